@@ -1,0 +1,76 @@
+#include "interp/core/exec.h"
+
+#include <cstring>
+
+#include "runtime/process/memory.h"
+
+namespace kv {
+
+int32_t append(Callback fn, int32_t data1, int32_t data2) {
+    RunState& r = g_run;
+    if (r.count == r.capacity) {
+        r.capacity += kExecGrowth;
+        r.items = static_cast<ExecItem*>(
+            memory::resize(r.items, sizeof(ExecItem) * static_cast<size_t>(r.capacity)));
+    }
+    ExecItem& item = r.items[r.count];
+    item.fn = fn;
+    item.data1 = data1;
+    item.data2 = data2;
+    item.skip = 0;
+    return r.count++;
+}
+
+int32_t append_number(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return append(op_number_constant, static_cast<int32_t>(bits & 0xffffffffu),
+                  static_cast<int32_t>(bits >> 32));
+}
+
+void truncate_exec(int32_t count) {
+    if (count >= 0 && count < g_run.count) g_run.count = count;
+}
+
+void reset_exec() {
+    memory::free(g_run.items);
+    g_run = RunState{};
+}
+
+void op_sequence() {
+    for (int32_t n = self().data1; n >= 0; --n) {
+        if (g_run.interrupts) {
+            skip_operand();
+            return;
+        }
+        run_command();
+    }
+}
+
+void op_single() {
+    if (g_run.interrupts) {
+        skip_operand();
+        return;
+    }
+    run_command();
+}
+
+void op_nothing() {}
+
+long double op_number_constant() {
+    const ExecItem& item = self();
+    uint64_t bits = (static_cast<uint64_t>(static_cast<uint32_t>(item.data2)) << 32) |
+                    static_cast<uint32_t>(item.data1);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void run_program() {
+    RunState& r = g_run;
+    if (r.count <= 0 || r.start_index < 0 || r.start_index >= r.count) return;
+    r.pc = r.items + r.start_index;
+    run_command();
+}
+
+}  // namespace kv

@@ -1,0 +1,11 @@
+#include <cstddef>
+#include <span>
+
+#include "tools/cli.h"
+
+extern const unsigned char kovra_sample_image[];
+extern const std::size_t kovra_sample_image_size;
+
+int main(int argc, char** argv) {
+    return kv::kovra_main(argc, argv, std::span(kovra_sample_image, kovra_sample_image_size));
+}

@@ -1,0 +1,97 @@
+#include "platform/headless/headless_host.h"
+
+#include <ctime>
+#include <thread>
+
+namespace kv {
+
+HeadlessClock::HeadlessClock(const HeadlessOptions& options)
+    : realtime_(options.realtime),
+      work_unit_us_(options.work_unit_us),
+      real_start_(std::chrono::steady_clock::now()),
+      wall_start_(std::chrono::system_clock::now()) {}
+
+uint64_t HeadlessClock::now_us() {
+    if (!realtime_) return virtual_us_;
+    auto elapsed = std::chrono::steady_clock::now() - real_start_;
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+}
+
+void HeadlessClock::advance_to(uint64_t us) {
+    if (realtime_) {
+        uint64_t now = now_us();
+        if (us > now) std::this_thread::sleep_for(std::chrono::microseconds(us - now));
+    } else if (us > virtual_us_) {
+        virtual_us_ = us;
+    }
+}
+
+void HeadlessClock::account_work(uint32_t units) {
+    if (!realtime_) virtual_us_ += uint64_t{units} * work_unit_us_;
+}
+
+LocalTime HeadlessClock::local_time() {
+    // The wall clock at start plus the time elapsed on this clock, so that
+    // the date moves with virtual time as it would with real time.
+    auto at = wall_start_ + std::chrono::microseconds(now_us());
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm parts{};
+    localtime_r(&seconds, &parts);
+    LocalTime t;
+    t.year = parts.tm_year + 1900;
+    t.month = parts.tm_mon + 1;
+    t.day = parts.tm_mday;
+    t.weekday = parts.tm_wday;
+    t.hour = parts.tm_hour;
+    t.minute = parts.tm_min;
+    t.second = parts.tm_sec;
+    t.millisecond = static_cast<int>(ms % 1000);
+    return t;
+}
+
+HeadlessMessages::HeadlessMessages(HeadlessClock& clock, const HeadlessOptions& options)
+    : clock_(clock), max_ticks_(options.max_ticks), events_(options.events) {
+    queue_scripted_events();  // events at tick 0 are there from the start
+}
+
+void HeadlessMessages::queue_scripted_events() {
+    while (next_event_ < events_.size() && events_[next_event_].tick <= ticks_)
+        pending_.push_back(events_[next_event_++].message);
+}
+
+void HeadlessMessages::deliver_tick() {
+    ++ticks_;
+    next_tick_us_ += period_us_;
+    pending_.push_back({MessageKind::timer, 0, 0});
+    queue_scripted_events();
+    if (max_ticks_ && ticks_ == max_ticks_) post_quit();
+}
+
+bool HeadlessMessages::next(Message& out, bool wait) {
+    if (pending_.empty() && period_us_) {
+        if (clock_.now_us() >= next_tick_us_) {
+            deliver_tick();
+        } else if (wait) {
+            clock_.advance_to(next_tick_us_);
+            deliver_tick();
+        }
+    }
+    // Without a timer nothing can ever arrive; waiting would hang the run.
+    if (pending_.empty()) return false;
+    out = pending_.front();
+    pending_.pop_front();
+    return true;
+}
+
+void HeadlessMessages::post_quit() { pending_.push_back({MessageKind::quit, 0, 0}); }
+
+void HeadlessMessages::start_timer(uint32_t period_ms) {
+    period_us_ = uint64_t{period_ms} * 1000;
+    next_tick_us_ = clock_.now_us() + period_us_;
+}
+
+void HeadlessMessages::stop_timer() { period_us_ = 0; }
+
+}  // namespace kv

@@ -1,0 +1,69 @@
+#pragma once
+// The headless backend: deterministic virtual time, the main timer and
+// scripted events. In virtual time a wait for the next tick advances the clock
+// at once, and work done without waiting advances it by its virtual cost, so
+// a run gives the same ticks every time at full speed. With `realtime` the
+// clock is the real monotonic clock and waits sleep.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/headless/event_script.h"
+#include "platform/messages.h"
+
+namespace kv {
+
+struct HeadlessOptions {
+    bool realtime = false;
+    uint64_t max_ticks = 0;  // 0: no limit; else quit is posted after that many ticks
+    std::vector<ScriptedEvent> events;
+    // Virtual microseconds charged per unit of work (one loop round).
+    uint32_t work_unit_us = 1;
+};
+
+class HeadlessClock final : public Clock {
+public:
+    explicit HeadlessClock(const HeadlessOptions& options);
+    uint64_t now_ms() override { return now_us() / 1000; }
+    LocalTime local_time() override;
+    void account_work(uint32_t units) override;
+
+    uint64_t now_us();
+    // Moves the clock to `us` (virtual time) or sleeps until then (real time).
+    void advance_to(uint64_t us);
+
+private:
+    bool realtime_;
+    uint32_t work_unit_us_;
+    uint64_t virtual_us_ = 0;
+    std::chrono::steady_clock::time_point real_start_;
+    std::chrono::system_clock::time_point wall_start_;
+};
+
+class HeadlessMessages final : public MessageQueue {
+public:
+    HeadlessMessages(HeadlessClock& clock, const HeadlessOptions& options);
+    bool next(Message& out, bool wait) override;
+    void post_quit() override;
+    void start_timer(uint32_t period_ms) override;
+    void stop_timer() override;
+
+    uint64_t ticks() const { return ticks_; }
+
+private:
+    void deliver_tick();
+    void queue_scripted_events();
+
+    HeadlessClock& clock_;
+    uint64_t max_ticks_;
+    std::vector<ScriptedEvent> events_;
+    size_t next_event_ = 0;
+    std::deque<Message> pending_;
+    uint64_t period_us_ = 0;  // 0: timer stopped
+    uint64_t next_tick_us_ = 0;
+    uint64_t ticks_ = 0;
+};
+
+}  // namespace kv

@@ -1,0 +1,17 @@
+#pragma once
+// The bundle of host interfaces that the runtime receives. A backend is
+// assembled from per-concern parts; later concerns (display, sound, devices)
+// join this bundle beside the ones here.
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/messages.h"
+
+namespace kv {
+
+struct Host {
+    Clock* clock = nullptr;
+    MessageQueue* messages = nullptr;
+    Environment* environment = nullptr;
+};
+
+}  // namespace kv

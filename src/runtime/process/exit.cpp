@@ -1,0 +1,43 @@
+#include "runtime/process/exit.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/process/code_page.h"
+#include "runtime/process/language.h"
+
+namespace kv {
+
+namespace {
+// Fixed storage: the exit path must work when memory is exhausted.
+constexpr int kMaxExitSteps = 32;
+ExitStep exit_steps[kMaxExitSteps];
+int exit_step_count = 0;
+}  // namespace
+
+void on_exit(ExitStep step) {
+    if (exit_step_count < kMaxExitSteps) exit_steps[exit_step_count++] = step;
+}
+
+void exit_process(int code) {
+    while (exit_step_count > 0) exit_steps[--exit_step_count]();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(code);
+}
+
+void exit_out_of_memory() {
+    const LanguageRow& row = current_language_row();
+    // Converted into fixed buffers: no allocation on this path.
+    char caption[256], message[512];
+    to_utf8(row.out_of_memory_caption, kCodePageTexts, caption, sizeof caption);
+    to_utf8(row.out_of_memory_message, kCodePageTexts, message, sizeof message);
+    char line[800];
+    int n = std::snprintf(line, sizeof line, "%s: %s\n", caption, message);
+    if (n > 0) (void)!write(STDERR_FILENO, line, std::strlen(line));
+    exit_process(kExitNoMemory);
+}
+
+}  // namespace kv

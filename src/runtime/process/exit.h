@@ -1,0 +1,23 @@
+#pragma once
+// Ending the process. Every end goes through exit_process: it runs the
+// registered exit steps (in reverse order of registration), flushes the
+// standard streams and ends the process with the code.
+namespace kv {
+
+enum ExitCode : int {
+    kExitImageMissing = 251,  // colour-table resource or program image missing or damaged
+    kExitNoWindow = 252,      // the main window cannot be created
+    kExitNoMemory = 253,      // the memory manager cannot start, or memory is exhausted
+};
+
+using ExitStep = void (*)();
+// Registers a step of the orderly stop (for example: restore the display).
+void on_exit(ExitStep step);
+
+[[noreturn]] void exit_process(int code);
+
+// Memory exhaustion: reports the current language's out-of-memory caption and
+// message (on stderr until dialogs exist) and exits with 253.
+[[noreturn]] void exit_out_of_memory();
+
+}  // namespace kv

@@ -1,0 +1,118 @@
+#include "runtime/startup.h"
+
+#include <cstdio>
+
+#include "image/image_file.h"
+#include "image/program_image.h"
+#include "interp/core/exec.h"
+#include "runtime/process/code_page.h"
+#include "runtime/process/exit.h"
+#include "runtime/process/language.h"
+#include "runtime/process/memory.h"
+#include "runtime/process/process_state.h"
+#include "runtime/subsystem_steps.h"
+
+namespace kv {
+
+namespace {
+
+// The image's file stays mapped, read-only, until the process ends.
+MappedFile image_file;
+
+[[noreturn]] void image_failure(const std::string& where, const std::string& why) {
+    std::fprintf(stderr, "kovra: %s: %s\n", where.c_str(), why.c_str());
+    exit_process(kExitImageMissing);
+}
+
+std::span<const uint8_t> find_image(const StartOptions& options) {
+    if (options.image_path.empty()) return options.image_bytes;
+    std::string error;
+    if (!image_file.open(options.image_path, error)) image_failure(options.image_path, error);
+    LocatedImage found = locate_image(image_file.bytes());
+    if (!found.ok()) image_failure(options.image_path, found.error);
+    return found.block;
+}
+
+void run(Host& host) {
+    steps::prepare_run_tables();
+    host.messages->start_timer(process().timer_period_ms);
+    run_program();
+    steps::close_files();
+    steps::stop_sound();
+    steps::stop_music();
+    steps::stop_network();
+    steps::leave_full_screen();
+    steps::free_console();
+    steps::close_main_window();
+    steps::close_mixer();
+    host.messages->stop_timer();
+    steps::delete_window_brushes();
+    steps::close_serial_ports();
+    steps::release_fonts();
+}
+
+}  // namespace
+
+std::string make_command_line(const std::string& program, const std::vector<std::string>& args) {
+    auto quoted = [](const std::string& part) {
+        if (!part.empty() && part.find_first_of(" \t\"") == std::string::npos) return part;
+        std::string out = "\"";
+        for (char c : part) {
+            if (c == '"') out += '\\';
+            out += c;
+        }
+        return out + "\"";
+    };
+    std::string line = quoted(program);
+    for (const auto& arg : args) line += " " + quoted(arg);
+    return line;
+}
+
+std::string activate_keyboard_layout(Environment& environment, uint32_t language_id) {
+    for (uint32_t k = 0; language_id + k * 1024 < 7168; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08X", language_id + k * 1024);
+        if (environment.activate_keyboard_layout(name)) return name;
+    }
+    return {};
+}
+
+void start_runtime(const StartOptions& options, Host& host) {
+    Environment& env = *host.environment;
+    ProcessState& state = process();
+
+    // The system's code page and charset; the language of the program's texts.
+    state.system_code_page = code_page_of_language(env.user_default_language());
+    apply_system_code_page(state.system_code_page);
+    set_current_language(choose_language(env.language_setting(), env.user_default_language()));
+
+    if (!memory::start()) exit_process(kExitNoMemory);
+
+    state.random_seed = random_seed_from(host.clock->local_time());
+    set_up_floating_point();
+
+    steps::create_empty_media();
+    state.program_path = from_utf8(options.program_path, current_language().code_page);
+    steps::build_colour_tables();
+    steps::build_factorial_table();
+    steps::build_shadow_table();
+    state.command_line =
+        from_utf8(make_command_line(options.command_name, options.arguments), current_language().code_page);
+
+    std::span<const uint8_t> block = find_image(options);
+    const std::string where = options.image_path.empty() ? "program image" : options.image_path;
+    ImageReadResult read = ProgramImage::read(block);
+    if (!read.ok()) image_failure(where, read.error);
+    running_image() = std::move(read.image);
+
+    if (!steps::load_program()) image_failure(where, "the program cannot be loaded");
+    steps::compile_program();
+    if (!steps::create_main_window()) exit_process(kExitNoWindow);
+
+    if (current_language().id != kEnglishId) activate_keyboard_layout(env, current_language().id);
+
+    run(host);
+    exit_process(state.return_code);
+}
+
+}  // namespace kv

@@ -1,0 +1,37 @@
+#pragma once
+// The runtime's process from start to exit: start-up, the run and shutdown.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace kv {
+
+struct StartOptions {
+    // Where the program image is: a file (raw, packed or PE), or bytes that
+    // the executable carries (its own attached image, the built-in sample).
+    std::string image_path;
+    std::span<const uint8_t> image_bytes;
+    // The program's own full path (what `exec_name` shows); the name it was
+    // started by and its arguments, which make its command line.
+    std::string program_path;
+    std::string command_name;
+    std::vector<std::string> arguments;
+};
+
+// Runs the program and ends the process with its return code, or with 251
+// (missing or damaged image), 252 (no main window) or 253 (no memory).
+[[noreturn]] void start_runtime(const StartOptions& options, Host& host);
+
+// The command line the program sees: each part quoted when it is empty or
+// holds a blank or a quote (a quote inside becomes \").
+std::string make_command_line(const std::string& program, const std::vector<std::string>& args);
+
+// Asks the host for the keyboard layouts of a language, in the order the
+// language's layouts are tried, until one loads. Returns the one that loaded,
+// or an empty text.
+std::string activate_keyboard_layout(Environment& environment, uint32_t language_id);
+
+}  // namespace kv

@@ -1,0 +1,76 @@
+#include "tools/pack.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "image/bytes.h"
+#include "image/image_file.h"
+#include "image/patch_record.h"
+#include "image/program_image.h"
+
+namespace kv {
+
+namespace {
+
+// The attached image starts at a page boundary, so that it can be mapped on
+// its own.
+constexpr size_t kImageAlignment = 4096;
+
+bool write_file(const std::string& path, const std::string& bytes, std::string& error) {
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            error = path + ": cannot write: " + std::strerror(errno);
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (chmod(temporary.c_str(), 0755) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = path + ": cannot write: " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string pack_executable(const std::string& image_path, const std::string& output_path) {
+    std::string error;
+    MappedFile input;
+    if (!input.open(image_path, error)) return image_path + ": " + error;
+    LocatedImage found = locate_image(input.bytes());
+    if (!found.ok()) return image_path + ": " + found.error;
+    ImageReadResult read = ProgramImage::read(found.block);
+    if (!read.ok()) return image_path + ": " + read.error;
+
+    MappedFile self;
+    if (!self.open("/proc/self/exe", error)) return "cannot read the kovra executable: " + error;
+    int64_t area = find_patch_area(self.bytes());
+    if (area < 0) return "the kovra executable has no patch record";
+    const uint8_t* record = self.bytes().data() + area + kPatchGuardBytes + 4;
+    // A packed executable carries an image behind the runtime: copy only the runtime.
+    size_t runtime_size = load_u32(record + 4) ? load_u32(record) : self.bytes().size();
+
+    std::string out(reinterpret_cast<const char*>(self.bytes().data()), runtime_size);
+    out.resize((out.size() + kImageAlignment - 1) / kImageAlignment * kImageAlignment, '\0');
+    const uint64_t offset = out.size();
+    if (offset + found.block.size() > UINT32_MAX) return "the packed executable would exceed 4 GB";
+    out.append(reinterpret_cast<const char*>(found.block.data()), found.block.size());
+    std::string patch;
+    put_u32(patch, static_cast<uint32_t>(offset));
+    put_u32(patch, static_cast<uint32_t>(found.block.size()));
+    out.replace(static_cast<size_t>(area) + kPatchGuardBytes + 4, patch.size(), patch);
+
+    if (!write_file(output_path, out, error)) return error;
+    return {};
+}
+
+}  // namespace kv
