@@ -21,7 +21,8 @@ void compute_colour_lookup_table(std::span<uint8_t, kColourLookupSize> table) {
     int blue_green[kColours];
     for (int b = 0; b < 64; ++b) {
         for (int g = 0; g < 64; ++g) {
-            for (int i = 0; i < kColours; ++i) blue_green[i] = blue_distance[b][i] + green_distance[g][i];
+            for (int i = 0; i < kColours; ++i)
+                blue_green[i] = blue_distance[b][i] + green_distance[g][i];
             for (int r = 0; r < 64; ++r) {
                 int best = 0, best_distance = blue_green[0] + red_distance[r][0];
                 for (int i = 1; i < kColours; ++i) {

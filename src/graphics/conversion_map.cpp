@@ -37,8 +37,12 @@ bool build_conversion_map(std::span<const uint8_t> entries, uint32_t stated_coun
     return true;
 }
 
-ConversionMap& shared_conversion_map() { return shared_map; }
+ConversionMap& shared_conversion_map() {
+    return shared_map;
+}
 
-void reset_shared_conversion_map() { shared_map.fill(kBlackIndex); }
+void reset_shared_conversion_map() {
+    shared_map.fill(kBlackIndex);
+}
 
 }  // namespace kv

@@ -34,7 +34,9 @@ ErrorDiffusion::ErrorDiffusion(int width) : width_(std::max(width, 0)) {
     std::memset(errors_, 0, n * sizeof(int32_t));
 }
 
-ErrorDiffusion::~ErrorDiffusion() { memory::free(errors_); }
+ErrorDiffusion::~ErrorDiffusion() {
+    memory::free(errors_);
+}
 
 uint8_t ErrorDiffusion::colour(int x, int blue, int green, int red) {
     int32_t* e = errors_ + (x + 1) * 3;  // this column: the row above's error, until written
@@ -44,9 +46,9 @@ uint8_t ErrorDiffusion::colour(int x, int blue, int green, int red) {
         const int32_t spread = e[c - 3] + e[c] + e[c + 3];
         corrected[c] = std::clamp(source[c] - spread * 5 / 8, 0, 255);
     }
-    const uint8_t index = nearest_index(static_cast<uint8_t>(corrected[0]),
-                                        static_cast<uint8_t>(corrected[1]),
-                                        static_cast<uint8_t>(corrected[2]));
+    const uint8_t index =
+        nearest_index(static_cast<uint8_t>(corrected[0]), static_cast<uint8_t>(corrected[1]),
+                      static_cast<uint8_t>(corrected[2]));
     const Rgb& chosen = kPalette[index];
     e[0] = chosen.blue - source[0];
     e[1] = chosen.green - source[1];
@@ -60,8 +62,7 @@ uint8_t ErrorDiffusion::keep(int x, uint8_t index) {
     return index;
 }
 
-void ErrorDiffusion::convert_row(const uint8_t* pixels, TrueColourLayout layout,
-                                 uint8_t* indexes) {
+void ErrorDiffusion::convert_row(const uint8_t* pixels, TrueColourLayout layout, uint8_t* indexes) {
     const int step = bytes_per_pixel(layout);
     for (int x = 0; x < width_; ++x) {
         const uint8_t* p = pixels + static_cast<std::ptrdiff_t>(x) * step;
@@ -93,8 +94,8 @@ void ErrorDiffusion::convert_row(const uint8_t* pixels, TrueColourLayout layout,
 void ErrorDiffusion::convert_working_row(const WorkingPixel* pixels, uint8_t* indexes) {
     for (int x = 0; x < width_; ++x) {
         const WorkingPixel& p = pixels[x];
-        indexes[x] = is_see_through(p) ? keep(x, see_through_index(p))
-                                       : colour(x, p.blue, p.green, p.red);
+        indexes[x] =
+            is_see_through(p) ? keep(x, see_through_index(p)) : colour(x, p.blue, p.green, p.red);
     }
 }
 
@@ -114,7 +115,8 @@ WorkingPixel working_pixel_of(uint8_t index) {
 }
 
 void indexes_to_working(const uint8_t* indexes, std::size_t count, WorkingPixel* out) {
-    for (std::size_t i = 0; i < count; ++i) out[i] = working_pixel_of(indexes[i]);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = working_pixel_of(indexes[i]);
 }
 
 void working_to_indexes(const WorkingPixel* pixels, int width, int height, bool diffuse,
@@ -131,7 +133,8 @@ void working_to_indexes(const WorkingPixel* pixels, int width, int height, bool 
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     for (std::size_t i = 0; i < count; ++i) {
         const WorkingPixel& p = pixels[i];
-        indexes[i] = is_see_through(p) ? see_through_index(p) : nearest_index(p.blue, p.green, p.red);
+        indexes[i] =
+            is_see_through(p) ? see_through_index(p) : nearest_index(p.blue, p.green, p.red);
     }
 }
 

@@ -34,7 +34,9 @@ constexpr int bytes_per_pixel(TrueColourLayout layout) {
 }
 
 // A 5-bit channel of a 16-bit pixel widened to 8 bits.
-constexpr int widen_5_bits(int c) { return c * 8 + c / 4; }
+constexpr int widen_5_bits(int c) {
+    return c * 8 + c / 4;
+}
 
 // The working form: five bytes per pixel.
 struct WorkingPixel {
@@ -49,7 +51,7 @@ static_assert(sizeof(WorkingPixel) == 5);
 // 5/8 of the sum of the errors to its left, above and above-right before its
 // nearest index is taken. Needs the colour lookup table.
 class ErrorDiffusion {
-public:
+  public:
     explicit ErrorDiffusion(int width);
     ~ErrorDiffusion();
     ErrorDiffusion(const ErrorDiffusion&) = delete;
@@ -71,7 +73,7 @@ public:
     uint8_t colour(int x, int blue, int green, int red);
     uint8_t keep(int x, uint8_t index);
 
-private:
+  private:
     int width_;
     // Column c's error is at (c + 1) * 3: a zero column on each side.
     int32_t* errors_;

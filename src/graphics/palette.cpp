@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 
 #include "graphics/colour_lookup.h"
 #include "graphics/conversion_map.h"
@@ -61,9 +61,13 @@ TableLoad load_lookup_table() {
 
 }  // namespace
 
-const std::array<PaletteEntry, kUsedPaletteSize>& palette_entries() { return kEntries; }
+const std::array<PaletteEntry, kUsedPaletteSize>& palette_entries() {
+    return kEntries;
+}
 
-uint32_t colour_number_of_index(uint8_t index) { return colour_numbers[index]; }
+uint32_t colour_number_of_index(uint8_t index) {
+    return colour_numbers[index];
+}
 
 uint8_t index_of_colour_number(uint32_t number) {
     return nearest_index(static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 8),
@@ -76,16 +80,26 @@ uint8_t index_of_colour_number(double number) {
     return index_of_colour_number(static_cast<uint32_t>(static_cast<int64_t>(rounded)));
 }
 
-std::span<uint8_t, kColourLookupSize> colour_lookup_table() { return lookup; }
+std::span<uint8_t, kColourLookupSize> colour_lookup_table() {
+    return lookup;
+}
 
 uint8_t nearest_index(uint8_t blue, uint8_t green, uint8_t red) {
     return lookup[colour_lookup_position(blue, green, red)];
 }
 
-DisplayHeader& display_header() { return header; }
-const std::array<SystemPaletteEntry, kUsedPaletteSize>& system_palette() { return system_entries; }
-const std::array<uint32_t, kPaletteSize>& colour_number_table() { return colour_numbers; }
-const std::array<uint8_t, kPaletteSize>& shadow_table() { return shadows; }
+DisplayHeader& display_header() {
+    return header;
+}
+const std::array<SystemPaletteEntry, kUsedPaletteSize>& system_palette() {
+    return system_entries;
+}
+const std::array<uint32_t, kPaletteSize>& colour_number_table() {
+    return colour_numbers;
+}
+const std::array<uint8_t, kPaletteSize>& shadow_table() {
+    return shadows;
+}
 
 void build_palette_tables() {
     build_display_header();

@@ -64,9 +64,9 @@ constexpr std::array<Rgb, kPaletteSize> make_palette() {
         for (int step = 0; step < kGroupSize; ++step) {
             const Rgb& b = kGroupBase[k];
             const int s = kStepScale[step];
-            p[kFirstColourIndex + kGroupSize * k + step] = {
-                static_cast<uint8_t>(b.red * s / 256), static_cast<uint8_t>(b.green * s / 256),
-                static_cast<uint8_t>(b.blue * s / 256)};
+            p[kFirstColourIndex + kGroupSize * k + step] = {static_cast<uint8_t>(b.red * s / 256),
+                                                            static_cast<uint8_t>(b.green * s / 256),
+                                                            static_cast<uint8_t>(b.blue * s / 256)};
         }
     }
     for (int g = 0; g < 12; ++g) {
@@ -125,7 +125,9 @@ constexpr std::size_t colour_lookup_position(uint8_t blue, uint8_t green, uint8_
 
 // The nearest program colour (2 ... 223) of a true colour: one table lookup.
 uint8_t nearest_index(uint8_t blue, uint8_t green, uint8_t red);
-inline uint8_t nearest_index(Rgb c) { return nearest_index(c.blue, c.green, c.red); }
+inline uint8_t nearest_index(Rgb c) {
+    return nearest_index(c.blue, c.green, c.red);
+}
 
 // ---- The other tables --------------------------------------------------
 
@@ -163,7 +165,9 @@ const std::array<uint32_t, kPaletteSize>& colour_number_table();
 
 // The index a shadow drawn over each index gives: one step darker.
 const std::array<uint8_t, kPaletteSize>& shadow_table();
-inline uint8_t shadow_of(uint8_t index) { return shadow_table()[index]; }
+inline uint8_t shadow_of(uint8_t index) {
+    return shadow_table()[index];
+}
 
 // ---- Building the tables -----------------------------------------------
 

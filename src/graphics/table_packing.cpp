@@ -22,7 +22,7 @@ namespace kv {
 namespace {
 
 class BitReader {
-public:
+  public:
     explicit BitReader(std::span<const uint8_t> in) : in_(in) {}
 
     // False when the input is used up.
@@ -45,7 +45,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::span<const uint8_t> in_;
     std::size_t pos_ = 0;
     unsigned word_ = 0;
@@ -133,7 +133,8 @@ UnpackResult unpack_table(std::span<const uint8_t> packed, std::span<uint8_t> ou
         const std::size_t count = std::min<std::size_t>(n, out.size() - at);
         const uint8_t* from = out.data() + (at - distance);
         uint8_t* to = out.data() + at;
-        for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+        for (std::size_t i = 0; i < count; ++i)
+            to[i] = from[i];
         at += count;
     }
     return result;
@@ -142,7 +143,7 @@ UnpackResult unpack_table(std::span<const uint8_t> packed, std::span<uint8_t> ou
 namespace {
 
 class BitWriter {
-public:
+  public:
     BitWriter() { out_.assign(kPackedTableHeader, kPackedTableHeader + kPackedTableHeaderSize); }
 
     void bit(unsigned b) {
@@ -156,13 +157,14 @@ public:
         ++used_;
     }
     void bits_msb_first(unsigned value, int count) {
-        for (int i = count - 1; i >= 0; --i) bit((value >> i) & 1);
+        for (int i = count - 1; i >= 0; --i)
+            bit((value >> i) & 1);
     }
     void byte(unsigned v) { out_.push_back(static_cast<uint8_t>(v)); }
 
     std::vector<uint8_t> take() { return std::move(out_); }
 
-private:
+  private:
     std::vector<uint8_t> out_;
     std::size_t word_at_ = 0;
     int used_ = 16;  // no word open yet
@@ -173,7 +175,8 @@ void write_length_code(BitWriter& w, unsigned n) {
     const unsigned b = (n - 2) & 1;
     w.bit(b);
     const unsigned ones = (n - 2 - b) / 2;
-    for (unsigned i = 0; i < ones; ++i) w.bit(1);
+    for (unsigned i = 0; i < ones; ++i)
+        w.bit(1);
     // The 1 bit that raises n from 22 or more also ends the code.
     if (ones == 0 || n - 2 < 22) w.bit(0);
 }
@@ -196,7 +199,8 @@ void write_distance_high(BitWriter& w, unsigned h) {
         x = (x + offsets[s]) >> 1;
     }
     w.bits_msb_first(x, 3);
-    for (int i = count - 1; i >= 0; --i) w.bit(steps[i]);
+    for (int i = count - 1; i >= 0; --i)
+        w.bit(steps[i]);
 }
 
 void write_copy(BitWriter& w, std::size_t length, std::size_t distance) {
@@ -227,7 +231,7 @@ struct Match {
 
 // Hash chains over three-byte prefixes inside the copy window.
 class MatchFinder {
-public:
+  public:
     explicit MatchFinder(std::span<const uint8_t> data) : data_(data) {
         head_.fill(-1);
         prev_.fill(-1);
@@ -269,20 +273,21 @@ public:
         return best;
     }
 
-private:
+  private:
     static constexpr std::size_t kWindowMask = 8191;
     static constexpr int kMaxChain = 1024;
     static constexpr int kHashBits = 15;
 
     unsigned hash(std::size_t pos) const {
-        const uint32_t v = uint32_t{data_[pos]} | uint32_t{data_[pos + 1]} << 8 |
-                           uint32_t{data_[pos + 2]} << 16;
+        const uint32_t v =
+            uint32_t{data_[pos]} | uint32_t{data_[pos + 1]} << 8 | uint32_t{data_[pos + 2]} << 16;
         return (v * 2654435761u) >> (32 - kHashBits);
     }
 
     std::size_t match_length(std::size_t from, std::size_t pos, std::size_t limit) const {
         std::size_t n = 0;
-        while (n < limit && data_[from + n] == data_[pos + n]) ++n;
+        while (n < limit && data_[from + n] == data_[pos + n])
+            ++n;
         return n;
     }
 
@@ -309,7 +314,8 @@ std::vector<uint8_t> pack_table(std::span<const uint8_t> data) {
                 ++pos;
                 continue;
             }
-            for (std::size_t i = 1; i < m.length; ++i) finder->insert(pos + i);
+            for (std::size_t i = 1; i < m.length; ++i)
+                finder->insert(pos + i);
         } else {
             for (std::size_t i = 0; i < std::max<std::size_t>(m.length, 1); ++i)
                 finder->insert(pos + i);

@@ -7,7 +7,8 @@
 namespace kv::steps {
 
 void create_empty_media() {}     // graphics: media records
-void build_colour_tables() { build_palette_tables(); }  // exits 251 without its resource
+// Ends the process with 251 when the colour-table resource is missing or damaged.
+void build_colour_tables() { build_palette_tables(); }
 void build_factorial_table() {}  // library: numbers
 void build_shadow_table() { kv::build_shadow_table(); }
 bool load_program() { return true; }  // image: loader
