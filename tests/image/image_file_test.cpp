@@ -21,7 +21,10 @@ const std::string kImage = assemble_image(test::full_chunk_set());
 // An executable as `kovra pack` lays it out: code and data holding the patch
 // area, padding, then the image where the record says.
 std::string packed(uint32_t offset, uint32_t size) {
-    std::string file = "\x7f" "ELF" + std::string(100, 'x');
+    std::string file =
+        "\x7f"
+        "ELF" +
+        std::string(100, 'x');
     auto marker = patch_marker();
     file.append(reinterpret_cast<const char*>(marker.data()), marker.size());
     put_u32(file, offset);

@@ -17,7 +17,9 @@ std::span<const uint8_t> bytes_of(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-std::string text_of(std::span<const uint8_t> b) { return {b.begin(), b.end()}; }
+std::string text_of(std::span<const uint8_t> b) {
+    return {b.begin(), b.end()};
+}
 
 TEST(ProgramImage, ReadsEveryRecordOfEveryChunkUnaligned) {
     const std::string block = assemble_image(test::full_chunk_set());
@@ -90,7 +92,8 @@ struct Damage {
 
 std::string u32s(std::initializer_list<uint32_t> words) {
     std::string out;
-    for (uint32_t w : words) put_u32(out, w);
+    for (uint32_t w : words)
+        put_u32(out, w);
     return out;
 }
 
@@ -99,7 +102,8 @@ TEST(ProgramImage, RejectsRecordsOutsideTheirChunk) {
         {"tree items beyond the chunk", kChunkProgram, 3, "", "PROGRAM"},
         {"name longer than the chunk", kChunkImport, 1, "\x09short", "IMPORT"},
         {"text length beyond the chunk", kChunkText, 1, u32s({9, 1252, 100}) + "abc", "TEXT"},
-        {"map cells overflowing 32 bits", kChunkMap, 1, u32s({0x40000000, 0x40000000, 0, 0}), "MAP"},
+        {"map cells overflowing 32 bits", kChunkMap, 1, u32s({0x40000000, 0x40000000, 0, 0}),
+         "MAP"},
         {"sprite picture count overflowing", kChunkSprite, 1,
          u32s({0xffffffff, 0xffffffff, 0, 0, 0, 0, 0, 0}), "SPRITE"},
         {"sound data beyond the chunk", kChunkSound, 1, u32s({0xfffffff0, 8000, 1}), "SOUND"},
@@ -150,9 +154,11 @@ TEST(ProgramImage, SurvivesRandomDamage) {
         for (int n = 0; n < kChunkCount; ++n)
             ASSERT_LE(uint64_t{img.chunk(n).offset} + img.chunk(n).size, damaged.size());
         for (uint32_t b = 0; b < img.text_blocks().size(); ++b)
-            for (uint32_t i = 0; i < img.count(kChunkText); ++i) (void)img.text(b, i);
+            for (uint32_t i = 0; i < img.count(kChunkText); ++i)
+                (void)img.text(b, i);
         for (int n : {kChunkPicture, kChunkMap, kChunkBackground, kChunkSound, kChunkMusic})
-            for (uint32_t i = 0; i < img.count(n); ++i) (void)img.record(n, i);
+            for (uint32_t i = 0; i < img.count(n); ++i)
+                (void)img.record(n, i);
     }
 }
 

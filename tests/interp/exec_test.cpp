@@ -15,14 +15,16 @@ namespace {
 std::string trace;
 
 // Test commands: each appends its data1 to the trace; some raise interrupts.
-void op_mark() { trace += std::to_string(self().data1) + " "; }
+void op_mark() {
+    trace += std::to_string(self().data1) + " ";
+}
 void op_raise() {
     trace += "raise ";
     run().interrupts |= static_cast<uint32_t>(self().data1);
 }
 
 class ExecTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_exec();
         trace.clear();
@@ -36,7 +38,8 @@ protected:
         int32_t header = append(op_sequence, static_cast<int32_t>(sizeof...(members)) - 1);
         std::vector<int32_t> heads;
         ((heads.push_back(exec_count()), members()), ...);
-        for (int32_t head : heads) set_skip(head, exec_count() - head);
+        for (int32_t head : heads)
+            set_skip(head, exec_count() - head);
         return header;
     }
     static auto mark(int32_t n) {
@@ -60,8 +63,8 @@ TEST_F(ExecTest, SequenceRunsMembersInOrderAndLeavesPointerBehindIt) {
 }
 
 TEST_F(ExecTest, NestedSequencesRunDepthFirst) {
-    int32_t start = sequence(mark(1), [&] { sequence(mark(2), [&] { sequence(mark(3), mark(4)); }); },
-                             mark(5));
+    int32_t start = sequence(
+        mark(1), [&] { sequence(mark(2), [&] { sequence(mark(3), mark(4)); }); }, mark(5));
     run_from(start);
     EXPECT_EQ(trace, "1 2 3 4 5 ");
 }
@@ -92,8 +95,7 @@ TEST_F(ExecTest, InterruptLeavesEveryEnclosingSequence) {
     for (uint32_t bit : {kInterruptEnd, kInterruptExit, kInterruptBreak}) {
         SetUp();
         int32_t start = sequence(
-            mark(1),
-            [&] { sequence([&] { sequence(mark(2), raise(bit), mark(3)); }, mark(4)); },
+            mark(1), [&] { sequence([&] { sequence(mark(2), raise(bit), mark(3)); }, mark(4)); },
             mark(5));
         int32_t end = exec_count();
         run_from(start);
@@ -104,8 +106,9 @@ TEST_F(ExecTest, InterruptLeavesEveryEnclosingSequence) {
 }
 
 TEST_F(ExecTest, NumberConstantReturnsTheExactStoredDouble) {
-    const double values[] = {0.1, -0.0, 1e308, 4.9e-324, 123456789012345678.0,
-                             std::numeric_limits<double>::infinity(), -2.5};
+    const double values[] = {
+        0.1, -0.0, 1e308, 4.9e-324, 123456789012345678.0, std::numeric_limits<double>::infinity(),
+        -2.5};
     for (double v : values) {
         reset_exec();
         append_number(v);
@@ -124,7 +127,8 @@ TEST_F(ExecTest, NumberConstantReturnsTheExactStoredDouble) {
 }
 
 TEST_F(ExecTest, ArrayGrowsBy256AndTruncateDropsItems) {
-    for (int i = 0; i < 257; ++i) append(op_nothing);
+    for (int i = 0; i < 257; ++i)
+        append(op_nothing);
     EXPECT_EQ(run().capacity, 512);
     EXPECT_EQ(exec_item(256).data2, -1);
     EXPECT_EQ(exec_item(256).skip, 0);

@@ -14,7 +14,8 @@ namespace {
 std::string drain(MessageQueue& q) {
     std::string kinds;
     Message m;
-    while (q.next(m, false)) kinds += m.kind == MessageKind::timer ? "T" : m.kind == MessageKind::quit ? "Q" : "?";
+    while (q.next(m, false))
+        kinds += m.kind == MessageKind::timer ? "T" : m.kind == MessageKind::quit ? "Q" : "?";
     return kinds;
 }
 
@@ -58,7 +59,8 @@ TEST(HeadlessTime, MaxTicksPostsQuitAndScriptedEventsArriveAtTheirTick) {
     queue.start_timer(55);
     std::string seen;
     Message m;
-    for (int i = 0; i < 6 && queue.next(m, true); ++i) seen += m.kind == MessageKind::timer ? "T" : "Q";
+    for (int i = 0; i < 6 && queue.next(m, true); ++i)
+        seen += m.kind == MessageKind::timer ? "T" : "Q";
     EXPECT_EQ(seen, "QTTQTQ");
 }
 

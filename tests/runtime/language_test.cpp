@@ -38,19 +38,20 @@ TEST(Language, ChoiceFromSettingAndLocale) {
         {{}, kEnglishIndex},
         {{{"LANG", "sk_SK.UTF-8"}}, 19},
         {{{"LANG", "cs_CZ.UTF-8"}}, 1},
-        {{{"LC_ALL", "de_DE"}, {"LANG", "cs_CZ.UTF-8"}}, 3},       // LC_ALL first
+        {{{"LC_ALL", "de_DE"}, {"LANG", "cs_CZ.UTF-8"}}, 3},        // LC_ALL first
         {{{"LC_MESSAGES", "pl_PL"}, {"LANG", "cs_CZ.UTF-8"}}, 14},  // then LC_MESSAGES
-        {{{"LANG", "ja_JP.UTF-8"}}, kEnglishIndex},  // a language outside the table
+        {{{"LANG", "ja_JP.UTF-8"}}, kEnglishIndex},                 // a language outside the table
         {{{"LANG", "C"}}, kEnglishIndex},
-        {{{"KOVRA_LANGUAGE", "5"}, {"LANG", "de_DE"}}, 1},   // the setting wins
-        {{{"KOVRA_LANGUAGE", "0"}, {"LANG", "de_DE"}}, 3},   // 0: the user default
+        {{{"KOVRA_LANGUAGE", "5"}, {"LANG", "de_DE"}}, 1},               // the setting wins
+        {{{"KOVRA_LANGUAGE", "0"}, {"LANG", "de_DE"}}, 3},               // 0: the user default
         {{{"KOVRA_LANGUAGE", "13"}, {"LANG", "de_DE"}}, kEnglishIndex},  // not in the table
-        {{{"KOVRA_LANGUAGE", "x"}, {"LANG", "sk"}}, 19},     // not a number: as if unset
+        {{{"KOVRA_LANGUAGE", "x"}, {"LANG", "sk"}}, 19},  // not a number: as if unset
         {{{"KOVRA_LANGUAGE", "0x1b"}}, 19},
     };
     for (const Case& c : cases) {
         std::string label;
-        for (const auto& [k, v] : c.vars) label += k + "=" + v + " ";
+        for (const auto& [k, v] : c.vars)
+            label += k + "=" + v + " ";
         EXPECT_EQ(language_for(c.vars), c.index) << label;
     }
 }
@@ -95,7 +96,7 @@ TEST(Language, StoredTextsAreCodePage1250) {
 
 // Records which layouts start-up asks for; loads only the one named.
 class LayoutEnvironment : public Environment {
-public:
+  public:
     explicit LayoutEnvironment(std::string available) : available_(std::move(available)) {}
     std::optional<uint32_t> language_setting() override { return std::nullopt; }
     uint32_t user_default_language() override { return kEnglishId; }
@@ -105,7 +106,7 @@ public:
     }
     std::vector<std::string> asked;
 
-private:
+  private:
     std::string available_;
 };
 
@@ -161,7 +162,9 @@ TEST(ProcessDeathTest, OutOfMemoryShowsTheCurrentLanguagesMessage) {
 }
 
 TEST(CodePage, UnmappableCharactersBecomeQuestionMarks) {
-    EXPECT_EQ(from_utf8("Čau ☺", 1250), "\xc8" "au ?");
+    EXPECT_EQ(from_utf8("Čau ☺", 1250),
+              "\xc8"
+              "au ?");
     EXPECT_EQ(to_utf8(from_utf8("žluťoučký kůň", 1250), 1250), "žluťoučký kůň");
     EXPECT_EQ(from_utf8("bad \xff byte", 1252), "bad ? byte");
 }

@@ -45,16 +45,17 @@ inline ChunkSet full_chunk_set() {
     c[kChunkPicture].count = 1;
     put_u32(c[kChunkMap].bytes, 2);
     put_u32(c[kChunkMap].bytes, 1);
-    for (uint32_t w : {0u, 11u, 5u, 22u}) put_u32(c[kChunkMap].bytes, w);
+    for (uint32_t w : {0u, 11u, 5u, 22u})
+        put_u32(c[kChunkMap].bytes, w);
     c[kChunkMap].count = 1;
     put_u32(c[kChunkBackground].bytes, 64);
     put_u32(c[kChunkBackground].bytes, 48);
     put_length_record(c[kChunkBackground].bytes, "bg");
     c[kChunkBackground].count = 1;
     auto& sprite = c[kChunkSprite].bytes;
-    put_u32(sprite, 2);   // phases
-    put_u32(sprite, 1);   // directions
-    put_u32(sprite, 1);   // rest phases
+    put_u32(sprite, 2);  // phases
+    put_u32(sprite, 1);  // directions
+    put_u32(sprite, 1);  // rest phases
     put_u16(sprite, 32);
     put_u16(sprite, 40);
     put_u32(sprite, 55);
@@ -73,7 +74,8 @@ inline ChunkSet full_chunk_set() {
     c[kChunkSound].count = 1;
     put_length_record(c[kChunkMusic].bytes, "MThd");
     c[kChunkMusic].count = 1;
-    for (int i = 0; i < 224; ++i) put_u32(c[kChunkPalette].bytes, static_cast<uint32_t>(i));
+    for (int i = 0; i < 224; ++i)
+        put_u32(c[kChunkPalette].bytes, static_cast<uint32_t>(i));
     c[kChunkPalette].count = 224;
     return c;
 }

@@ -24,7 +24,9 @@ std::string write_temp(const std::string& name, const std::string& bytes) {
     return path;
 }
 
-size_t lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+size_t lines(const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+}
 
 TEST(Cli, RunsTheBuiltInSample) {
     auto r = run_process(kovra + " run");
@@ -95,8 +97,13 @@ TEST(Cli, HelpDescribesTheCommandsAndUsageErrorsAreOneLine) {
     for (const char* option : {"--headless", "--realtime", "--max-ticks", "--events"})
         EXPECT_NE(run_help.out.find(option), std::string::npos) << option;
 
-    const char* errors[] = {" frobnicate", " run --bogus", " run --max-ticks", " run --max-ticks -3",
-                            " run --events /nonexistent/events.txt", " pack", " pack a b -o c"};
+    const char* errors[] = {" frobnicate",
+                            " run --bogus",
+                            " run --max-ticks",
+                            " run --max-ticks -3",
+                            " run --events /nonexistent/events.txt",
+                            " pack",
+                            " pack a b -o c"};
     for (const char* args : errors) {
         auto r = run_process(kovra + args);
         EXPECT_EQ(r.status, 2) << args;
