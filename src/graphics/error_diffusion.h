@@ -67,9 +67,9 @@ class ErrorDiffusion {
     // One row of the working form (see working_to_indexes).
     void convert_working_row(const WorkingPixel* pixels, uint8_t* indexes);
 
-    // One pixel at column x (pixels of a row go left to right): the corrected
-    // colour's nearest index; or, for a transparent or shadow pixel, keep() its
-    // index with no error.
+    // One pixel at column x, 0 <= x < width (the pixels of a row go left to
+    // right): the corrected colour's nearest index; or, for a transparent or
+    // shadow pixel, keep() its index with no error.
     uint8_t colour(int x, int blue, int green, int red);
     uint8_t keep(int x, uint8_t index);
 

@@ -69,15 +69,13 @@ uint32_t colour_number_of_index(uint8_t index) {
     return colour_numbers[index];
 }
 
-uint8_t index_of_colour_number(uint32_t number) {
-    return nearest_index(static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 8),
-                         static_cast<uint8_t>(number));
-}
-
 uint8_t index_of_colour_number(double number) {
     const double rounded = std::nearbyint(number);  // the run rounds to nearest, ties to even
-    if (!(rounded >= -2147483648.0 && rounded < 2147483648.0)) return index_of_colour_number(0u);
-    return index_of_colour_number(static_cast<uint32_t>(static_cast<int64_t>(rounded)));
+    const uint32_t n = rounded >= -2147483648.0 && rounded < 2147483648.0
+                           ? static_cast<uint32_t>(static_cast<int64_t>(rounded))
+                           : 0;  // also not-a-number
+    return nearest_index(static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
+                         static_cast<uint8_t>(n));
 }
 
 std::span<uint8_t, kColourLookupSize> colour_lookup_table() {

@@ -107,9 +107,9 @@ uint32_t colour_number_of_index(uint8_t index);
 
 // The palette index of a colour number: rounded to an integer (ties to even),
 // then its low 24 bits looked up in the colour lookup table. Numbers outside
-// the 32-bit range and not-a-number count as 0.
+// the 32-bit range and not-a-number count as 0. (Integer colour numbers pass
+// through exactly.)
 uint8_t index_of_colour_number(double number);
-uint8_t index_of_colour_number(uint32_t number);
 
 // ---- Nearest index -----------------------------------------------------
 
@@ -152,6 +152,7 @@ struct DisplayHeader {
     BitmapInfoHeader header;
     std::array<PaletteEntry, kPaletteSize> colours{};
 };
+static_assert(sizeof(DisplayHeader) == 40 + 4 * kPaletteSize);
 DisplayHeader& display_header();
 
 // The palette the display realises: entries 0 ... 223 (red, green, blue, flags 0).
