@@ -8,34 +8,28 @@
 #include <vector>
 
 #include "graphics/colour_lookup.h"
+#include "graphics/colour_table_resource.h"
 #include "graphics/error_diffusion.h"
 #include "graphics/palette.h"
 #include "graphics/table_packing.h"
 #include "runtime/process/resources.h"
 
-extern const unsigned char kovra_colour_table[];
-extern const std::size_t kovra_colour_table_size;
-
 namespace {
-
-std::span<const uint8_t> packed() {
-    return {kovra_colour_table, kovra_colour_table_size};
-}
 
 void BM_UnpackColourTable(benchmark::State& state) {
     std::vector<uint8_t> table(kv::kColourLookupSize);
     for (auto _ : state) {
-        const kv::UnpackResult r = kv::unpack_table(packed(), table);
+        const kv::UnpackResult r = kv::unpack_table(kv::built_colour_table(), table);
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }
-    state.counters["packed_bytes"] = static_cast<double>(packed().size());
+    state.counters["packed_bytes"] = static_cast<double>(kv::built_colour_table().size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * table.size()));
 }
 BENCHMARK(BM_UnpackColourTable)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildPaletteTables(benchmark::State& state) {
-    kv::register_resource(kv::kColourTableResourceType, kv::kColourTableResourceNumber, packed());
+    kv::register_colour_table_resource();
     for (auto _ : state) {
         kv::build_palette_tables();
         kv::build_shadow_table();

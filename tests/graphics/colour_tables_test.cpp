@@ -6,19 +6,13 @@
 #include <vector>
 
 #include "graphics/colour_lookup.h"
+#include "graphics/colour_table_resource.h"
 #include "graphics/palette.h"
 #include "graphics/table_packing.h"
 #include "runtime/process/resources.h"
 
-extern const unsigned char kovra_colour_table[];
-extern const std::size_t kovra_colour_table_size;
-
 namespace kv {
 namespace {
-
-std::span<const uint8_t> embedded_table() {
-    return {kovra_colour_table, kovra_colour_table_size};
-}
 
 const std::vector<uint8_t>& computed_table() {
     static const std::vector<uint8_t> table = [] {
@@ -55,7 +49,7 @@ TEST(ColourLookupTable, HoldsTheNearestProgramColourOfEachCell) {
 }
 
 TEST(ColourLookupTable, ResourceIsSmallAndUnpacksToTheTable) {
-    const auto packed = embedded_table();
+    const auto packed = built_colour_table();
     EXPECT_LT(packed.size(), 64u * 1024);
     ASSERT_GE(packed.size(), kPackedTableHeaderSize);
     EXPECT_TRUE(
@@ -84,7 +78,7 @@ TEST_F(StartUpTables, MissingResourceEndsWith251) {
 }
 
 TEST_F(StartUpTables, DamagedResourceEndsWith251) {
-    const auto packed = embedded_table();
+    const auto packed = built_colour_table();
     const std::vector<uint8_t> cut(packed.begin(), packed.begin() + packed.size() / 2);
     carry(cut);
     EXPECT_EXIT(build_palette_tables(), ::testing::ExitedWithCode(251), "is damaged");
@@ -94,7 +88,7 @@ TEST_F(StartUpTables, DamagedResourceEndsWith251) {
 }
 
 TEST_F(StartUpTables, BuildsEveryTableFromTheResource) {
-    carry(embedded_table());
+    register_colour_table_resource();
     build_palette_tables();
     build_shadow_table();
     const auto table = colour_lookup_table();
