@@ -82,8 +82,12 @@ CodePage& code_page(uint32_t number) {
     return *page;
 }
 
-bool is_high_surrogate(char16_t u) { return u >= 0xd800 && u < 0xdc00; }
-bool is_low_surrogate(char16_t u) { return u >= 0xdc00 && u < 0xe000; }
+bool is_high_surrogate(char16_t u) {
+    return u >= 0xd800 && u < 0xdc00;
+}
+bool is_low_surrogate(char16_t u) {
+    return u >= 0xdc00 && u < 0xe000;
+}
 
 // Converts UTF-16 into the code page; a character without a byte becomes '?'.
 // `out` has room for 2 bytes per unit. Returns the bytes written.
@@ -148,30 +152,30 @@ void change_case(TextHandle& text, bool to_upper) {
     CodePage& page = code_page(current_language().code_page);
     if (!page.cases_built) build_cases(page);
     const uint8_t* table = to_upper ? page.upper : page.lower;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t first = 0;
-    while (first < text.length() && table[bytes[first]] == bytes[first]) ++first;
-    if (first == text.length()) return;  // nothing changes: no copy
     auto* out = reinterpret_cast<uint8_t*>(text.make_unique());
-    for (int32_t i = first; i < text.length(); ++i) out[i] = table[out[i]];
+    for (int32_t i = 0; i < text.length(); ++i)
+        out[i] = table[out[i]];
 }
 
 }  // namespace
 
-const char16_t* code_page_to_unicode(uint32_t number) { return code_page(number).to_unicode; }
+const char16_t* code_page_to_unicode(uint32_t number) {
+    return code_page(number).to_unicode;
+}
 
 void text_from_utf16(TextHandle& out, const char16_t* units, int32_t count) {
     if (!units) count = 0;
     if (count < 0) {
         count = 0;
-        while (units[count]) ++count;
+        while (units[count])
+            ++count;
     }
     if (count == 0) return out.make_empty();
     CodePage& page = code_page(current_language().code_page);
     std::size_t room = static_cast<std::size_t>(count) * 2;
     char stack_buffer[512];
-    char* buffer = room <= sizeof stack_buffer ? stack_buffer
-                                                : static_cast<char*>(memory::allocate(room));
+    char* buffer =
+        room <= sizeof stack_buffer ? stack_buffer : static_cast<char*>(memory::allocate(room));
     std::size_t length = encode(page, units, static_cast<std::size_t>(count), buffer);
     out.set_bytes(buffer, TextHandle::checked_length(static_cast<int64_t>(length)));
     if (buffer != stack_buffer) memory::free(buffer);
@@ -180,12 +184,17 @@ void text_from_utf16(TextHandle& out, const char16_t* units, int32_t count) {
 int32_t text_to_utf16(const TextHandle& text, char16_t* buffer) {
     const char16_t* table = code_page(current_language().code_page).to_unicode;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    for (int32_t i = 0; i < text.length(); ++i) buffer[i] = table[bytes[i]];
+    for (int32_t i = 0; i < text.length(); ++i)
+        buffer[i] = table[bytes[i]];
     buffer[text.length()] = 0;
     return text.length();
 }
 
-void text_upper(TextHandle& text) { change_case(text, true); }
-void text_lower(TextHandle& text) { change_case(text, false); }
+void text_upper(TextHandle& text) {
+    change_case(text, true);
+}
+void text_lower(TextHandle& text) {
+    change_case(text, false);
+}
 
 }  // namespace kv

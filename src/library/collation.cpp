@@ -32,7 +32,7 @@ UCollator* collator() {
 
 // The text in UTF-16, in a small buffer of its own or an allocated one.
 class Utf16 {
-public:
+  public:
     explicit Utf16(const TextHandle& text) {
         units_ = text.length() < kInline ? inline_
                                          : static_cast<char16_t*>(memory::allocate(
@@ -48,7 +48,7 @@ public:
     const UChar* units() const { return units_; }
     int32_t length() const { return length_; }
 
-private:
+  private:
     static constexpr int32_t kInline = 256;
     char16_t inline_[kInline];
     char16_t* units_;

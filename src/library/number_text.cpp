@@ -44,7 +44,8 @@ char* put(char* out, const char* text) {
 }
 
 void put_digits(char* out, int32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
 }
 
 char* put_exponent(char* out, int e) {
@@ -59,11 +60,14 @@ char* put_exponent(char* out, int e) {
         digits[n++] = static_cast<char>('0' + e % 10);
         e /= 10;
     } while (e);
-    while (n) *out++ = digits[--n];
+    while (n)
+        *out++ = digits[--n];
     return out;
 }
 
-bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+bool is_blank(unsigned char c) {
+    return c == ' ' || c == '\t';
+}
 
 int digit_value(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -81,7 +85,8 @@ struct Cursor {
         return at + ahead < text.size() ? static_cast<unsigned char>(text[at + ahead]) : 0;
     }
     void skip_blanks() {
-        while (is_blank(peek())) ++at;
+        while (is_blank(peek()))
+            ++at;
     }
 };
 
@@ -89,7 +94,8 @@ struct Cursor {
 double parse_radix(Cursor& in, int base) {
     in.skip_blanks();
     long double value = 0;
-    for (int d; (d = digit_value(in.peek())) < base; ++in.at) value = value * base + d;
+    for (int d; (d = digit_value(in.peek())) < base; ++in.at)
+        value = value * base + d;
     return static_cast<double>(value);
 }
 
@@ -125,13 +131,14 @@ int format_number(double value, char decimal_separator, char* out) {
         y *= kOneTenth;
         ++e;
     }
-    auto high = static_cast<int32_t>(y);                          // 8 digits
+    auto high = static_cast<int32_t>(y);                        // 8 digits
     auto low = static_cast<int32_t>((y - high) * kDigitScale);  // 7 digits
     char digits[kDigits];
     put_digits(digits, high, 8);
     put_digits(digits + 8, low, 7);
     int kept = kDigits;
-    while (kept > 1 && digits[kept - 1] == '0') --kept;
+    while (kept > 1 && digits[kept - 1] == '0')
+        --kept;
 
     if (negative) *out++ = '-';
     if (e >= 0 && e <= 14) {
@@ -145,7 +152,8 @@ int format_number(double value, char decimal_separator, char* out) {
     } else if (e >= -3 && e <= -1) {
         *out++ = '0';
         *out++ = decimal_separator;
-        for (int i = 0; i < -e - 1; ++i) *out++ = '0';
+        for (int i = 0; i < -e - 1; ++i)
+            *out++ = '0';
         std::memcpy(out, digits, static_cast<std::size_t>(kept));
         out += kept;
     } else {
@@ -188,7 +196,8 @@ double parse_number(std::string_view bytes) {
     }
 
     long double value = 0;
-    for (int d; (d = digit_value(in.peek())) < 10; ++in.at) value = value * 10 + d;
+    for (int d; (d = digit_value(in.peek())) < 10; ++in.at)
+        value = value * 10 + d;
     if (in.peek() == '.' || in.peek() == ',') {
         ++in.at;
         long double power = 1;  // 10^k, one multiplication per fraction digit

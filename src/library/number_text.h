@@ -27,6 +27,8 @@ void text_from_number(TextHandle& out, double value);
 // Reads a number from the start of `bytes`; trailing bytes are ignored and a
 // text without digits gives 0.
 double parse_number(std::string_view bytes);
-inline double text_to_number(const TextHandle& text) { return parse_number(text.view()); }
+inline double text_to_number(const TextHandle& text) {
+    return parse_number(text.view());
+}
 
 }  // namespace kv

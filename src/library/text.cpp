@@ -64,7 +64,9 @@ int32_t measure(const char* bytes, int32_t length) {
 
 }  // namespace
 
-const TextRecord* shared_empty_text() { return &g_empty.record; }
+const TextRecord* shared_empty_text() {
+    return &g_empty.record;
+}
 
 int32_t TextHandle::checked_length(int64_t n) {
     if (n < 0 || n > kMaxLength) exit_out_of_memory();
@@ -73,7 +75,9 @@ int32_t TextHandle::checked_length(int64_t n) {
 
 TextHandle::TextHandle() noexcept : record_(empty_record()) {}
 
-TextHandle::TextHandle(std::string_view bytes) : record_(empty_record()) { set_bytes(bytes); }
+TextHandle::TextHandle(std::string_view bytes) : record_(empty_record()) {
+    set_bytes(bytes);
+}
 
 TextHandle::TextHandle(const TextHandle& other) noexcept : record_(other.record_) {
     ++record_->refs;
@@ -83,7 +87,9 @@ TextHandle::TextHandle(TextHandle&& other) noexcept : record_(other.record_) {
     other.record_ = empty_record();
 }
 
-TextHandle::~TextHandle() { release(record_); }
+TextHandle::~TextHandle() {
+    release(record_);
+}
 
 TextHandle& TextHandle::operator=(const TextHandle& other) noexcept {
     ++other.record_->refs;  // first, so that self-assignment keeps the record alive
@@ -107,7 +113,9 @@ void TextHandle::replace(TextRecord* record) {
     record_ = record;
 }
 
-void TextHandle::make_empty() { replace(empty_record()); }
+void TextHandle::make_empty() {
+    replace(empty_record());
+}
 
 void TextHandle::set_bytes(const char* bytes, int32_t length) {
     length = measure(bytes, length);
@@ -137,6 +145,7 @@ char* TextHandle::set_new(int32_t length) {
 }
 
 char* TextHandle::make_unique() {
+    if (record_ == &g_empty.record) return record_->bytes();
     if (!is_unique(record_)) replace(copy_record(record_->bytes(), record_->length));
     record_->constant = kNoConstant;
     return record_->bytes();
@@ -185,10 +194,16 @@ void TextHandle::append(const char* bytes, int32_t length) {
                  static_cast<std::size_t>(length));
 }
 
-void TextHandle::append(const TextHandle& other) { append(other.data(), other.length()); }
+void TextHandle::append(const TextHandle& other) {
+    append(other.data(), other.length());
+}
 
-void TextHandle::append(const char* zero_terminated) { append(zero_terminated, -1); }
+void TextHandle::append(const char* zero_terminated) {
+    append(zero_terminated, -1);
+}
 
-void TextHandle::append(char byte) { *grow(1) = byte; }
+void TextHandle::append(char byte) {
+    *grow(1) = byte;
+}
 
 }  // namespace kv

@@ -40,7 +40,7 @@ constexpr int32_t kNoConstant = -1;
 const TextRecord* shared_empty_text();
 
 class TextHandle {
-public:
+  public:
     // The shared empty text.
     TextHandle() noexcept;
     // A new record holding these bytes.
@@ -84,6 +84,7 @@ public:
 
     // Makes the record unique to this handle: a shared record is copied into a
     // new one. The unique record is no longer a constant. Returns its bytes.
+    // The shared empty text stays as it is: it has no byte to write.
     char* make_unique();
     // Grows the unique record by `extra` bytes (reallocated to exactly the new
     // size) and returns a pointer to the new tail, which the caller fills.
@@ -104,7 +105,7 @@ public:
     // exhaustion (the out-of-memory exit), as its allocation would be.
     static int32_t checked_length(int64_t n);
 
-private:
+  private:
     void replace(TextRecord* record);
     TextRecord* record_;
 };

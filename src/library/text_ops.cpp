@@ -8,7 +8,9 @@ namespace kv {
 
 namespace {
 
-int64_t clamp(int64_t v, int64_t high) { return std::clamp<int64_t>(v, 0, high); }
+int64_t clamp(int64_t v, int64_t high) {
+    return std::clamp<int64_t>(v, 0, high);
+}
 
 // A slice of `text` into `out`: always a fresh record (or the shared empty
 // text), so a slice of a constant is not a constant.
@@ -16,7 +18,9 @@ void slice(TextHandle& out, const TextHandle& text, int64_t pos, int64_t n) {
     out.set_bytes(text.data() + pos, static_cast<int32_t>(n));
 }
 
-bool is_blank_or_control(unsigned char c) { return c >= 1 && c <= 32; }
+bool is_blank_or_control(unsigned char c) {
+    return c >= 1 && c <= 32;
+}
 
 bool is_file_name_breaker(unsigned char c) {
     return c < 32 || std::strchr("\"*/<>?|", c) != nullptr;
@@ -48,38 +52,37 @@ void text_mid(TextHandle& out, const TextHandle& text, int64_t pos, int64_t n) {
 void text_delete(TextHandle& text, int64_t pos, int64_t n) {
     pos = clamp(pos, text.length());
     n = clamp(n, text.length() - pos);
-    if (n == 0) return;
     char* bytes = text.make_unique();
+    if (n == 0) return;
     std::memmove(bytes + pos, bytes + pos + n, static_cast<std::size_t>(text.length() - pos - n));
     text.truncate(static_cast<int32_t>(text.length() - n));
 }
 
 void text_trim_left(TextHandle& text) {
     int32_t n = 0;
-    while (n < text.length() && is_blank_or_control(text.data()[n])) ++n;
+    while (n < text.length() && is_blank_or_control(text.data()[n]))
+        ++n;
     text_delete(text, 0, n);
 }
 
 void text_trim_right(TextHandle& text) {
     int32_t length = text.length();
-    while (length > 0 && static_cast<unsigned char>(text.data()[length - 1]) <= 32) --length;
+    while (length > 0 && static_cast<unsigned char>(text.data()[length - 1]) <= 32)
+        --length;
+    text.make_unique();
     text.truncate(length);
 }
 
 void text_set_byte(TextHandle& text, int64_t i, char byte) {
-    if (i < 0 || i >= text.length() || text.data()[i] == byte) return;
+    if (i < 0 || i >= text.length()) return;
     text.make_unique()[i] = byte;
 }
 
 int32_t text_strip_file_name_chars(TextHandle& text, int32_t cursor) {
-    const char* bytes = text.data();
-    int32_t first = 0;
-    while (first < text.length() && !is_file_name_breaker(bytes[first])) ++first;
-    if (first == text.length()) return cursor;
     char* out = text.make_unique();
-    int32_t kept = first;
+    int32_t kept = 0;
     int32_t removed_before_cursor = 0;
-    for (int32_t i = first; i < text.length(); ++i) {
+    for (int32_t i = 0; i < text.length(); ++i) {
         if (is_file_name_breaker(out[i])) {
             if (i < cursor) ++removed_before_cursor;
         } else {
@@ -138,7 +141,9 @@ int32_t text_find_byte_last(const TextHandle& text, char byte) {
     return at == std::string_view::npos ? -1 : static_cast<int32_t>(at);
 }
 
-bool text_equal(const TextHandle& a, const TextHandle& b) { return a.view() == b.view(); }
+bool text_equal(const TextHandle& a, const TextHandle& b) {
+    return a.view() == b.view();
+}
 
 uint8_t text_byte_at(const TextHandle& text, int64_t i) {
     if (i < 0 || i >= text.length()) return 0;
@@ -193,7 +198,9 @@ void text_from_integer(TextHandle& out, int64_t value) {
     out.set_bytes(digits, n);
 }
 
-void text_append_two_digits(TextHandle& text, int64_t v) { append_digit_pair(text, v, '0'); }
+void text_append_two_digits(TextHandle& text, int64_t v) {
+    append_digit_pair(text, v, '0');
+}
 
 void text_append_two_digits_blank(TextHandle& text, int64_t v) {
     append_digit_pair(text, v, ' ');
@@ -208,7 +215,8 @@ void text_append_four_digits(TextHandle& text, int64_t v) {
 void text_hex8(TextHandle& out, uint32_t value) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     char* bytes = out.set_new(8);
-    for (int i = 7; i >= 0; --i, value >>= 4) bytes[i] = kHex[value & 15];
+    for (int i = 7; i >= 0; --i, value >>= 4)
+        bytes[i] = kHex[value & 15];
 }
 
 }  // namespace kv

@@ -6,8 +6,9 @@
 // Counts and positions are clamped, never reported: no operation fails. They
 // are taken as 64-bit values so that a caller may pass a difference of two
 // 32-bit operands without overflow. A result handle may be the same handle as
-// an operand. A writer that would change no byte leaves the record as it is
-// (shared, and still a constant if it was one).
+// an operand. A writer makes its text unique first, even when no byte
+// changes: a text constant that has passed through a writer is no longer a
+// constant (so a later change of language leaves it as it is).
 #include <cstdint>
 
 #include "library/text.h"

@@ -15,7 +15,7 @@ using namespace std::string_literals;
 constexpr int kCzech = 1, kGreek = 4, kRussian = 17, kTurkish = 22;
 
 class CodePageText : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { set_current_language(kEnglishIndex); }
 
     static std::string upper(const std::string& bytes) {
@@ -43,7 +43,7 @@ TEST_F(CodePageText, CaseFollowsUnicodeRulesInTheCurrentCodePage) {
         std::string text, upper, lower;
     } cases[] = {
         // text, its upper case, its lower case.
-    // 1252: ÿ's capital is Ÿ at 0x9F; ß and µ have no capital of one byte here.
+        // 1252: ÿ's capital is Ÿ at 0x9F; ß and µ have no capital of one byte here.
         {kEnglishIndex, "abc\xe4\xf6\xff\xdf\xb5", "ABC\xc4\xd6\x9f\xdf\xb5",
          "abc\xe4\xf6\xff\xdf\xb5"},
         {kEnglishIndex, "\xc0\x8a\x8e Zz", "\xc0\x8a\x8e ZZ", "\xe0\x9a\x9e zz"},
@@ -76,12 +76,16 @@ TEST_F(CodePageText, CaseChangeCopiesOnWriteAndKeepsZerosAndUndefinedBytes) {
     EXPECT_EQ(constant.constant_number(), 9);
 
     TextHandle same = constant;
-    text_lower(same);  // nothing to change: still the shared constant
-    EXPECT_TRUE(same.shares_with(constant));
+    text_lower(same);  // no byte changes, but the result is no longer the constant
+    EXPECT_EQ(same.view(), constant.view());
+    EXPECT_EQ(same.constant_number(), kNoConstant);
+    EXPECT_EQ(constant.constant_number(), 9);
 }
 
 TEST_F(CodePageText, ToUtf16ReadsTheCurrentCodePage) {
-    TextHandle t("\xc8" "a\x80\x81"s);
+    TextHandle t(
+        "\xc8"
+        "a\x80\x81"s);
     char16_t buffer[5];
     set_current_language(kCzech);
     ASSERT_EQ(text_to_utf16(t, buffer), 4);
@@ -106,7 +110,8 @@ TEST_F(CodePageText, FromUtf16ReplacesWhatTheCodePageLacks) {
     // A text survives the round trip in its own code page.
     std::string all;
     for (int b = 1; b < 256; ++b)
-        if (code_page_to_unicode(1250)[b] != b || b < 0x80 || b >= 0xa0) all += static_cast<char>(b);
+        if (code_page_to_unicode(1250)[b] != b || b < 0x80 || b >= 0xa0)
+            all += static_cast<char>(b);
     TextHandle original(all);
     std::u16string wide(static_cast<std::size_t>(original.length()) + 1, u'\0');
     text_to_utf16(original, wide.data());

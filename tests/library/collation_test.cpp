@@ -14,11 +14,15 @@ namespace {
 
 constexpr int kCzech = 1;
 
-bool greater(const char* a, const char* b) { return text_greater(TextHandle(a), TextHandle(b)); }
-bool ordered(const char* a, const char* b) { return text_ordered(TextHandle(a), TextHandle(b)); }
+bool greater(const char* a, const char* b) {
+    return text_greater(TextHandle(a), TextHandle(b));
+}
+bool ordered(const char* a, const char* b) {
+    return text_ordered(TextHandle(a), TextHandle(b));
+}
 
 class Collation : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         set_current_language(kEnglishIndex);
         set_collation_locale(collation_locale_from_environment());
@@ -50,9 +54,15 @@ TEST_F(Collation, CzechOrderPutsChAfterH) {
     EXPECT_FALSE(greater("chata", "i"));
     // The bytes are read in the current code page: "čaj" in 1250 sorts after "cz" in Czech.
     set_current_language(kCzech);
-    EXPECT_TRUE(greater("\xe8" "aj", "cz"));
+    EXPECT_TRUE(
+        greater("\xe8"
+                "aj",
+                "cz"));
     set_collation_locale("en_US.UTF-8");
-    EXPECT_FALSE(greater("\xe8" "aj", "cz"));
+    EXPECT_FALSE(
+        greater("\xe8"
+                "aj",
+                "cz"));
 }
 
 TEST_F(Collation, RootOrderForThePosixLocale) {
@@ -68,7 +78,7 @@ TEST_F(Collation, RootOrderForThePosixLocale) {
 
 // Sets an environment variable for one scope.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value)
@@ -83,7 +93,7 @@ public:
             unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };

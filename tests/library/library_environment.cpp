@@ -6,7 +6,7 @@
 namespace {
 
 class MemoryEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { ASSERT_TRUE(kv::memory::start()); }
 };
 

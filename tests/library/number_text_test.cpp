@@ -67,7 +67,8 @@ TEST(NumberFormat, Table) {
         {12.000000000000002, "12"},
         {1e-100, "1e-100"},
     };
-    for (const auto& c : cases) EXPECT_EQ(format(c.value), c.expected) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(format(c.value), c.expected) << c.value;
 }
 
 TEST(NumberFormat, SeparatorOfTheCurrentLanguage) {
@@ -124,10 +125,14 @@ TEST(NumberParse, Table) {
         {"1#INFINITY", INFINITY},
         {"1#inf", 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(parse_number(c.text), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_number(c.text), c.expected) << c.text;
     EXPECT_TRUE(std::signbit(parse_number("-0")));
     // A record's terminator and embedded 0 bytes end the number.
-    EXPECT_EQ(parse_number(std::string_view("12\0" "3", 4)), 12);
+    EXPECT_EQ(parse_number(std::string_view("12\0"
+                                            "3",
+                                            4)),
+              12);
     EXPECT_EQ(parse_number(std::string_view("12", 1)), 1);
 }
 
@@ -183,7 +188,8 @@ TEST(IntegerOperand, RoundsToNearestTiesToEven) {
         {INFINITY, INT32_MIN},
         {std::numeric_limits<double>::quiet_NaN(), INT32_MIN},
     };
-    for (const auto& c : cases) EXPECT_EQ(integer_operand(c.value), c.expected) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(integer_operand(c.value), c.expected) << c.value;
 
     // The operand is stored as a double first: 2.5 + 2^-60 becomes 2.5, then 2.
     long double extended = 2.5L + 0x1p-60L;

@@ -12,7 +12,9 @@ namespace {
 
 using namespace std::string_literals;
 
-TextHandle text(const std::string& bytes) { return TextHandle(bytes); }
+TextHandle text(const std::string& bytes) {
+    return TextHandle(bytes);
+}
 
 struct SliceCase {
     const char* what;
@@ -22,9 +24,9 @@ struct SliceCase {
 
 TEST(TextSlices, ClampPositionsAndCounts) {
     const TextHandle source = text("abcdef");
-    const SliceCase lefts[] = {{"negative", 0, -1, ""},        {"zero", 0, 0, ""},
-                               {"two", 0, 2, "ab"},            {"whole", 0, 6, "abcdef"},
-                               {"beyond", 0, 99, "abcdef"},    {"huge", 0, INT64_MAX, "abcdef"}};
+    const SliceCase lefts[] = {{"negative", 0, -1, ""},     {"zero", 0, 0, ""},
+                               {"two", 0, 2, "ab"},         {"whole", 0, 6, "abcdef"},
+                               {"beyond", 0, 99, "abcdef"}, {"huge", 0, INT64_MAX, "abcdef"}};
     for (const auto& c : lefts) {
         TextHandle out;
         text_left(out, source, c.n);
@@ -67,7 +69,8 @@ TEST(TextWriters, DeleteTrimAndSetByteCopyOnWrite) {
     struct DeleteCase {
         int64_t pos, n;
         const char* expected;
-    } deletes[] = {{1, 2, "adef"}, {-5, 2, "cdef"}, {4, 100, "abcd"}, {0, 6, ""}, {10, 1, "abcdef"}};
+    } deletes[] = {
+        {1, 2, "adef"}, {-5, 2, "cdef"}, {4, 100, "abcd"}, {0, 6, ""}, {10, 1, "abcdef"}};
     for (const auto& c : deletes) {
         TextHandle original = text("abcdef");
         TextHandle t = original;
@@ -75,10 +78,23 @@ TEST(TextWriters, DeleteTrimAndSetByteCopyOnWrite) {
         EXPECT_EQ(t.view(), c.expected) << c.pos << "," << c.n;
         EXPECT_EQ(original.view(), "abcdef");
     }
+    // A writer ends a constant even when it changes no byte; the sharers keep it.
     TextHandle constant;
     constant.set_constant("abc", 1);
-    text_delete(constant, 5, 1);
-    EXPECT_EQ(constant.constant_number(), 1) << "deleting nothing changes nothing";
+    TextHandle writers[4] = {constant, constant, constant, constant};
+    text_delete(writers[0], 5, 1);
+    text_trim_left(writers[1]);
+    text_trim_right(writers[2]);
+    text_strip_file_name_chars(writers[3], 0);
+    for (const auto& w : writers) {
+        EXPECT_EQ(w.view(), "abc");
+        EXPECT_EQ(w.constant_number(), kNoConstant);
+    }
+    EXPECT_EQ(constant.constant_number(), 1);
+    TextHandle empty;
+    text_trim_left(empty);
+    text_delete(empty, 0, 1);
+    EXPECT_EQ(empty.record(), shared_empty_text());
 
     TextHandle t = text("\x01 \tab \0\x1f"s);
     TextHandle shared = t;
@@ -106,9 +122,8 @@ TEST(TextWriters, StripFileNameCharsMovesTheCursor) {
     EXPECT_EQ(t.view(), "abcdefgh.txt");
     EXPECT_EQ(cursor, 2);
     TextHandle clean = text("C:\\dir\\file.dat");
-    TextHandle clean_shared = clean;
     EXPECT_EQ(text_strip_file_name_chars(clean, 3), 3);
-    EXPECT_TRUE(clean.shares_with(clean_shared));
+    EXPECT_EQ(clean.view(), "C:\\dir\\file.dat");
 }
 
 TEST(TextConcat, NewRecordOfTheSummedLength) {
@@ -134,14 +149,8 @@ TEST(TextFind, EdgeCases) {
         std::string text, sub;
         int32_t expected;
     } cases[] = {
-        {"abc", "", 0},
-        {"", "", 0},
-        {"abc", "bc", 1},
-        {"abc", "x", -1},
-        {"abc", "c", 2},
-        {"aab", "ab", 1},
-        {"ab", "abc", -1},
-        {"", "a", -1},
+        {"abc", "", 0},         {"", "", 0},      {"abc", "bc", 1},  {"abc", "x", -1},
+        {"abc", "c", 2},        {"aab", "ab", 1}, {"ab", "abc", -1}, {"", "a", -1},
         {"a\0b"s, "b", -1},      // one byte: stops at the embedded 0
         {"a\0bc"s, "bc", 2},     // longer: searches the whole text
         {"a\0b"s, "\0"s, -1},    // a 0 byte is never found byte-wise
@@ -209,8 +218,8 @@ TEST(TextDigits, FixedForms) {
         int64_t v;
         const char *two, *blank, *four;
     } cases[] = {
-        {-3, "00", " 0", "0000"},    {0, "00", " 0", "0000"},       {5, "05", " 5", "0005"},
-        {42, "42", "42", "0042"},    {123, "99", "99", "0123"},     {1234, "99", "99", "1234"},
+        {-3, "00", " 0", "0000"},    {0, "00", " 0", "0000"},         {5, "05", " 5", "0005"},
+        {42, "42", "42", "0042"},    {123, "99", "99", "0123"},       {1234, "99", "99", "1234"},
         {12345, "99", "99", "9999"}, {INT64_MIN, "00", " 0", "0000"},
     };
     for (const auto& c : cases) {

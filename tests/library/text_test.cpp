@@ -9,8 +9,12 @@
 namespace kv {
 namespace {
 
-int32_t refs(const TextHandle& h) { return h.record()->refs; }
-int32_t empty_refs() { return shared_empty_text()->refs; }
+int32_t refs(const TextHandle& h) {
+    return h.record()->refs;
+}
+int32_t empty_refs() {
+    return shared_empty_text()->refs;
+}
 
 TEST(TextHandle, EmptyHandlesShareTheStaticEmptyTextAndCountIt) {
     int32_t before = empty_refs();
