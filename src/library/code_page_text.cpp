@@ -122,6 +122,7 @@ std::size_t encode(CodePage& page, const char16_t* units, std::size_t count, cha
         }
         in += skip;
         in_left -= skip;
+        if (out_left == 0) break;  // cannot happen either: a '?' stands for 1 or 2 units
         *dst++ = '?';
         --out_left;
     }

@@ -17,7 +17,9 @@
 // text) and replace its value. Operand texts are evaluated into temporary
 // handles that release their records when they go out of scope.
 //
-// The runtime is single-threaded; reference counts are plain integers.
+// The runtime is single-threaded; reference counts are plain integers. A handle
+// holds no pointer to itself, so a table of handles may be moved bytewise when
+// it grows (memory::resize); new entries are made with the default constructor.
 #include <cstdint>
 #include <string_view>
 
