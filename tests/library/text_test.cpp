@@ -165,3 +165,17 @@ TEST(TextHandle, TruncateShortensOnlyAndCopiesShared) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(TextHandleDeathTest, ATextTooLongForARecordIsMemoryExhaustion) {
+    TextHandle t("ab");
+    EXPECT_EXIT(t.grow(INT32_MAX - 1), ::testing::ExitedWithCode(253), "Insufficient Memory");
+    EXPECT_EXIT(TextHandle::checked_length(INT64_C(1) << 31), ::testing::ExitedWithCode(253),
+                "Insufficient Memory");
+    EXPECT_EQ(TextHandle::checked_length(1000), 1000);
+}
+
+}  // namespace
+}  // namespace kv
