@@ -1323,7 +1323,8 @@ private:
                 while (i < t.size() && t[i].kind != TokenKind::kCloseBrace) ++i;
                 continue;
             }
-            if (depth == 0 && t[i].kind == TokenKind::kOperator && t[i].text == "=") return i;
+            // name=value (no space before '=') binds; name = value assigns.
+            if (depth == 0 && t[i].kind == TokenKind::kOperator && t[i].text == "=" && t[i].space_before) return i;
         }
         return std::string::npos;
     }

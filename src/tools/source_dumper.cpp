@@ -120,6 +120,7 @@ public:
         read_texts();
         choose_labels();
         claim_bodies();
+        decide_imports();
         // First a render that takes every constant inline, to see which
         // chunks are in the order that inline constants would give them.
         render();
@@ -130,8 +131,8 @@ public:
             for (size_t i = 0; in_order && i < seq.size(); ++i) in_order = seq[i] == i;
             pool_[c] = !in_order;
         }
-        decide_imports();
         files_.clear();
+        used_files_.clear();
         media_error_.clear();
         render();
         if (!media_error_.empty()) {
@@ -481,7 +482,7 @@ private:
         else e.index.reset();
         const std::string name(row->name);
         if (is_operator_symbol(name)) return atom ? "`" + name + "`" : name;
-        if (is_identifier(name) && !reserved_word(name)) return name;
+        if (is_identifier(name) && !is_infix_word(name)) return name;
         return "`" + name + "`";
     }
 
@@ -626,18 +627,37 @@ private:
         if (all_empty) return s;
         for (uint64_t k = 0; k < uint64_t{w} * h; ++k) {
             const uint32_t p = load_u32(r.data() + 8 + 8 * k), word = load_u32(r.data() + 12 + 8 * k);
-            s += " " + (p == 0xffffffffu ? std::string("-1") : std::to_string(p));
+            s += " " + (p == 0xffffffffu ? std::string("-1") : picture_name(p));
             if (word) s += "/" + std::to_string(word);
         }
         return s;
     }
 
+    // Files take the declaration's name when it has one.
+    // A global picture declared with this PICTURE index, by its label.
+    std::string picture_name(uint32_t p) const {
+        for (size_t g = 0; g < nodes_[kTreeGlobal].size(); ++g) {
+            const TreeItem& it = nodes_[kTreeGlobal][g].item;
+            if (it.table == kTableImport && it.function_id == element::kPicture && it.data_index == static_cast<int32_t>(p) &&
+                !global_label_[g].empty() && global_scope_.count(global_label_[g]))
+                return global_label_[g];
+        }
+        return std::to_string(p);
+    }
+
     std::string file_name(int chunk, uint32_t i, const char* ext) const {
-        return std::string(pool_name(chunk)) + std::to_string(i) + ext;
+        std::string name = file_stem_.empty() ? std::string(pool_name(chunk)) + std::to_string(i) : file_stem_;
+        bool ascii = true;
+        for (unsigned char c : name) ascii &= c < 0x80;
+        if (!ascii) name = std::string(pool_name(chunk)) + std::to_string(i);
+        std::string candidate = name + ext;
+        for (int k = 2; used_files_.count(candidate); ++k) candidate = name + "_" + std::to_string(k) + ext;
+        return candidate;
     }
 
     std::string add_file(const std::string& name, const std::string& bytes) {
         files_.push_back({name, bytes});
+        used_files_.insert(name);
         return "\"" + name + "\"";
     }
 
@@ -822,8 +842,10 @@ private:
             } else if (known && it.data_chunk == chunk && inline_ok(chunk, it.data_index) &&
                        (it.function_id != element::kListSize || list_size_inline(n, t))) {
                 record(chunk, it.data_index);
+                file_stem_ = label;
                 std::string value = it.function_id == element::kListSize ? list_size_literal(n, t)
                                                                         : value_text(chunk, it.data_index, false);
+                file_stem_.clear();
                 if (!value.empty()) line += " = " + value;
                 e.data = it.data_index;
             } else {
@@ -1057,7 +1079,8 @@ private:
         }
         const ElementRow* row = it.table == kTableImport ? find_element(it.function_id) : nullptr;
         const std::string name = row ? std::string(row->name) : "";
-        const bool op = row && (is_operator_symbol(name) || is_infix_word(name)) && head == name;
+        const bool op = row && (is_operator_symbol(name) || is_infix_word(name)) &&
+                        (head == name || head == "`" + name + "`");
         std::string s = "(";
         if (op && parts.size() >= 2) {
             for (size_t k = 0; k < parts.size(); ++k) s += (k ? " " + name + " " : "") + parts[k];
@@ -1096,8 +1119,7 @@ private:
             const std::string bound = bound_name(n, ctx, e);
             if (!bound.empty() && plain_words(n, e)) {
                 auto value = inline_expr(n.children[0], child_ctx(n, ctx), commit, budget + 1);
-                if (value && (*value)[0] != '!') return bound + "=" + *value;
-                if (value) return std::nullopt;
+                if (value) return bound + "=" + *value;
             }
         }
         // A bare name must not be taken as a parameter of the callee.
@@ -1145,24 +1167,79 @@ private:
         return inner;
     }
 
+    bool is_operator_item(const TreeItem& it) const {
+        if (it.table != kTableImport) return false;
+        const std::string name(element_name(it.function_id));
+        return !name.empty() && (is_operator_symbol(name) || is_infix_word(name));
+    }
+
+    bool holds_commands(const TreeItem& it) const {
+        if (it.table != kTableImport) return false;
+        static const std::set<std::string> holders = {"then", "else", "while_body", "default", "case_on",
+                                                      "function", "group", "iparam", "oparam"};
+        return holders.count(std::string(element_name(it.function_id))) > 0;
+    }
+
+    // A child that holds commands or a parameter, or assigns: written on lines
+    // of its own.
+    bool structural_child(const TNode& parent, const TNode& c) const {
+        if (c.children.empty()) return false;
+        if (c.item.table == kTableGlobal || c.item.table == kTableLocal) return callee_of(parent.item) < 0;
+        if (c.item.table != kTableImport) return false;
+        const std::string name(element_name(c.item.function_id));
+        static const std::set<std::string> parts = {"then", "else", "while_body", "default", "case_on",
+                                                    "case_equ", "case_expr", "iparam", "oparam"};
+        if (parts.count(name)) return true;
+        const std::string parent_name = parent.item.table == kTableImport ? std::string(element_name(parent.item.function_id)) : "";
+        return !parent_name.empty() && name.rfind(parent_name + "_", 0) == 0;
+    }
+
     void command(int i, int depth, const Ctx& ctx) {
         const TNode& n = nodes_[kTreeProgram][static_cast<size_t>(i)];
         const TreeItem& it = n.item;
-        // One line for the whole item.
-        if (auto s = whole_line(i, ctx)) {
-            emit(depth, *s);
-            return;
-        }
-        // name = value, then the other children.
         Ctx inner = child_ctx(n, ctx);
-        if (!n.children.empty() && (it.flags & ~3) == 0 && !(it.table == kTableImport && is_group_or_comment(it))) {
+        const bool group = it.table == kTableImport && is_group_or_comment(it);
+        // name = value, then the other children.
+        if (!n.children.empty() && (it.flags & ~3) == 0 && !group) {
             Expect e;
             const std::string target = bound_name(n, ctx, e);
-            if (!target.empty() && plain_words(n, e)) {
+            const bool variable = it.table == kTableGlobal || it.table == kTableLocal;
+            if (!target.empty() && plain_words(n, e) && (variable || n.children.size() == 1)) {
                 if (auto value = inline_expr(n.children[0], inner, false)) {
                     inline_expr(n.children[0], inner, true);
-                    emit(depth, target + " = " + *value);
+                    std::string v = *value;
+                    const TNode& c = nodes_[kTreeProgram][static_cast<size_t>(n.children[0])];
+                    if (v[0] == '(' && !(is_operator_item(c.item) && std::string(element_name(c.item.function_id)) == "="))
+                        v = v.substr(1, v.size() - 2);
+                    emit(depth, target + " = " + v);
                     for (size_t k = 1; k < n.children.size(); ++k) command(n.children[k], depth + 1, inner);
+                    return;
+                }
+            }
+        }
+        if (!group) {
+            if (auto s = inline_expr(i, ctx, false)) {
+                std::string line = *s;
+                bool one_line = false;
+                if (line[0] != '(' && line[0] != '!') {
+                    one_line = true;  // a name or a literal
+                    if (line[0] == '`' && is_operator_symbol(line.substr(1, line.size() - 2)))
+                        line = line.substr(1, line.size() - 2);
+                } else if (line[0] == '(' && is_operator_item(it) && n.children.size() >= 2) {
+                    // a + b; (a = b) keeps its parentheses, or it would assign.
+                    if (std::string(element_name(it.function_id)) != "=") line = line.substr(1, line.size() - 2);
+                    one_line = true;
+                } else if (line[0] == '(' && !is_operator_item(it) && !holds_commands(it)) {
+                    bool plain_children = true;
+                    for (int c : n.children) plain_children &= !structural_child(n, nodes_[kTreeProgram][static_cast<size_t>(c)]);
+                    if (plain_children) {
+                        line = line.substr(1, line.size() - 2);
+                        one_line = true;
+                    }
+                }
+                if (one_line) {
+                    inline_expr(i, ctx, true);
+                    emit(depth, line);
                     return;
                 }
             }
@@ -1170,7 +1247,7 @@ private:
         // The head alone, its attributes, the children below.
         Expect e;
         std::string head;
-        if (it.table == kTableImport && is_group_or_comment(it)) {
+        if (group) {
             head = std::string(element_name(it.function_id));
             Expect h;
             element_head(it, h, false);
@@ -1184,7 +1261,7 @@ private:
             head = body_head(n, ctx, false, false, e);
             if (is_literal_head(n)) head = std::string(element_name(it.function_id));
         }
-        if ((it.flags & ~3) == kExcludedA && !(it.table == kTableImport && is_group_or_comment(it))) {
+        if ((it.flags & ~3) == kExcludedA) {
             head = "!" + head;
             e.flags = kExcludedA;
         }
@@ -1206,38 +1283,6 @@ private:
                (n.item.function_id == element::kNum || n.item.function_id == element::kTextConst);
     }
 
-    // The whole item on one line: a literal, a name, `a + b`, `head arg arg`.
-    std::optional<std::string> whole_line(int i, const Ctx& ctx) {
-        const TNode& n = nodes_[kTreeProgram][static_cast<size_t>(i)];
-        const TreeItem& it = n.item;
-        if (it.table == kTableImport && is_group_or_comment(it)) return std::nullopt;
-        auto s = inline_expr(i, ctx, false);
-        if (!s) return std::nullopt;
-        // A leaf or literal stands as it is; `(a + b)` loses its parentheses
-        // except for '=' (which would read as an assignment).
-        std::string line = *s;
-        if (line[0] == '(' && line.back() == ')') {
-            const ElementRow* row = it.table == kTableImport ? find_element(it.function_id) : nullptr;
-            const std::string name = row ? std::string(row->name) : "";
-            const bool op = row && (is_operator_symbol(name) || is_infix_word(name));
-            if (!(op && name == "=")) line = line.substr(1, line.size() - 2);
-            if (!op) {
-                // `head arg arg`: the head must read as the same item at a line's start.
-                Expect e;
-                const std::string head = body_head(n, ctx, false, false, e);
-                if (head.empty()) return std::nullopt;
-            }
-        } else if (line[0] == '!' && line.size() > 1 && line[1] == '(') {
-            return std::nullopt;
-        }
-        // Line forms that would read differently: a head operator leaf.
-        if (is_operator_symbol(line) || (line[0] == '`' && n.children.empty() && is_operator_symbol(line.substr(1, line.size() - 2)))) {
-            line = line[0] == '`' ? line.substr(1, line.size() - 2) : line;
-        }
-        inline_expr(i, ctx, true);
-        return line;
-    }
-
     const ProgramImage& img_;
     std::array<std::vector<TNode>, 3> nodes_;
     std::array<std::vector<int>, 3> roots_;
@@ -1256,6 +1301,8 @@ private:
     int in_body_ = 0;
     std::string out_;
     std::vector<std::pair<std::string, std::string>> files_;
+    std::set<std::string> used_files_;
+    std::string file_stem_;
     std::string media_error_;
 };
 
