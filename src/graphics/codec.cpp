@@ -27,6 +27,50 @@ uint32_t load_word(const uint8_t* p) {
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8);
 }
 
+// Short copies and fills with fixed-size moves: the library calls (or the
+// compiler's inline string instructions) cost more than the copy itself at
+// these lengths. None of them writes a byte past its run, so that a stream
+// that stops early leaves the rest of the output as it was.
+
+// Copies `length` (1 ... 22) bytes that do not overlap their source.
+inline void copy_apart(uint8_t* out, const uint8_t* from, std::size_t length) {
+    if (length >= 8) {
+        if (length > 16) {
+            std::memcpy(out, from, 16);
+            std::memcpy(out + length - 16, from + length - 16, 16);
+        } else {
+            std::memcpy(out, from, 8);
+            std::memcpy(out + length - 8, from + length - 8, 8);
+        }
+    } else if (length >= 4) {
+        std::memcpy(out, from, 4);
+        std::memcpy(out + length - 4, from + length - 4, 4);
+    } else if (length >= 2) {
+        std::memcpy(out, from, 2);
+        out[length - 1] = from[length - 1];
+    } else {
+        out[0] = from[0];
+    }
+}
+
+// Sets `length` (1 ... 22) bytes to `byte`.
+inline void fill(uint8_t* out, uint8_t byte, std::size_t length) {
+    const uint64_t pattern = 0x0101010101010101ull * byte;
+    if (length >= 8) {
+        std::memcpy(out, &pattern, 8);
+        if (length > 16) std::memcpy(out + 8, &pattern, 8);
+        std::memcpy(out + length - 8, &pattern, 8);
+    } else if (length >= 4) {
+        std::memcpy(out, &pattern, 4);
+        std::memcpy(out + length - 4, &pattern, 4);
+    } else if (length >= 2) {
+        std::memcpy(out, &pattern, 2);
+        out[length - 1] = byte;
+    } else {
+        out[0] = byte;
+    }
+}
+
 }  // namespace
 
 DecodeResult decode(std::span<const uint8_t> stream, std::span<uint8_t> pixels,
@@ -67,13 +111,13 @@ DecodeResult decode(std::span<const uint8_t> stream, std::span<uint8_t> pixels,
             group = std::min(group, static_cast<std::size_t>(end - out));
             const std::size_t available = static_cast<std::size_t>(in_end - in);
             if (group > available) {
-                if (available > 0) std::memcpy(out, in, available);
+                if (available > 0) copy_apart(out, in, available);
                 out += available;
                 in += available;
                 how = DecodeEnd::stream_ended;
                 break;
             }
-            std::memcpy(out, in, group);
+            copy_apart(out, in, group);
             out += group;
             in += group;
             bits >>= group;
@@ -128,7 +172,7 @@ DecodeResult decode(std::span<const uint8_t> stream, std::span<uint8_t> pixels,
             }
             const std::size_t run =
                 std::min<std::size_t>(v == 0 ? kLongRun : v, static_cast<std::size_t>(end - out));
-            std::memset(out, out[-1], run);
+            fill(out, out[-1], run);
             out += run;
             continue;
         }
@@ -149,7 +193,7 @@ DecodeResult decode(std::span<const uint8_t> stream, std::span<uint8_t> pixels,
         const std::size_t run =
             std::min<std::size_t>(v == 0 ? kLongRun : v, static_cast<std::size_t>(end - out));
         if (run <= line) {
-            std::memcpy(out, out - line, run);
+            copy_apart(out, out - line, run);
         } else {  // the run reads bytes it has just written
             for (std::size_t i = 0; i < run; ++i)
                 out[i] = *(out + i - line);

@@ -1,0 +1,210 @@
+// Pixel codec against zlib (raw deflate, level 6, no checksum) on the same pixels,
+// in MB/s of pixels. Three pictures:
+//   flat_tile      a 32 x 32 tile of one colour
+//   photo_640x480  a background: a smooth picture error-diffused to the colour indexes 2..223
+//   noise_tile     a 32 x 32 tile of random colour indexes 2..223
+// After the runs, a table gives each picture's stream sizes and the codec's speed
+// as a multiple of zlib's.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "graphics/codec.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Picture {
+    std::string name;
+    std::size_t width, height;
+    Bytes pixels;
+};
+
+Picture flat_tile() {
+    return {"flat_tile", 32, 32, Bytes(32 * 32, 57)};
+}
+
+Picture noise_tile() {
+    std::mt19937 rng(2024);
+    Bytes p(32 * 32);
+    for (auto& b : p)
+        b = static_cast<uint8_t>(2 + rng() % 222);
+    return {"noise_tile", 32, 32, p};
+}
+
+// A diagonal gradient with a gentle wave over it, error-diffused (Floyd and
+// Steinberg's weights) to whole colour indexes 2..223, as a photograph
+// reduced to the palette mixes neighbouring colours.
+Picture photo_background() {
+    const int w = 640, h = 480;
+    std::vector<double> level(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double wave = 0.5 + 0.5 * std::sin(x * 0.031 + y * 0.017);
+            level[y * w + x] = 2 + 221 * (0.45 * x / (w - 1) + 0.35 * y / (h - 1) + 0.2 * wave);
+        }
+    }
+    Bytes p(level.size());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double want = level[y * w + x];
+            const double got = std::clamp(std::round(want), 2.0, 223.0);
+            p[y * w + x] = static_cast<uint8_t>(got);
+            const double error = want - got;
+            if (x + 1 < w) level[y * w + x + 1] += error * 7 / 16;
+            if (y + 1 < h) {
+                if (x > 0) level[(y + 1) * w + x - 1] += error * 3 / 16;
+                level[(y + 1) * w + x] += error * 5 / 16;
+                if (x + 1 < w) level[(y + 1) * w + x + 1] += error * 1 / 16;
+            }
+        }
+    }
+    return {"photo_640x480", 640, 480, p};
+}
+
+Bytes codec_stream(const Picture& pic) {
+    Bytes out(kv::codec::encoded_size_bound(pic.pixels.size()));
+    out.resize(*kv::codec::encode(pic.pixels, pic.width, out));
+    return out;
+}
+
+Bytes deflated(const Picture& pic) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, pic.pixels.size()));
+    z.next_in = const_cast<Bytef*>(pic.pixels.data());
+    z.avail_in = static_cast<uInt>(pic.pixels.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::map<std::string, std::size_t> stream_sizes;  // "picture/codec" -> bytes
+
+void codec_decode(benchmark::State& state, const Picture& pic) {
+    const Bytes stream = codec_stream(pic);
+    Bytes out(pic.pixels.size());
+    for (auto _ : state) {
+        auto r = kv::codec::decode(stream, out, out.size(), pic.width);
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (out != pic.pixels) state.SkipWithError("codec decode gave other pixels");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pic.pixels.size()));
+    state.counters["stream_bytes"] = static_cast<double>(stream.size());
+    stream_sizes[pic.name + "/codec"] = stream.size();
+}
+
+void codec_encode(benchmark::State& state, const Picture& pic) {
+    Bytes out(kv::codec::encoded_size_bound(pic.pixels.size()));
+    for (auto _ : state) {
+        auto length = kv::codec::encode(pic.pixels, pic.width, out);
+        benchmark::DoNotOptimize(length);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pic.pixels.size()));
+}
+
+void zlib_inflate(benchmark::State& state, const Picture& pic) {
+    const Bytes stream = deflated(pic);
+    Bytes out(pic.pixels.size());
+    z_stream z{};
+    inflateInit2(&z, -15);
+    for (auto _ : state) {
+        inflateReset(&z);
+        z.next_in = const_cast<Bytef*>(stream.data());
+        z.avail_in = static_cast<uInt>(stream.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        int rc = inflate(&z, Z_FINISH);
+        benchmark::DoNotOptimize(rc);
+        benchmark::DoNotOptimize(out.data());
+    }
+    inflateEnd(&z);
+    if (out != pic.pixels) state.SkipWithError("inflate gave other pixels");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pic.pixels.size()));
+    state.counters["stream_bytes"] = static_cast<double>(stream.size());
+    stream_sizes[pic.name + "/zlib"] = stream.size();
+}
+
+void zlib_deflate(benchmark::State& state, const Picture& pic) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, pic.pixels.size()));
+    for (auto _ : state) {
+        deflateReset(&z);
+        z.next_in = const_cast<Bytef*>(pic.pixels.data());
+        z.avail_in = static_cast<uInt>(pic.pixels.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        int rc = deflate(&z, Z_FINISH);
+        benchmark::DoNotOptimize(rc);
+        benchmark::DoNotOptimize(out.data());
+    }
+    deflateEnd(&z);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pic.pixels.size()));
+}
+
+// Prints the usual console lines and keeps each run's MB/s for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            auto it = run.counters.find("bytes_per_second");
+            if (it != run.counters.end()) speed_[run.benchmark_name()] = it->second.value / 1e6;
+        }
+    }
+
+    void Summarise(const std::vector<Picture>& pictures) {
+        std::printf("\n%-14s %7s %8s %8s %8s %14s %14s\n", "picture", "pixels", "codec B", "zlib B",
+                    "size", "decode/inflate", "encode/deflate");
+        for (const Picture& pic : pictures) {
+            const double sc = static_cast<double>(stream_sizes[pic.name + "/codec"]);
+            const double sz = static_cast<double>(stream_sizes[pic.name + "/zlib"]);
+            std::printf("%-14s %7zu %8.0f %8.0f %7.2fx %13.2fx %13.2fx\n", pic.name.c_str(),
+                        pic.pixels.size(), sc, sz, sc / sz, ratio("decode", "inflate", pic),
+                        ratio("encode", "deflate", pic));
+        }
+        std::printf("(size: codec stream / zlib stream; speeds: codec MB/s / zlib MB/s)\n");
+    }
+
+  private:
+    double ratio(const char* ours, const char* theirs, const Picture& pic) {
+        const double a = speed_["codec_" + std::string(ours) + "/" + pic.name];
+        const double b = speed_["zlib_" + std::string(theirs) + "/" + pic.name];
+        return b > 0 ? a / b : 0;
+    }
+    std::map<std::string, double> speed_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static const std::vector<Picture> pictures = {flat_tile(), photo_background(), noise_tile()};
+    for (const Picture& pic : pictures) {
+        benchmark::RegisterBenchmark(("codec_decode/" + pic.name).c_str(), codec_decode, pic);
+        benchmark::RegisterBenchmark(("zlib_inflate/" + pic.name).c_str(), zlib_inflate, pic);
+        benchmark::RegisterBenchmark(("codec_encode/" + pic.name).c_str(), codec_encode, pic);
+        benchmark::RegisterBenchmark(("zlib_deflate/" + pic.name).c_str(), zlib_deflate, pic);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Summarise(pictures);
+    benchmark::Shutdown();
+    return 0;
+}
