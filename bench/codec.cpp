@@ -162,9 +162,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            // Single runs, or the means when runs are repeated.
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            if (run.error_occurred || !(single || mean)) continue;
             auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end()) speed_[run.benchmark_name()] = it->second.value / 1e6;
+            if (it != run.counters.end()) speed_[run.run_name.str()] = it->second.value / 1e6;
         }
     }
 
