@@ -4,7 +4,11 @@
 //   photo_640x480  a background: a smooth picture error-diffused to the colour indexes 2..223
 //   noise_tile     a 32 x 32 tile of random colour indexes 2..223
 // After the runs, a table gives each picture's stream sizes and the codec's speed
-// as a multiple of zlib's.
+// as a multiple of zlib's. zlib keeps the noise tile as a stored block, so its
+// inflate there is a plain copy.
+// The background is diffused between neighbouring indexes, not through the
+// palette's own colour conversion; both give the mixtures of nearby colours
+// that make such pictures hard to pack.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
