@@ -6,9 +6,8 @@
 // After the runs, a table gives each picture's stream sizes and the codec's speed
 // as a multiple of zlib's. zlib keeps the noise tile as a stored block, so its
 // inflate there is a plain copy.
-// The background is diffused between neighbouring indexes, not through the
-// palette's own colour conversion; both give the mixtures of nearby colours
-// that make such pictures hard to pack.
+// The background is diffused between neighbouring indexes rather than through
+// the palette's colour conversion.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
