@@ -1,11 +1,19 @@
-// Behind the interface, for now, the C library's allocator.
+// The runtime's allocation interface. In the sanitizer build it routes to the
+// C library, so that the sanitizer sees every block; otherwise to the memory
+// manager.
 #include "runtime/process/memory.h"
 
+#if KOVRA_SANITIZE
 #include <cstdlib>
 
 #include "runtime/process/exit.h"
+#else
+#include "runtime/process/memory_manager.h"
+#endif
 
 namespace kv::memory {
+
+#if KOVRA_SANITIZE
 
 bool start() { return true; }
 
@@ -27,5 +35,14 @@ void* resize(void* block, std::size_t n) {
 }
 
 void free(void* block) { std::free(block); }
+
+#else
+
+bool start() { return manager::start(); }
+void* allocate(std::size_t n) { return manager::allocate(n); }
+void* resize(void* block, std::size_t n) { return manager::resize(block, n); }
+void free(void* block) { manager::free(block); }
+
+#endif
 
 }  // namespace kv::memory
