@@ -194,6 +194,7 @@ TEST(MemoryManager, AnEmptyPageIsCachedUntilASecondOneEmpties) {
 }
 
 TEST(MemoryManager, EmptyRegionsAreCachedOneAtATime) {
+    ASSERT_TRUE(mm::start());
     const int regions_before = mm::statistics().regions;
     std::vector<void*> blocks(3 * mm::kUsablePagesPerRegion);
     for (void*& block : blocks) block = mm::allocate(4096);

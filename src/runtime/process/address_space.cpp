@@ -51,7 +51,6 @@ bool commit(void* address, std::size_t size) {
 
 void decommit(void* address, std::size_t size) {
     madvise(address, size, MADV_DONTNEED);
-    mprotect(address, size, PROT_NONE);
 }
 
 bool mark_region(const void* base) {

@@ -16,7 +16,8 @@ void release_region(void* base);
 // Makes `size` bytes at `address` (page-aligned, in a reserved region)
 // readable and writable; false on failure.
 bool commit(void* address, std::size_t size);
-// Returns the pages to the system and makes them inaccessible again.
+// Returns the pages' memory to the system; they stay accessible and read as
+// zero when touched again (the system then supplies fresh pages).
 void decommit(void* address, std::size_t size);
 
 // The region table, keyed by the address's megabyte number: a top level of

@@ -29,7 +29,9 @@ struct PageDescriptor {
     void* free_blocks;  // linked through each free block's first word
     std::uint16_t in_use;
     std::uint8_t size_class;
-    std::uint8_t unused;
+    // Whether the page was ever made accessible; a decommit releases its
+    // memory but leaves it accessible, so that taking it again costs no call.
+    std::uint8_t accessible;
     std::uint32_t region_pages_in_use;  // descriptor 0 only
 };
 static_assert(sizeof(PageDescriptor) == 32);
@@ -129,7 +131,10 @@ void release_region(PageDescriptor* head) {
     if (!g.free_descriptors && !reserve_region()) return nullptr;
     PageDescriptor* d = g.free_descriptors;
     char* page = page_of(d);
-    if (!address_space::commit(page, kPageSize)) return nullptr;
+    if (!d->accessible) {
+        if (!address_space::commit(page, kPageSize)) return nullptr;
+        d->accessible = 1;
+    }
     unlink(g.free_descriptors, d);
     PageDescriptor* head = region_head_of(d);
     if (head->region_pages_in_use++ == 0) g.cached_region = nullptr;
