@@ -103,8 +103,8 @@ void random_sizes(benchmark::State& state) {
 
 BENCHMARK(text_append<Manager>)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(text_append<Glibc>)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK(records<Manager>)->Arg(100)->Arg(10000)->Arg(1000000);
-BENCHMARK(records<Glibc>)->Arg(100)->Arg(10000)->Arg(1000000);
+BENCHMARK(records<Manager>)->Arg(100)->Arg(1000)->Arg(10000)->Arg(1000000);
+BENCHMARK(records<Glibc>)->Arg(100)->Arg(1000)->Arg(10000)->Arg(1000000);
 BENCHMARK(record_loop<Manager>);
 BENCHMARK(record_loop<Glibc>);
 BENCHMARK(random_sizes<Manager>)->Arg(100)->Arg(10000);

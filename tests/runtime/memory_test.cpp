@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,59 @@ TEST(MemoryManager, BlocksOfAClassAreDistinctAndKeepTheirContents) {
         for (int k = 0; k < 24; ++k) ASSERT_EQ(blocks[i][k], i & 0xFF) << i;
         mm::free(blocks[i]);
     }
+}
+
+// Random allocations, resizes and frees across all classes and the heap:
+// every block keeps its contents, and once all are freed each class holds at
+// most its one cached page beyond what it held before.
+TEST(MemoryManager, RandomUseKeepsContentsAndGivesPagesBack) {
+    struct Live {
+        unsigned char* block;
+        std::size_t size;
+        unsigned char fill;
+    };
+    auto intact = [](const Live& live) {
+        for (std::size_t i = 0; i < live.size; ++i)
+            if (live.block[i] != live.fill) return false;
+        return true;
+    };
+    ASSERT_TRUE(mm::start());
+    std::mt19937 random(12345);
+    std::vector<Live> live;
+    live.reserve(20000);  // the test's own blocks are taken before the counts
+    const int committed_before = mm::statistics().committed_pages;
+    const std::size_t heap_before = mm::statistics().heap_blocks;
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned action = random() % 3;
+        const std::size_t size = random() % 3 == 0 ? random() % 9000 : random() % 300;
+        const auto fill = static_cast<unsigned char>(step);
+        if (action == 0 || live.empty()) {
+            auto* block = static_cast<unsigned char*>(mm::allocate(size));
+            std::memset(block, fill, size);
+            live.push_back({block, size, fill});
+            continue;
+        }
+        const std::size_t at = random() % live.size();
+        ASSERT_TRUE(intact(live[at])) << "step " << step;
+        if (action == 1 && size > 0) {
+            auto* block = static_cast<unsigned char*>(mm::resize(live[at].block, size));
+            ASSERT_NE(block, nullptr);
+            Live resized{block, std::min(size, live[at].size), live[at].fill};
+            ASSERT_TRUE(intact(resized)) << "step " << step;
+            std::memset(block, fill, size);
+            live[at] = {block, size, fill};
+        } else {
+            mm::free(live[at].block);
+            live[at] = live.back();
+            live.pop_back();
+        }
+    }
+    for (const Live& block : live) {
+        ASSERT_TRUE(intact(block));
+        mm::free(block.block);
+    }
+    EXPECT_LE(mm::statistics().committed_pages, committed_before + mm::kClassCount);
+    EXPECT_EQ(mm::statistics().heap_blocks, heap_before);
 }
 
 TEST(MemoryManager, ResizeOfA64ByteBlock) {

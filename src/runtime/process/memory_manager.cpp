@@ -16,6 +16,9 @@ constexpr std::uint8_t kNoClass = 0xFF;
 // A heap block resized to more than this stays in the heap; a smaller size
 // moves it into a size class.
 constexpr std::size_t kHeapResizeLimit = 2048;
+// Empty pages a class keeps committed; one more empty page retires the
+// oldest of them.
+constexpr int kCachedPagesPerClass = 1;
 
 // One descriptor per page of a region, found without search at the region
 // base plus 32 × the page number. Descriptors 0 and 1 describe the head pages
@@ -37,15 +40,36 @@ struct PageDescriptor {
 static_assert(sizeof(PageDescriptor) == 32);
 static_assert(kPagesPerRegion * sizeof(PageDescriptor) == kHeadPages * kPageSize);
 
+// A doubly linked list of descriptors through their links.
+struct PageList {
+    PageDescriptor* first;
+    PageDescriptor* last;
+    int count;
+
+    void push_front(PageDescriptor* d) {
+        d->prev = nullptr;
+        d->next = first;
+        (first ? first->prev : last) = d;
+        first = d;
+        ++count;
+    }
+    void remove(PageDescriptor* d) {
+        (d->prev ? d->prev->next : first) = d->next;
+        (d->next ? d->next->prev : last) = d->prev;
+        d->prev = d->next = nullptr;
+        --count;
+    }
+};
+
 struct SizeClass {
-    PageDescriptor* pages;   // pages with a free block; the cached one among them
-    PageDescriptor* cached;  // the cached empty page, or null
+    PageList pages;  // pages with blocks in use and at least one free block
+    PageList empty;  // the cached empty page (newest first)
 };
 
 struct ManagerState {
     SizeClass classes[kClassCount];
-    PageDescriptor* free_descriptors;  // over all regions
-    PageDescriptor* cached_region;     // descriptor 0 of the cached empty region
+    PageList free_descriptors;      // over all regions
+    PageDescriptor* cached_region;  // descriptor 0 of the cached empty region
     int regions;
     int committed_pages;
 };
@@ -79,22 +103,6 @@ int class_index(std::size_t n) {
 
 std::size_t class_size(int index) { return kSmallestClass << index; }
 
-void push_front(PageDescriptor*& list, PageDescriptor* d) {
-    d->prev = nullptr;
-    d->next = list;
-    if (list) list->prev = d;
-    list = d;
-}
-
-void unlink(PageDescriptor*& list, PageDescriptor* d) {
-    if (d->prev)
-        d->prev->next = d->next;
-    else
-        list = d->next;
-    if (d->next) d->next->prev = d->prev;
-    d->prev = d->next = nullptr;
-}
-
 // A new region: its head pages committed, its megabyte marked, its
 // descriptors in the free list (lowest page first); it is the cached empty
 // region until one of its pages is taken.
@@ -109,7 +117,7 @@ bool reserve_region() {
     for (int i = 0; i < kHeadPages; ++i) head[i].size_class = kNoClass;
     for (int i = kPagesPerRegion - 1; i >= kHeadPages; --i) {
         head[i].size_class = kNoClass;
-        push_front(g.free_descriptors, &head[i]);
+        g.free_descriptors.push_front(&head[i]);
     }
     // Only a region with no free descriptor left is ever followed by a new
     // one, so there is no cached region to release here.
@@ -119,7 +127,7 @@ bool reserve_region() {
 }
 
 void release_region(PageDescriptor* head) {
-    for (int i = kHeadPages; i < kPagesPerRegion; ++i) unlink(g.free_descriptors, &head[i]);
+    for (int i = kHeadPages; i < kPagesPerRegion; ++i) g.free_descriptors.remove(&head[i]);
     address_space::clear_region(head);
     address_space::release_region(head);
     --g.regions;
@@ -127,15 +135,15 @@ void release_region(PageDescriptor* head) {
 
 // A committed page for class `index`, cut into blocks that are all free;
 // null when no region can be reserved or the commit fails.
-[[gnu::noinline]] PageDescriptor* take_page(int index) {
-    if (!g.free_descriptors && !reserve_region()) return nullptr;
-    PageDescriptor* d = g.free_descriptors;
+PageDescriptor* take_page(int index) {
+    if (!g.free_descriptors.first && !reserve_region()) return nullptr;
+    PageDescriptor* d = g.free_descriptors.first;
     char* page = page_of(d);
     if (!d->accessible) {
         if (!address_space::commit(page, kPageSize)) return nullptr;
         d->accessible = 1;
     }
-    unlink(g.free_descriptors, d);
+    g.free_descriptors.remove(d);
     PageDescriptor* head = region_head_of(d);
     if (head->region_pages_in_use++ == 0) g.cached_region = nullptr;
     ++g.committed_pages;
@@ -148,19 +156,30 @@ void release_region(PageDescriptor* head) {
     d->free_blocks = page;
     d->in_use = 0;
     d->size_class = static_cast<std::uint8_t>(index);
-    push_front(g.classes[index].pages, d);
+    return d;
+}
+
+// A page with a free block for a class that has none in its pages in use:
+// the cached empty page, else a new one. Null when there is neither.
+[[gnu::noinline]] PageDescriptor* refill(int index) {
+    SizeClass& size_class = g.classes[index];
+    PageDescriptor* d = size_class.empty.first;
+    if (d)
+        size_class.empty.remove(d);
+    else if (!(d = take_page(index)))
+        return nullptr;
+    size_class.pages.push_front(d);
     return d;
 }
 
 // The page leaves its class: decommitted, its descriptor free again. A region
 // left with no page in use becomes the cached empty region, and the region
 // cached before it is released.
-void retire_page(SizeClass& size_class, PageDescriptor* d) {
-    unlink(size_class.pages, d);
+void retire_page(PageDescriptor* d) {
     address_space::decommit(page_of(d), kPageSize);
     d->free_blocks = nullptr;
     d->size_class = kNoClass;
-    push_front(g.free_descriptors, d);
+    g.free_descriptors.push_front(d);
     --g.committed_pages;
     PageDescriptor* head = region_head_of(d);
     if (--head->region_pages_in_use == 0) {
@@ -170,10 +189,15 @@ void retire_page(SizeClass& size_class, PageDescriptor* d) {
     }
 }
 
+// The page becomes its class's cached empty page; the page cached before is
+// retired.
 [[gnu::noinline]] void page_emptied(SizeClass& size_class, PageDescriptor* d) {
-    PageDescriptor* before = size_class.cached;
-    size_class.cached = d;
-    if (before) retire_page(size_class, before);
+    size_class.empty.push_front(d);
+    if (size_class.empty.count > kCachedPagesPerClass) {
+        PageDescriptor* before = size_class.empty.last;
+        size_class.empty.remove(before);
+        retire_page(before);
+    }
 }
 
 void free_class_block(void* block) {
@@ -183,10 +207,15 @@ void free_class_block(void* block) {
     // multiple of the class size exactly when its address is.
     if (address_of(block) & (class_size(d->size_class) - 1)) return;
     SizeClass& size_class = g.classes[d->size_class];
+    const bool was_full = !d->free_blocks;
     *static_cast<void**>(block) = d->free_blocks;
-    if (!d->free_blocks) push_front(size_class.pages, d);  // it was full
     d->free_blocks = block;
-    if (--d->in_use == 0) page_emptied(size_class, d);
+    if (--d->in_use == 0) {
+        if (!was_full) size_class.pages.remove(d);
+        page_emptied(size_class, d);
+    } else if (was_full) {
+        size_class.pages.push_front(d);
+    }
 }
 
 }  // namespace
@@ -198,15 +227,15 @@ void* allocate(std::size_t n) {
         return heap::allocate(n);
     const int index = class_index(n);
     SizeClass& size_class = g.classes[index];
-    PageDescriptor* d = size_class.pages;
+    PageDescriptor* d = size_class.pages.first;
     if (!d) [[unlikely]] {
-        d = take_page(index);
+        d = refill(index);
         if (!d) return heap::allocate(n);
     }
     void* block = d->free_blocks;
     d->free_blocks = *static_cast<void**>(block);
-    if (d->in_use++ == 0) size_class.cached = nullptr;
-    if (!d->free_blocks) unlink(size_class.pages, d);  // now full
+    ++d->in_use;
+    if (!d->free_blocks) size_class.pages.remove(d);  // now full
     return block;
 }
 
