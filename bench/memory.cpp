@@ -22,7 +22,9 @@ namespace {
 
 struct Manager {
     static void* allocate(std::size_t n) { return kv::memory::manager::allocate(n); }
-    static void* resize(void* block, std::size_t n) { return kv::memory::manager::resize(block, n); }
+    static void* resize(void* block, std::size_t n) {
+        return kv::memory::manager::resize(block, n);
+    }
     static void free(void* block) { kv::memory::manager::free(block); }
 };
 
@@ -58,7 +60,8 @@ void records(benchmark::State& state) {
             static_cast<long*>(record)[0] = 1;
         }
         benchmark::ClobberMemory();
-        for (void* record : live) A::free(record);
+        for (void* record : live)
+            A::free(record);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
@@ -88,7 +91,8 @@ void random_sizes(benchmark::State& state) {
         slots[i] = slot_of(random);
     }
     std::vector<void*> live(count);
-    for (std::size_t i = 0; i < count; ++i) live[i] = A::allocate(sizes[i]);
+    for (std::size_t i = 0; i < count; ++i)
+        live[i] = A::allocate(sizes[i]);
     std::size_t step = 0;
     for (auto _ : state) {
         void*& slot = live[slots[step]];
@@ -97,7 +101,8 @@ void random_sizes(benchmark::State& state) {
         static_cast<char*>(slot)[0] = 1;
         step = (step + 1) & (kSteps - 1);
     }
-    for (void* block : live) A::free(block);
+    for (void* block : live)
+        A::free(block);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -112,7 +117,7 @@ BENCHMARK(random_sizes<Glibc>)->Arg(100)->Arg(10000);
 
 // Prints the usual table, then the manager / glibc ratio per pattern.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration) continue;
@@ -120,7 +125,8 @@ public:
             for (const char* kind : {"<Manager>", "<Glibc>"}) {
                 std::size_t at = name.find(kind);
                 if (at == std::string::npos) continue;
-                std::string pattern = name.substr(0, at) + name.substr(at + std::string(kind).size());
+                std::string pattern =
+                    name.substr(0, at) + name.substr(at + std::string(kind).size());
                 (kind[1] == 'M' ? manager_ : glibc_)[pattern] = run.GetAdjustedCPUTime();
             }
         }
@@ -137,7 +143,7 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, double> manager_, glibc_;
 };
 

@@ -8,10 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -25,7 +25,9 @@ using mm::PageState;
 
 namespace {
 
-std::uintptr_t address_of(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t address_of(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
 bool resident(const void* page) {
     unsigned char vec = 0;
@@ -40,12 +42,12 @@ TEST(MemoryManager, RequestsGoToTheSmallestClassOrTheHeap) {
         std::size_t size;
     };
     const Case cases[] = {
-        {0, BlockKind::size_class, 8},      {1, BlockKind::size_class, 8},
-        {8, BlockKind::size_class, 8},      {9, BlockKind::size_class, 16},
-        {64, BlockKind::size_class, 64},    {65, BlockKind::size_class, 128},
+        {0, BlockKind::size_class, 8},       {1, BlockKind::size_class, 8},
+        {8, BlockKind::size_class, 8},       {9, BlockKind::size_class, 16},
+        {64, BlockKind::size_class, 64},     {65, BlockKind::size_class, 128},
         {2049, BlockKind::size_class, 4096}, {4096, BlockKind::size_class, 4096},
-        {4097, BlockKind::heap, 4352},      {4352, BlockKind::heap, 4352},
-        {4353, BlockKind::heap, 4608},      {100000, BlockKind::heap, 100096},
+        {4097, BlockKind::heap, 4352},       {4352, BlockKind::heap, 4352},
+        {4353, BlockKind::heap, 4608},       {100000, BlockKind::heap, 100096},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
@@ -67,9 +69,11 @@ TEST(MemoryManager, BlocksOfAClassAreDistinctAndKeepTheirContents) {
         std::memset(block, i & 0xFF, 24);
         blocks.push_back(block);
     }
-    for (int i = 0; i < 1000; i += 2) mm::free(blocks[i]);
+    for (int i = 0; i < 1000; i += 2)
+        mm::free(blocks[i]);
     for (int i = 1; i < 1000; i += 2) {
-        for (int k = 0; k < 24; ++k) ASSERT_EQ(blocks[i][k], i & 0xFF) << i;
+        for (int k = 0; k < 24; ++k)
+            ASSERT_EQ(blocks[i][k], i & 0xFF) << i;
         mm::free(blocks[i]);
     }
 }
@@ -130,18 +134,22 @@ TEST(MemoryManager, RandomUseKeepsContentsAndGivesPagesBack) {
 TEST(MemoryManager, ResizeOfA64ByteBlock) {
     auto* block = static_cast<unsigned char*>(mm::allocate(64));
     ASSERT_EQ(mm::describe(block).size, 64u);
-    for (int i = 0; i < 64; ++i) block[i] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 64; ++i)
+        block[i] = static_cast<unsigned char>(i);
     // Sizes above a quarter of the class and not above it keep the block.
-    for (std::size_t n = 17; n <= 64; ++n) EXPECT_EQ(mm::resize(block, n), block) << n;
+    for (std::size_t n = 17; n <= 64; ++n)
+        EXPECT_EQ(mm::resize(block, n), block) << n;
 
     auto* smaller = static_cast<unsigned char*>(mm::resize(block, 16));
     ASSERT_NE(smaller, block);
     EXPECT_EQ(mm::describe(smaller).size, 16u);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(smaller[i], i);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(smaller[i], i);
 
     auto* larger = static_cast<unsigned char*>(mm::resize(smaller, 65));
     EXPECT_EQ(mm::describe(larger).size, 128u);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(larger[i], i);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(larger[i], i);
     mm::free(larger);
 }
 
@@ -150,7 +158,8 @@ TEST(MemoryManager, ResizeEdges) {
     void* fresh = mm::resize(nullptr, 5);
     EXPECT_EQ(mm::describe(fresh).size, 8u);
     // The 8-byte class keeps every size up to 8, down to 1.
-    for (std::size_t n = 1; n <= 8; ++n) EXPECT_EQ(mm::resize(fresh, n), fresh) << n;
+    for (std::size_t n = 1; n <= 8; ++n)
+        EXPECT_EQ(mm::resize(fresh, n), fresh) << n;
     int before = mm::describe_page(fresh).blocks_in_use;
     EXPECT_EQ(mm::resize(fresh, 0), nullptr);  // frees the block
     EXPECT_EQ(mm::describe_page(fresh).blocks_in_use, before - 1);
@@ -158,7 +167,8 @@ TEST(MemoryManager, ResizeEdges) {
 
 TEST(MemoryManager, ResizeOfAHeapBlock) {
     auto* block = static_cast<unsigned char*>(mm::allocate(5000));
-    for (int i = 0; i < 5000; ++i) block[i] = static_cast<unsigned char>(i * 7);
+    for (int i = 0; i < 5000; ++i)
+        block[i] = static_cast<unsigned char>(i * 7);
 
     block = static_cast<unsigned char*>(mm::resize(block, 10000));  // within the heap
     EXPECT_EQ(mm::describe(block).kind, BlockKind::heap);
@@ -166,12 +176,14 @@ TEST(MemoryManager, ResizeOfAHeapBlock) {
     block = static_cast<unsigned char*>(mm::resize(block, 2049));  // above 2048: stays
     EXPECT_EQ(mm::describe(block).kind, BlockKind::heap);
     EXPECT_EQ(mm::describe(block).size, 2304u);
-    for (int i = 0; i < 2049; ++i) ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7)) << i;
+    for (int i = 0; i < 2049; ++i)
+        ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7)) << i;
 
     block = static_cast<unsigned char*>(mm::resize(block, 2048));  // into a class
     EXPECT_EQ(mm::describe(block).kind, BlockKind::size_class);
     EXPECT_EQ(mm::describe(block).size, 2048u);
-    for (int i = 0; i < 2048; ++i) ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7)) << i;
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7)) << i;
     mm::free(block);
 }
 
@@ -252,11 +264,13 @@ TEST(MemoryManager, EmptyRegionsAreCachedOneAtATime) {
     ASSERT_TRUE(mm::start());
     const int regions_before = mm::statistics().regions;
     std::vector<void*> blocks(3 * mm::kUsablePagesPerRegion);
-    for (void*& block : blocks) block = mm::allocate(4096);
+    for (void*& block : blocks)
+        block = mm::allocate(4096);
     const int regions_full = mm::statistics().regions;
     // In reverse, so that the page left cached for the class is one of the
     // first, which lie in the regions that were there before.
-    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) mm::free(*it);
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+        mm::free(*it);
     const mm::Statistics after = mm::statistics();
 
     EXPECT_GE(regions_full, regions_before + 2);
@@ -264,7 +278,8 @@ TEST(MemoryManager, EmptyRegionsAreCachedOneAtATime) {
     // One empty region stays reserved; the others are given back.
     EXPECT_LE(after.regions, regions_before + 1);
     int released = 0;
-    for (void* block : blocks) released += !mm::owns(block);
+    for (void* block : blocks)
+        released += !mm::owns(block);
     EXPECT_GE(released, mm::kUsablePagesPerRegion);
 }
 
@@ -290,7 +305,8 @@ TEST(MemoryManager, ExhaustionEndsTheProgramWithTheOutOfMemoryExit) {
             const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (64u << 20);
             rlimit rl{limit, limit};
             setrlimit(RLIMIT_AS, &rl);
-            for (;;) static_cast<char*>(mm::allocate(block_size))[0] = 1;
+            for (;;)
+                static_cast<char*>(mm::allocate(block_size))[0] = 1;
         }
         close(pipe_ends[1]);
         std::string err;

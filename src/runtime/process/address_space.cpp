@@ -17,7 +17,9 @@ namespace {
 constexpr std::size_t kRegion = std::size_t{1} << kMegabyteShift;
 constexpr std::size_t kSpanWords = (std::size_t{1} << detail::kSpanBits) / 64;
 
-std::uintptr_t address_of(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t address_of(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
 void* map_reserved(void* hint, std::size_t size) {
     void* p = mmap(hint, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -43,7 +45,9 @@ void* reserve_region() {
     return reinterpret_cast<void*>(base);
 }
 
-void release_region(void* base) { munmap(base, kRegion); }
+void release_region(void* base) {
+    munmap(base, kRegion);
+}
 
 bool commit(void* address, std::size_t size) {
     return mprotect(address, size, PROT_READ | PROT_WRITE) == 0;
@@ -63,7 +67,8 @@ bool mark_region(const void* base) {
         // Spans live for the run; the bitmap is zeroed by hand since the
         // heap does not clear.
         span = static_cast<std::uint64_t*>(heap::allocate(kSpanWords * sizeof(std::uint64_t)));
-        for (std::size_t i = 0; i < kSpanWords; ++i) span[i] = 0;
+        for (std::size_t i = 0; i < kSpanWords; ++i)
+            span[i] = 0;
     }
     std::uintptr_t index = megabyte & ((std::uintptr_t{1} << kSpanBits) - 1);
     span[index >> 6] |= std::uint64_t{1} << (index & 63);

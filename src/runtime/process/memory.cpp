@@ -15,7 +15,9 @@ namespace kv::memory {
 
 #if KOVRA_SANITIZE
 
-bool start() { return true; }
+bool start() {
+    return true;
+}
 
 void* allocate(std::size_t n) {
     void* block = std::malloc(n ? n : 1);
@@ -34,14 +36,24 @@ void* resize(void* block, std::size_t n) {
     return moved;
 }
 
-void free(void* block) { std::free(block); }
+void free(void* block) {
+    std::free(block);
+}
 
 #else
 
-bool start() { return manager::start(); }
-void* allocate(std::size_t n) { return manager::allocate(n); }
-void* resize(void* block, std::size_t n) { return manager::resize(block, n); }
-void free(void* block) { manager::free(block); }
+bool start() {
+    return manager::start();
+}
+void* allocate(std::size_t n) {
+    return manager::allocate(n);
+}
+void* resize(void* block, std::size_t n) {
+    return manager::resize(block, n);
+}
+void free(void* block) {
+    manager::free(block);
+}
 
 #endif
 

@@ -78,7 +78,9 @@ struct ManagerState {
 // and freed after it.
 constinit ManagerState g{};
 
-std::uintptr_t address_of(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t address_of(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
 PageDescriptor* region_head_of(const void* p) {
     return reinterpret_cast<PageDescriptor*>(address_of(p) & ~(kRegionSize - 1));
@@ -88,7 +90,9 @@ std::size_t page_number_of(const void* p) {
     return (address_of(p) >> 12) & (kPagesPerRegion - 1);
 }
 
-PageDescriptor* descriptor_of(const void* p) { return region_head_of(p) + page_number_of(p); }
+PageDescriptor* descriptor_of(const void* p) {
+    return region_head_of(p) + page_number_of(p);
+}
 
 char* page_of(PageDescriptor* d) {
     std::uintptr_t base = address_of(d) & ~(kRegionSize - 1);
@@ -101,7 +105,9 @@ int class_index(std::size_t n) {
     return std::bit_width((n - (n != 0)) | 7) - 3;
 }
 
-std::size_t class_size(int index) { return kSmallestClass << index; }
+std::size_t class_size(int index) {
+    return kSmallestClass << index;
+}
 
 // A new region: its head pages committed, its megabyte marked, its
 // descriptors in the free list (lowest page first); it is the cached empty
@@ -114,7 +120,8 @@ bool reserve_region() {
         return false;
     }
     PageDescriptor* head = static_cast<PageDescriptor*>(base);
-    for (int i = 0; i < kHeadPages; ++i) head[i].size_class = kNoClass;
+    for (int i = 0; i < kHeadPages; ++i)
+        head[i].size_class = kNoClass;
     for (int i = kPagesPerRegion - 1; i >= kHeadPages; --i) {
         head[i].size_class = kNoClass;
         g.free_descriptors.push_front(&head[i]);
@@ -127,7 +134,8 @@ bool reserve_region() {
 }
 
 void release_region(PageDescriptor* head) {
-    for (int i = kHeadPages; i < kPagesPerRegion; ++i) g.free_descriptors.remove(&head[i]);
+    for (int i = kHeadPages; i < kPagesPerRegion; ++i)
+        g.free_descriptors.remove(&head[i]);
     address_space::clear_region(head);
     address_space::release_region(head);
     --g.regions;
@@ -220,7 +228,9 @@ void free_class_block(void* block) {
 
 }  // namespace
 
-bool start() { return g.regions > 0 || reserve_region(); }
+bool start() {
+    return g.regions > 0 || reserve_region();
+}
 
 void* allocate(std::size_t n) {
     if (n > kLargestClass) [[unlikely]]
@@ -275,7 +285,9 @@ void* resize(void* block, std::size_t n) {
     return moved;
 }
 
-bool owns(const void* address) { return address_space::in_region(address); }
+bool owns(const void* address) {
+    return address_space::in_region(address);
+}
 
 BlockInfo describe(const void* block) {
     if (address_space::in_region(block)) {
@@ -289,7 +301,8 @@ BlockInfo describe(const void* block) {
 
 PageInfo describe_page(const void* address) {
     if (!address_space::in_region(address)) return {};
-    if (page_number_of(address) < static_cast<std::size_t>(kHeadPages)) return {PageState::head, 0, 0};
+    if (page_number_of(address) < static_cast<std::size_t>(kHeadPages))
+        return {PageState::head, 0, 0};
     const PageDescriptor* d = descriptor_of(address);
     if (d->size_class == kNoClass) return {PageState::uncommitted, 0, 0};
     PageState state = d->in_use ? PageState::in_use : PageState::cached_empty;

@@ -45,12 +45,24 @@ void free_aligned(void* block, std::align_val_t alignment) {
 
 }  // namespace
 
-void* operator new(std::size_t n) { return kv::memory::allocate(n); }
-void* operator new[](std::size_t n) { return kv::memory::allocate(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return kv::memory::allocate(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return kv::memory::allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocate_aligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocate_aligned(n, a); }
+void* operator new(std::size_t n) {
+    return kv::memory::allocate(n);
+}
+void* operator new[](std::size_t n) {
+    return kv::memory::allocate(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return kv::memory::allocate(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return kv::memory::allocate(n);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    return allocate_aligned(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return allocate_aligned(n, a);
+}
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
     return allocate_aligned(n, a);
 }
@@ -58,16 +70,36 @@ void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) n
     return allocate_aligned(n, a);
 }
 
-void operator delete(void* p) noexcept { kv::memory::free(p); }
-void operator delete[](void* p) noexcept { kv::memory::free(p); }
-void operator delete(void* p, std::size_t) noexcept { kv::memory::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { kv::memory::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { kv::memory::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { kv::memory::free(p); }
-void operator delete(void* p, std::align_val_t a) noexcept { free_aligned(p, a); }
-void operator delete[](void* p, std::align_val_t a) noexcept { free_aligned(p, a); }
-void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { free_aligned(p, a); }
-void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept { free_aligned(p, a); }
+void operator delete(void* p) noexcept {
+    kv::memory::free(p);
+}
+void operator delete[](void* p) noexcept {
+    kv::memory::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    kv::memory::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    kv::memory::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    kv::memory::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    kv::memory::free(p);
+}
+void operator delete(void* p, std::align_val_t a) noexcept {
+    free_aligned(p, a);
+}
+void operator delete[](void* p, std::align_val_t a) noexcept {
+    free_aligned(p, a);
+}
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept {
+    free_aligned(p, a);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept {
+    free_aligned(p, a);
+}
 void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
     free_aligned(p, a);
 }

@@ -20,7 +20,9 @@ constexpr std::uintptr_t kTagSeed = 0x4b76486561704b76u;
 
 std::size_t live_blocks = 0;
 
-std::uintptr_t tag_of(const void* block) { return reinterpret_cast<std::uintptr_t>(block) ^ kTagSeed; }
+std::uintptr_t tag_of(const void* block) {
+    return reinterpret_cast<std::uintptr_t>(block) ^ kTagSeed;
+}
 
 BlockHead* head_of(const void* block) {
     return reinterpret_cast<BlockHead*>(const_cast<char*>(static_cast<const char*>(block))) - 1;
@@ -75,6 +77,8 @@ std::size_t size_of(const void* block) {
     return head->tag == tag_of(block) ? head->size : 0;
 }
 
-std::size_t block_count() { return live_blocks; }
+std::size_t block_count() {
+    return live_blocks;
+}
 
 }  // namespace kv::memory::heap
