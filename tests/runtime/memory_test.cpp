@@ -287,7 +287,9 @@ TEST(MemoryManager, ExhaustionEndsTheProgramWithTheOutOfMemoryExit) {
 #if KOVRA_SANITIZE
     GTEST_SKIP() << "the sanitizer's own allocator stops the process on exhaustion";
 #else
-    for (std::size_t block_size : {std::size_t{1000}, std::size_t{100000}}) {
+    // Class blocks (regions, then the heap, run out), heap blocks, and a size
+    // no heap can give.
+    for (std::size_t block_size : {std::size_t{1000}, std::size_t{100000}, SIZE_MAX}) {
         SCOPED_TRACE(block_size);
         int pipe_ends[2];
         ASSERT_EQ(pipe(pipe_ends), 0);

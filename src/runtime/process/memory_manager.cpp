@@ -25,8 +25,9 @@ constexpr int kCachedPagesPerClass = 1;
 // themselves: they never have a block in use, so a free there is ignored.
 // Descriptor 0 also carries the region head, its count of pages in use.
 struct PageDescriptor {
-    // Links in the class's list of pages with free blocks, or in the list
-    // of free descriptors when no class owns the page.
+    // Links in one of the class's lists (pages in use with a free block,
+    // cached empty pages), or in the list of free descriptors when no class
+    // owns the page. A full page is in no list.
     PageDescriptor* prev;
     PageDescriptor* next;
     void* free_blocks;  // linked through each free block's first word
