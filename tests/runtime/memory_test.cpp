@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "runtime/process/memory.h"
+#include "runtime/process/memory_routing.h"
 
 namespace mm = kv::memory::manager;
 using mm::BlockKind;
@@ -284,7 +285,7 @@ TEST(MemoryManager, EmptyRegionsAreCachedOneAtATime) {
 }
 
 TEST(MemoryManager, ExhaustionEndsTheProgramWithTheOutOfMemoryExit) {
-#if KOVRA_SANITIZE
+#if KOVRA_MEMORY_TO_C_LIBRARY
     GTEST_SKIP() << "the sanitizer's own allocator stops the process on exhaustion";
 #else
     // Class blocks (regions, then the heap, run out), heap blocks, and a size
@@ -327,7 +328,7 @@ TEST(MemoryManager, ExhaustionEndsTheProgramWithTheOutOfMemoryExit) {
 #endif
 }
 
-#if !KOVRA_SANITIZE
+#if !KOVRA_MEMORY_TO_C_LIBRARY
 // Outside the sanitizer build, the runtime's interface and C++ allocation
 // of our code are served by the manager.
 TEST(MemoryManager, InterfaceAndOperatorNewUseTheManager) {

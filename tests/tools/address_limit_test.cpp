@@ -1,28 +1,22 @@
-// The runtime reserves address space only for the regions it uses: it runs
-// under an address-space limit of 1 GB.
+// The runtime reserves address space only for the memory regions it uses: it
+// starts and runs under an address-space limit of 1 GB.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include <string>
+
+#include "runtime/process/memory_routing.h"
+#include "support/run_process.h"
 
 namespace {
 
 TEST(AddressLimit, TheSampleRunsWithin1GBOfAddressSpace) {
-#if KOVRA_SANITIZE
+#if KOVRA_MEMORY_TO_C_LIBRARY
     GTEST_SKIP() << "the sanitizer reserves far more than 1 GB for its shadow memory";
 #else
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
-        setrlimit(RLIMIT_AS, &limit);
-        execl(KOVRA_EXE, KOVRA_EXE, "run", "--headless", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string kovra = kv::test::shell_quote(KOVRA_EXE);
+    auto r = kv::test::run_process("ulimit -v 1048576 && " + kovra + " run --headless");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 #endif
 }
 

@@ -1,9 +1,10 @@
-// The runtime's allocation interface. In the sanitizer build it routes to the
-// C library, so that the sanitizer sees every block; otherwise to the memory
-// manager.
+// The runtime's allocation interface: the memory manager, or in a sanitizer
+// build the C library (memory_routing.h).
 #include "runtime/process/memory.h"
 
-#if KOVRA_SANITIZE
+#include "runtime/process/memory_routing.h"
+
+#if KOVRA_MEMORY_TO_C_LIBRARY
 #include <cstdlib>
 
 #include "runtime/process/exit.h"
@@ -13,7 +14,7 @@
 
 namespace kv::memory {
 
-#if KOVRA_SANITIZE
+#if KOVRA_MEMORY_TO_C_LIBRARY
 
 bool start() {
     return true;

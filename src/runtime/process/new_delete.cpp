@@ -6,8 +6,10 @@
 // that libraries take from malloc stay with malloc and are released with
 // free, never through the manager.
 //
-// The sanitizer build keeps the sanitizer's own operators.
-#if !KOVRA_SANITIZE
+// A sanitizer build keeps the sanitizer's own operators (memory_routing.h).
+#include "runtime/process/memory_routing.h"
+
+#if !KOVRA_MEMORY_TO_C_LIBRARY
 
 #include <cstdint>
 #include <cstdlib>
