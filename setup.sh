@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Kovra's build and tests need, then
 # (with --run) builds Kovra and runs the built-in sample program.
+# --fuzz also installs clang and libFuzzer for long fuzzing runs.
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -10,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libicu-dev
 )
+
+[ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,13 +1,11 @@
 // Pixel codec against zlib (raw deflate, level 6, no checksum) on the same pixels,
 // in MB/s of pixels. Three pictures:
 //   flat_tile      a 32 x 32 tile of one colour
-//   photo_640x480  a background: a smooth picture error-diffused to the colour indexes 2..223
+//   photo_640x480  a background: a smooth true-colour picture error-diffused to the palette
 //   noise_tile     a 32 x 32 tile of random colour indexes 2..223
 // After the runs, a table gives each picture's stream sizes and the codec's speed
 // as a multiple of zlib's. zlib keeps the noise tile as a stored block, so its
 // inflate there is a plain copy.
-// The background is diffused between neighbouring indexes rather than through
-// the palette's colour conversion.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -20,6 +18,8 @@
 #include <vector>
 
 #include "graphics/codec.h"
+#include "graphics/error_diffusion.h"
+#include "graphics/palette.h"
 
 namespace {
 
@@ -43,33 +43,24 @@ Picture noise_tile() {
     return {"noise_tile", 32, 32, p};
 }
 
-// A diagonal gradient with a gentle wave over it, error-diffused (Floyd and
-// Steinberg's weights) to whole colour indexes 2..223, as a photograph
-// reduced to the palette mixes neighbouring colours.
+// A smooth true-colour picture (gradients with a gentle wave over them),
+// error-diffused to palette indexes by the palette's own conversion, as a
+// photograph becomes a background.
 Picture photo_background() {
+    kv::ensure_palette_tables();
     const int w = 640, h = 480;
-    std::vector<double> level(static_cast<std::size_t>(w) * h);
+    std::vector<uint8_t> colours(std::size_t(w) * h * 3);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const double wave = 0.5 + 0.5 * std::sin(x * 0.031 + y * 0.017);
-            level[y * w + x] = 2 + 221 * (0.45 * x / (w - 1) + 0.35 * y / (h - 1) + 0.2 * wave);
+            const double wave = 0.5 + 0.5 * std::sin(x * 0.021 + y * 0.013);
+            uint8_t* p = &colours[(std::size_t(y) * w + x) * 3];
+            p[0] = static_cast<uint8_t>(std::lround(40 + 150.0 * y / (h - 1) + 60 * wave));  // blue
+            p[1] = static_cast<uint8_t>(std::lround(30 + 180.0 * x / (w - 1)));             // green
+            p[2] = static_cast<uint8_t>(std::lround(200 - 120.0 * (x + y) / (w + h - 2)));  // red
         }
     }
-    Bytes p(level.size());
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const double want = level[y * w + x];
-            const double got = std::clamp(std::round(want), 2.0, 223.0);
-            p[y * w + x] = static_cast<uint8_t>(got);
-            const double error = want - got;
-            if (x + 1 < w) level[y * w + x + 1] += error * 7 / 16;
-            if (y + 1 < h) {
-                if (x > 0) level[(y + 1) * w + x - 1] += error * 3 / 16;
-                level[(y + 1) * w + x] += error * 5 / 16;
-                if (x + 1 < w) level[(y + 1) * w + x + 1] += error * 1 / 16;
-            }
-        }
-    }
+    Bytes p(std::size_t(w) * h);
+    kv::true_colour_to_indexes(colours.data(), w, h, w * 3, kv::TrueColourLayout::kBgr24, p.data());
     return {"photo_640x480", 640, 480, p};
 }
 

@@ -14,17 +14,21 @@ namespace {
 
 long double sink;
 
-void op_take_number() { sink = run_number(); }
+void op_take_number() {
+    sink = run_number();
+}
 
 void op_number_list() {
     long double total = 0;
-    for (int32_t n = self().data1; n >= 0; --n) total += run_number();
+    for (int32_t n = self().data1; n >= 0; --n)
+        total += run_number();
     sink = total;
 }
 
 // Sets every member head's skip to the end of its sequence.
 void close_sequence(const std::vector<int32_t>& heads) {
-    for (int32_t head : heads) set_skip(head, exec_count() - head);
+    for (int32_t head : heads)
+        set_skip(head, exec_count() - head);
 }
 
 void build_sequence_of_commands(int32_t members) {
@@ -39,7 +43,8 @@ void build_sequence_of_commands(int32_t members) {
 
 void build_number_list(int32_t members) {
     append(op_number_list, members - 1);
-    for (int32_t i = 0; i < members; ++i) append_number(i);
+    for (int32_t i = 0; i < members; ++i)
+        append_number(i);
 }
 
 void build_nested(int depth) {
@@ -66,9 +71,9 @@ void run_built(benchmark::State& state, Build build) {
         run_command();
         benchmark::DoNotOptimize(sink);
     }
-    state.counters["ns_per_item"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * items,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_item"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * items,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     reset_exec();
 }
 

@@ -12,7 +12,9 @@ inline uint16_t load_u16(const uint8_t* p) {
 inline uint32_t load_u32(const uint8_t* p) {
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
-inline int32_t load_i32(const uint8_t* p) { return static_cast<int32_t>(load_u32(p)); }
+inline int32_t load_i32(const uint8_t* p) {
+    return static_cast<int32_t>(load_u32(p));
+}
 inline double load_f64(const uint8_t* p) {
     uint64_t bits = uint64_t{load_u32(p)} | (uint64_t{load_u32(p + 4)} << 32);
     double d;
@@ -20,15 +22,20 @@ inline double load_f64(const uint8_t* p) {
     return d;
 }
 
-inline void put_u8(std::string& out, uint8_t v) { out.push_back(static_cast<char>(v)); }
+inline void put_u8(std::string& out, uint8_t v) {
+    out.push_back(static_cast<char>(v));
+}
 inline void put_u16(std::string& out, uint16_t v) {
     put_u8(out, v & 0xff);
     put_u8(out, v >> 8);
 }
 inline void put_u32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) put_u8(out, (v >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i)
+        put_u8(out, (v >> (8 * i)) & 0xff);
 }
-inline void put_i32(std::string& out, int32_t v) { put_u32(out, static_cast<uint32_t>(v)); }
+inline void put_i32(std::string& out, int32_t v) {
+    put_u32(out, static_cast<uint32_t>(v));
+}
 inline void put_f64(std::string& out, double d) {
     uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);

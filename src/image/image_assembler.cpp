@@ -15,9 +15,11 @@ std::string assemble_image(const ChunkSet& chunks, bool scrambled) {
         put_u32(out, static_cast<uint32_t>(chunks[n].bytes.size()));
         put_u32(out, chunks[n].count);
         out.append(kChunkNames[n], 8);
-        for (uint32_t word : chunks[n].extra) put_u32(out, word);
+        for (uint32_t word : chunks[n].extra)
+            put_u32(out, word);
     }
-    for (const auto& chunk : chunks) out += chunk.bytes;
+    for (const auto& chunk : chunks)
+        out += chunk.bytes;
     return out;
 }
 

@@ -90,7 +90,8 @@ LocatedImage locate_packed(std::span<const uint8_t> file) {
 }
 
 LocatedImage locate_pe_section(std::span<const uint8_t> file) {
-    const LocatedImage none{{}, ImageSource::pe_section, "a Windows executable without a .kovprg section"};
+    const LocatedImage none{
+        {}, ImageSource::pe_section, "a Windows executable without a .kovprg section"};
     if (file.size() < 0x40) return none;
     uint64_t pe = load_u32(file.data() + 0x3c);
     if (pe + 24 > file.size() || std::memcmp(file.data() + pe, "PE\0\0", 4) != 0) return none;
@@ -119,7 +120,11 @@ LocatedImage locate_image(std::span<const uint8_t> file) {
     if (starts_with(file, reinterpret_cast<const char*>(kMagicPlain.data()), 4) ||
         starts_with(file, reinterpret_cast<const char*>(kMagicScrambled.data()), 4))
         return {file, ImageSource::raw, {}};
-    if (starts_with(file, "\x7f" "ELF", 4)) return locate_packed(file);
+    if (starts_with(file,
+                    "\x7f"
+                    "ELF",
+                    4))
+        return locate_packed(file);
     if (starts_with(file, "MZ", 2)) return locate_pe_section(file);
     return {{}, ImageSource::raw, "not a program image (wrong magic)"};
 }

@@ -11,7 +11,7 @@
 namespace kv {
 
 class MappedFile {
-public:
+  public:
     MappedFile() = default;
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
@@ -23,7 +23,7 @@ public:
     bool open(const std::string& path, std::string& error);
     std::span<const uint8_t> bytes() const { return {data_, size_}; }
 
-private:
+  private:
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
 };

@@ -19,12 +19,16 @@ uint8_t marker[kPatchGuardBytes + 4];
 }
 
 std::span<const uint8_t> patch_marker() {
-    for (uint32_t i = 0; i < kPatchGuardBytes; ++i) marker[i] = g_patch_area.guard[i];
-    for (uint32_t i = 0; i < 4; ++i) marker[kPatchGuardBytes + i] = g_patch_area.tag[i];
+    for (uint32_t i = 0; i < kPatchGuardBytes; ++i)
+        marker[i] = g_patch_area.guard[i];
+    for (uint32_t i = 0; i < 4; ++i)
+        marker[kPatchGuardBytes + i] = g_patch_area.tag[i];
     return marker;
 }
 
-PatchRecord own_patch_record() { return {g_patch_area.offset, g_patch_area.size}; }
+PatchRecord own_patch_record() {
+    return {g_patch_area.offset, g_patch_area.size};
+}
 
 int64_t find_patch_area(std::span<const uint8_t> file) {
     auto needle = patch_marker();

@@ -22,7 +22,7 @@ std::string chunk_label(int n) {
 // Walks every chunk once, recording where its records are. All arithmetic is
 // 64-bit so that no count or length from the block can wrap around.
 class ImageChecker {
-public:
+  public:
     ImageChecker(ProgramImage& image, std::string& error) : img_(image), error_(error) {}
 
     bool run() {
@@ -43,7 +43,8 @@ public:
             ChunkEntry& c = img_.chunks_[n];
             c.size = load_u32(e);
             c.count = load_u32(e + 4);
-            for (int k = 0; k < 4; ++k) c.extra[k] = load_u32(e + 16 + 4 * k);
+            for (int k = 0; k < 4; ++k)
+                c.extra[k] = load_u32(e + 16 + 4 * k);
             if (at + c.size > block.size())
                 return fail("chunk " + chunk_label(n) + " runs past the end of the image");
             c.offset = static_cast<uint32_t>(at);
@@ -57,7 +58,7 @@ public:
                check_length_records(kChunkMusic) && check_fixed(kChunkPalette, kPaletteEntryBytes);
     }
 
-private:
+  private:
     bool fail(const std::string& why) {
         error_ = why;
         return false;
@@ -96,7 +97,8 @@ private:
         const uint64_t blocks = c.extra[1];
         for (uint64_t b = 0; b < blocks; ++b) {
             if (!fits(kChunkText, pos, 8))
-                return fail("language block " + std::to_string(b) + " of chunk TEXT runs past its end");
+                return fail("language block " + std::to_string(b) +
+                            " of chunk TEXT runs past its end");
             TextBlock block;
             block.language_id = load_u32(at(pos));
             block.code_page = load_u32(at(pos + 4));
@@ -138,7 +140,8 @@ private:
     }
 
     bool check_length_records(int n) {
-        return check_records(n, 4, [&](uint64_t pos, uint64_t) { return 4 + uint64_t{load_u32(at(pos))}; });
+        return check_records(
+            n, 4, [&](uint64_t pos, uint64_t) { return 4 + uint64_t{load_u32(at(pos))}; });
     }
 
     bool check_maps() {
@@ -163,21 +166,22 @@ private:
 
     bool check_sprites() {
         auto& pictures = img_.sprite_pictures_;
-        return check_records(kChunkSprite, kSpriteHeaderBytes, [&](uint64_t pos, uint64_t) -> uint64_t {
-            uint64_t total = uint64_t{load_u32(at(pos))} * load_u32(at(pos + 4));
-            uint64_t p = pos + kSpriteHeaderBytes;
-            if (total > (end_of(kChunkSprite) - p) / 4) return UINT64_MAX;
-            std::vector<uint32_t> offsets;
-            offsets.reserve(total);
-            for (uint64_t k = 0; k < total; ++k) {
-                if (!fits(kChunkSprite, p, 4) || !fits(kChunkSprite, p + 4, load_u32(at(p))))
-                    return UINT64_MAX;
-                offsets.push_back(static_cast<uint32_t>(p));
-                p += 4 + uint64_t{load_u32(at(p))};
-            }
-            pictures.push_back(std::move(offsets));
-            return p - pos;
-        });
+        return check_records(
+            kChunkSprite, kSpriteHeaderBytes, [&](uint64_t pos, uint64_t) -> uint64_t {
+                uint64_t total = uint64_t{load_u32(at(pos))} * load_u32(at(pos + 4));
+                uint64_t p = pos + kSpriteHeaderBytes;
+                if (total > (end_of(kChunkSprite) - p) / 4) return UINT64_MAX;
+                std::vector<uint32_t> offsets;
+                offsets.reserve(total);
+                for (uint64_t k = 0; k < total; ++k) {
+                    if (!fits(kChunkSprite, p, 4) || !fits(kChunkSprite, p + 4, load_u32(at(p))))
+                        return UINT64_MAX;
+                    offsets.push_back(static_cast<uint32_t>(p));
+                    p += 4 + uint64_t{load_u32(at(p))};
+                }
+                pictures.push_back(std::move(offsets));
+                return p - pos;
+            });
     }
 
     ProgramImage& img_;

@@ -42,7 +42,8 @@ extern const char* const kChunkNames[kChunkCount];
 
 constexpr uint32_t kImageHeaderBytes = 16;
 constexpr uint32_t kDirectoryEntryBytes = 32;
-constexpr uint32_t kImageDataOffset = kImageHeaderBytes + kChunkCount * kDirectoryEntryBytes;  // 528
+constexpr uint32_t kImageDataOffset =
+    kImageHeaderBytes + kChunkCount * kDirectoryEntryBytes;  // 528
 constexpr uint32_t kMinImageBytes = 500;
 constexpr uint32_t kTreeItemBytes = 32;
 constexpr uint32_t kSpriteHeaderBytes = 32;
@@ -55,7 +56,9 @@ constexpr std::array<uint8_t, 4> kMagicScrambled = {'R', 'E', 'L', 1};
 // In a scrambled image each text byte is stored as (key - byte) mod 256; the
 // same operation turns it back.
 constexpr uint8_t kScrambleKey = 0x9b;
-inline uint8_t unscramble(uint8_t stored) { return static_cast<uint8_t>(kScrambleKey - stored); }
+inline uint8_t unscramble(uint8_t stored) {
+    return static_cast<uint8_t>(kScrambleKey - stored);
+}
 
 // Tree item flags.
 enum TreeFlag : int32_t {
@@ -99,7 +102,7 @@ struct TextBlock {
 struct ImageReadResult;
 
 class ProgramImage {
-public:
+  public:
     // Checks the block; on failure the result names the reason.
     static ImageReadResult read(std::span<const uint8_t> block);
 
@@ -127,14 +130,14 @@ public:
     // u32 length followed by that many bytes.
     std::span<const uint8_t> sprite_picture(uint32_t s, uint32_t k) const;
 
-private:
+  private:
     std::span<const uint8_t> block_;
     bool scrambled_ = false;
     std::array<ChunkEntry, kChunkCount> chunks_{};
-    std::vector<uint32_t> import_names_;                    // offsets of the length bytes
+    std::vector<uint32_t> import_names_;                      // offsets of the length bytes
     std::array<std::vector<uint32_t>, kChunkCount> records_;  // offset of each record
     std::array<std::vector<uint32_t>, kChunkCount> ends_;     // end of each record
-    std::vector<std::vector<uint32_t>> sprite_pictures_;    // per sprite: picture offsets
+    std::vector<std::vector<uint32_t>> sprite_pictures_;      // per sprite: picture offsets
     std::vector<TextBlock> text_blocks_;
 
     friend class ImageChecker;

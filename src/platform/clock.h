@@ -7,8 +7,8 @@ namespace kv {
 
 struct LocalTime {
     int year = 1601;
-    int month = 1;  // 1 ... 12
-    int day = 1;    // 1 ... 31
+    int month = 1;    // 1 ... 12
+    int day = 1;      // 1 ... 31
     int weekday = 0;  // 0 = Sunday
     int hour = 0;
     int minute = 0;
@@ -17,7 +17,7 @@ struct LocalTime {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Milliseconds since an arbitrary start; never goes backwards.
     virtual uint64_t now_ms() = 0;

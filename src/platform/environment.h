@@ -9,7 +9,7 @@
 namespace kv {
 
 class Environment {
-public:
+  public:
     virtual ~Environment() = default;
     // The "Language" setting (a primary language id); empty when not set.
     virtual std::optional<uint32_t> language_setting() = 0;

@@ -18,7 +18,7 @@ struct Message {
 };
 
 class MessageQueue {
-public:
+  public:
     virtual ~MessageQueue() = default;
     // Takes the next message. With `wait` the call blocks (in virtual time:
     // advances it) until a message is there; without, it returns false when

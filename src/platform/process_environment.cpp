@@ -29,14 +29,16 @@ constexpr uint32_t kEnglish = 9;
 
 uint32_t language_of_locale(const std::string& locale) {
     std::string code = locale.substr(0, locale.find_first_of("_.@"));
-    for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : code)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const auto& entry : kLocaleLanguages)
         if (code == entry.code) return entry.id;
     return kEnglish;
 }
 
 ProcessEnvironment::ProcessEnvironment(Lookup getenv_fn)
-    : getenv_(getenv_fn ? std::move(getenv_fn) : Lookup([](const char* n) { return std::getenv(n); })) {}
+    : getenv_(getenv_fn ? std::move(getenv_fn)
+                        : Lookup([](const char* n) { return std::getenv(n); })) {}
 
 std::optional<uint32_t> ProcessEnvironment::language_setting() {
     const char* value = getenv_("KOVRA_LANGUAGE");

@@ -13,7 +13,7 @@ namespace kv {
 uint32_t language_of_locale(const std::string& locale);
 
 class ProcessEnvironment final : public Environment {
-public:
+  public:
     // `getenv` is injectable so that tests need not change the real environment.
     using Lookup = std::function<const char*(const char*)>;
     explicit ProcessEnvironment(Lookup getenv_fn = nullptr);
@@ -26,7 +26,7 @@ public:
 
     const std::string& last_layout_request() const { return last_layout_; }
 
-private:
+  private:
     Lookup getenv_;
     std::string last_layout_;
 };

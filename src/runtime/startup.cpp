@@ -64,7 +64,8 @@ std::string make_command_line(const std::string& program, const std::vector<std:
         return out + "\"";
     };
     std::string line = quoted(program);
-    for (const auto& arg : args) line += " " + quoted(arg);
+    for (const auto& arg : args)
+        line += " " + quoted(arg);
     return line;
 }
 
@@ -96,8 +97,8 @@ void start_runtime(const StartOptions& options, Host& host) {
     steps::build_colour_tables();
     steps::build_factorial_table();
     steps::build_shadow_table();
-    state.command_line =
-        from_utf8(make_command_line(options.command_name, options.arguments), current_language().code_page);
+    state.command_line = from_utf8(make_command_line(options.command_name, options.arguments),
+                                   current_language().code_page);
 
     std::span<const uint8_t> block = find_image(options);
     const std::string where = options.image_path.empty() ? "program image" : options.image_path;

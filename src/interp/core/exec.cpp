@@ -1,5 +1,6 @@
 #include "interp/core/exec.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "runtime/process/memory.h"
@@ -58,11 +59,11 @@ void op_single() {
 void op_nothing() {}
 
 long double op_number_constant() {
-    const ExecItem& item = self();
-    uint64_t bits = (static_cast<uint64_t>(static_cast<uint32_t>(item.data2)) << 32) |
-                    static_cast<uint32_t>(item.data1);
+    // data1 and data2 lie side by side: on a little-endian machine they are
+    // the double's low and high halves, loaded in one go.
+    static_assert(offsetof(ExecItem, data2) == offsetof(ExecItem, data1) + 4);
     double value;
-    std::memcpy(&value, &bits, sizeof value);
+    std::memcpy(&value, &self().data1, sizeof value);
     return value;
 }
 

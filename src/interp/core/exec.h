@@ -89,37 +89,55 @@ struct RunState {
 };
 
 inline RunState g_run;
-inline RunState& run() { return g_run; }
+inline RunState& run() {
+    return g_run;
+}
 
 // The item whose callback is running (valid before it runs any operand).
-inline const ExecItem& self() { return g_run.pc[-1]; }
+inline const ExecItem& self() {
+    return g_run.pc[-1];
+}
 
-inline void run_command() { (g_run.pc++)->fn.command(); }
-inline long double run_number() { return (g_run.pc++)->fn.number(); }
-inline uint8_t run_logic() { return (g_run.pc++)->fn.logic(); }
+inline void run_command() {
+    (g_run.pc++)->fn.command();
+}
+inline long double run_number() {
+    return (g_run.pc++)->fn.number();
+}
+inline uint8_t run_logic() {
+    return (g_run.pc++)->fn.logic();
+}
 template <class Handle>
 inline void run_value(Handle& result) {
     reinterpret_cast<void (*)(Handle&)>((g_run.pc++)->fn.any)(result);
 }
 // Skips the operand at the pointer without running it.
-inline void skip_operand() { g_run.pc += g_run.pc->skip; }
+inline void skip_operand() {
+    g_run.pc += g_run.pc->skip;
+}
 
 // --- compile-time operations on the execution array -----------------------
 
 int32_t append(Callback fn, int32_t data1 = 0, int32_t data2 = -1);
 int32_t append_number(double value);  // a number-constant item
-inline int32_t exec_count() { return g_run.count; }
+inline int32_t exec_count() {
+    return g_run.count;
+}
 void truncate_exec(int32_t count);  // drops the items of an operand that failed
-inline void set_skip(int32_t index, int32_t skip) { g_run.items[index].skip = skip; }
-inline ExecItem& exec_item(int32_t index) { return g_run.items[index]; }
+inline void set_skip(int32_t index, int32_t skip) {
+    g_run.items[index].skip = skip;
+}
+inline ExecItem& exec_item(int32_t index) {
+    return g_run.items[index];
+}
 // Frees the array and resets the run state (shutdown, tests).
 void reset_exec();
 
 // --- structural callbacks (command convention) ------------------------------
 
-void op_sequence();  // data1 = members - 1; below 0 returns at once
-void op_single();    // one member
-void op_nothing();   // an empty body
+void op_sequence();                // data1 = members - 1; below 0 returns at once
+void op_single();                  // one member
+void op_nothing();                 // an empty body
 long double op_number_constant();  // the double in data1 (low) and data2 (high)
 
 // Runs the program from the start item; returns when its call returns.

@@ -39,8 +39,9 @@ EventScript parse_event_script(const std::string& text) {
         if (words >> extra) return fail("unexpected '" + extra + "' after " + event);
         script.events.push_back(scripted);
     }
-    std::stable_sort(script.events.begin(), script.events.end(),
-                     [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.tick < b.tick; });
+    std::stable_sort(
+        script.events.begin(), script.events.end(),
+        [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.tick < b.tick; });
     return script;
 }
 

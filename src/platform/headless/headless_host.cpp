@@ -85,13 +85,17 @@ bool HeadlessMessages::next(Message& out, bool wait) {
     return true;
 }
 
-void HeadlessMessages::post_quit() { pending_.push_back({MessageKind::quit, 0, 0}); }
+void HeadlessMessages::post_quit() {
+    pending_.push_back({MessageKind::quit, 0, 0});
+}
 
 void HeadlessMessages::start_timer(uint32_t period_ms) {
     period_us_ = uint64_t{period_ms} * 1000;
     next_tick_us_ = clock_.now_us() + period_us_;
 }
 
-void HeadlessMessages::stop_timer() { period_us_ = 0; }
+void HeadlessMessages::stop_timer() {
+    period_us_ = 0;
+}
 
 }  // namespace kv

@@ -24,7 +24,7 @@ struct HeadlessOptions {
 };
 
 class HeadlessClock final : public Clock {
-public:
+  public:
     explicit HeadlessClock(const HeadlessOptions& options);
     uint64_t now_ms() override { return now_us() / 1000; }
     LocalTime local_time() override;
@@ -34,7 +34,7 @@ public:
     // Moves the clock to `us` (virtual time) or sleeps until then (real time).
     void advance_to(uint64_t us);
 
-private:
+  private:
     bool realtime_;
     uint32_t work_unit_us_;
     uint64_t virtual_us_ = 0;
@@ -43,7 +43,7 @@ private:
 };
 
 class HeadlessMessages final : public MessageQueue {
-public:
+  public:
     HeadlessMessages(HeadlessClock& clock, const HeadlessOptions& options);
     bool next(Message& out, bool wait) override;
     void post_quit() override;
@@ -52,7 +52,7 @@ public:
 
     uint64_t ticks() const { return ticks_; }
 
-private:
+  private:
     void deliver_tick();
     void queue_scripted_events();
 

@@ -22,7 +22,8 @@ void on_exit(ExitStep step) {
 }
 
 void exit_process(int code) {
-    while (exit_step_count > 0) exit_steps[--exit_step_count]();
+    while (exit_step_count > 0)
+        exit_steps[--exit_step_count]();
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(code);

@@ -4,14 +4,18 @@ namespace kv {
 
 namespace {
 
-#define KV_ENGLISH_TEXTS                                                      \
-    "Cancel", "All files", "Insufficient Memory",                             \
+#define KV_ENGLISH_TEXTS                          \
+    "Cancel", "All files", "Insufficient Memory", \
         "Sorry, this program will be terminated due to the insufficient memory!"
 
 LanguageRow rows[kLanguageCount] = {
     {2, "Bulgarian", 1251, 204, KV_ENGLISH_TEXTS},
-    {5, "Czech", 1250, 238, "Storno", "V\x9a" "echny soubory", "Nedostatek pam\xecti",
-     "Lituji, program bude ukon\xe8" "en z d\xf9vodu nedostatku pam\xecti!"},
+    {5, "Czech", 1250, 238, "Storno",
+     "V\x9a"
+     "echny soubory",
+     "Nedostatek pam\xecti",
+     "Lituji, program bude ukon\xe8"
+     "en z d\xf9vodu nedostatku pam\xecti!"},
     {6, "Danish", 1252, 0, KV_ENGLISH_TEXTS},
     {7, "German", 1252, 0, "Abbrechen", "Alle Dateien", "Speicherplatzmangel",
      "Ich bedauere, das Programm wird wegen Speicherplatzmangel beendet!"},
@@ -25,14 +29,25 @@ LanguageRow rows[kLanguageCount] = {
     {16, "Italian", 1252, 0, KV_ENGLISH_TEXTS},
     {19, "Dutch", 1252, 0, KV_ENGLISH_TEXTS},
     {20, "Norwegian", 1257, 186, KV_ENGLISH_TEXTS},
-    {21, "Polish", 1250, 238, "Anuluj", "Wszystkie pliki", "Brak pami\xea" "ci",
-     "\xaf" "a\xb3uj\xea, program b\xea" "dzie zako\xf1" "czeny z powodu braku pami\xea" "ci!"},
+    {21, "Polish", 1250, 238, "Anuluj", "Wszystkie pliki",
+     "Brak pami\xea"
+     "ci",
+     "\xaf"
+     "a\xb3uj\xea, program b\xea"
+     "dzie zako\xf1"
+     "czeny z powodu braku pami\xea"
+     "ci!"},
     {22, "Portuguese", 1252, 0, KV_ENGLISH_TEXTS},
     {24, "Romanian", 1251, 204, KV_ENGLISH_TEXTS},
     {25, "Russian", 1251, 204, KV_ENGLISH_TEXTS},
     {26, "Croatian", 1250, 238, KV_ENGLISH_TEXTS},
-    {27, "Slovak", 1250, 238, "Storno", "V\x9a" "etky s\xfa" "bory", "Nedostatok pam\xe4ti",
-     "\xbcutujem, program bude ukon\xe8" "en\xfd z d\xf4vodu nedostatku pam\xe4ti!"},
+    {27, "Slovak", 1250, 238, "Storno",
+     "V\x9a"
+     "etky s\xfa"
+     "bory",
+     "Nedostatok pam\xe4ti",
+     "\xbcutujem, program bude ukon\xe8"
+     "en\xfd z d\xf4vodu nedostatku pam\xe4ti!"},
     {28, "Albanian", 1253, 161, KV_ENGLISH_TEXTS},
     {29, "Swedish", 1257, 186, KV_ENGLISH_TEXTS},
     {31, "Turkish", 1254, 162, KV_ENGLISH_TEXTS},
@@ -49,7 +64,9 @@ uint32_t system_charset_value = 0;
 
 const char kCompilerMarker[] = "Tolvek 32-compiler";
 
-LanguageRow& language_row(int index) { return rows[index]; }
+LanguageRow& language_row(int index) {
+    return rows[index];
+}
 
 int find_language(uint32_t id) {
     for (int i = 0; i < kLanguageCount; ++i)
@@ -59,19 +76,31 @@ int find_language(uint32_t id) {
 
 uint32_t charset_of_code_page(uint32_t code_page) {
     switch (code_page) {
-        case 1250: return 238;
-        case 1251: return 204;
-        case 1252: return 0;
-        case 1253: return 161;
-        case 1254: return 162;
-        case 1256: return 178;
-        case 1257: return 186;
-        default: return 1;
+        case 1250:
+            return 238;
+        case 1251:
+            return 204;
+        case 1252:
+            return 0;
+        case 1253:
+            return 161;
+        case 1254:
+            return 162;
+        case 1256:
+            return 178;
+        case 1257:
+            return 186;
+        default:
+            return 1;
     }
 }
 
-const CurrentLanguage& current_language() { return current; }
-const LanguageRow& current_language_row() { return rows[current.index]; }
+const CurrentLanguage& current_language() {
+    return current;
+}
+const LanguageRow& current_language_row() {
+    return rows[current.index];
+}
 
 void set_current_language(int index) {
     if (index < 0 || index >= kLanguageCount) index = kEnglishIndex;
@@ -82,10 +111,15 @@ void set_current_language(int index) {
     current.charset = row.charset;
     current.decimal_separator = index == kEnglishIndex ? '.' : ',';
     switch (index) {
-        case kCzech: current.fallback_index = kSlovak; break;
+        case kCzech:
+            current.fallback_index = kSlovak;
+            break;
         case kPolish:
-        case kSlovak: current.fallback_index = kCzech; break;
-        default: current.fallback_index = kEnglishIndex;
+        case kSlovak:
+            current.fallback_index = kCzech;
+            break;
+        default:
+            current.fallback_index = kEnglishIndex;
     }
 }
 
@@ -97,7 +131,9 @@ void apply_system_code_page(uint32_t code_page) {
     }
 }
 
-uint32_t system_charset() { return system_charset_value; }
+uint32_t system_charset() {
+    return system_charset_value;
+}
 
 int choose_language(std::optional<uint32_t> setting, uint32_t user_default_language) {
     uint32_t id = (setting && *setting != 0) ? *setting : (user_default_language & 0xff);

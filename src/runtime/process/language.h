@@ -12,7 +12,7 @@ constexpr int kEnglishIndex = 5;
 constexpr uint32_t kEnglishId = 9;
 
 struct LanguageRow {
-    uint32_t id;         // Windows primary language id
+    uint32_t id;  // Windows primary language id
     const char* name;
     uint32_t code_page;  // ANSI code page of the texts
     uint32_t charset;    // font character set

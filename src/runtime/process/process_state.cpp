@@ -13,8 +13,8 @@ ProcessState& process() {
 }
 
 uint32_t random_seed_from(const LocalTime& t) {
-    uint32_t seed = static_cast<uint32_t>(t.minute) * 2567u + static_cast<uint32_t>(t.second) * 137u +
-                    static_cast<uint32_t>(t.millisecond);
+    uint32_t seed = static_cast<uint32_t>(t.minute) * 2567u +
+                    static_cast<uint32_t>(t.second) * 137u + static_cast<uint32_t>(t.millisecond);
     return seed * 486875u - static_cast<uint32_t>(t.day) * 1331825386u;
 }
 

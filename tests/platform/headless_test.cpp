@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/event_script.h"
+#include "platform/headless/headless_host.h"
+
+using namespace kv;
+
+namespace {
+
+// Takes messages until none is pending (not waiting) and names their kinds.
+std::string drain(MessageQueue& q) {
+    std::string kinds;
+    Message m;
+    while (q.next(m, false))
+        kinds += m.kind == MessageKind::timer ? "T" : m.kind == MessageKind::quit ? "Q" : "?";
+    return kinds;
+}
+
+TEST(HeadlessTime, WaitingAdvancesVirtualTimeOneTickAtATime) {
+    HeadlessOptions options;
+    HeadlessClock clock(options);
+    HeadlessMessages queue(clock, options);
+    queue.start_timer(55);
+    EXPECT_EQ(drain(queue), "");  // no time has passed
+    Message m;
+    for (int i = 1; i <= 18; ++i) {
+        ASSERT_TRUE(queue.next(m, true));
+        EXPECT_EQ(m.kind, MessageKind::timer);
+        EXPECT_EQ(clock.now_ms(), uint64_t(55 * i));
+    }
+    EXPECT_EQ(queue.ticks(), 18u);
+}
+
+TEST(HeadlessTime, WorkWithoutWaitingAlsoBringsTicks) {
+    HeadlessOptions options;
+    options.work_unit_us = 1;
+    HeadlessClock clock(options);
+    HeadlessMessages queue(clock, options);
+    queue.start_timer(55);
+    clock.account_work(54999);
+    EXPECT_EQ(drain(queue), "");
+    clock.account_work(1);
+    EXPECT_EQ(drain(queue), "T");
+    // A long stretch of work is caught up one tick per look, so that every
+    // tick is delivered, none lost.
+    clock.account_work(55000 * 3);
+    EXPECT_EQ(drain(queue), "TTT");
+}
+
+TEST(HeadlessTime, MaxTicksPostsQuitAndScriptedEventsArriveAtTheirTick) {
+    HeadlessOptions options;
+    options.max_ticks = 3;
+    options.events = parse_event_script("0 quit\n2 quit\n").events;
+    HeadlessClock clock(options);
+    HeadlessMessages queue(clock, options);
+    queue.start_timer(55);
+    std::string seen;
+    Message m;
+    for (int i = 0; i < 6 && queue.next(m, true); ++i)
+        seen += m.kind == MessageKind::timer ? "T" : "Q";
+    EXPECT_EQ(seen, "QTTQTQ");
+}
+
+TEST(HeadlessTime, WithoutATimerNothingArrives) {
+    HeadlessOptions options;
+    HeadlessClock clock(options);
+    HeadlessMessages queue(clock, options);
+    Message m;
+    EXPECT_FALSE(queue.next(m, true));
+    queue.post_quit();
+    ASSERT_TRUE(queue.next(m, true));
+    EXPECT_EQ(m.kind, MessageKind::quit);
+}
+
+TEST(EventScript, ParsesTicksAndReportsTheFirstBadLine) {
+    EventScript ok = parse_event_script("# a comment\n\n  40 quit\r\n5 quit\n");
+    ASSERT_TRUE(ok.ok()) << ok.error;
+    ASSERT_EQ(ok.events.size(), 2u);
+    EXPECT_EQ(ok.events[0].tick, 5u);  // sorted by tick
+    EXPECT_EQ(ok.events[1].tick, 40u);
+
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"x quit", "1: expected a tick number, found 'x'"},
+        {"-1 quit", "1: expected a tick number, found '-1'"},
+        {"1 quit\n12", "2: expected an event after the tick"},
+        {"3 jump", "1: unknown event 'jump' (known: quit)"},
+        {"3 quit now", "1: unexpected 'now' after quit"},
+        {"99999999999999999999999 quit", "1: expected a tick number"},
+    };
+    for (const Case& c : cases) {
+        EventScript bad = parse_event_script(c.text);
+        EXPECT_FALSE(bad.ok()) << c.text;
+        EXPECT_EQ(bad.error.substr(0, std::string(c.error).size()), c.error) << c.text;
+        EXPECT_TRUE(bad.events.empty());
+    }
+}
+
+}  // namespace

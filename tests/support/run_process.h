@@ -1,0 +1,50 @@
+#pragma once
+// Runs a command line through the shell and captures what it printed.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace kv::test {
+
+struct ProcessResult {
+    int status = -1;  // exit status, or -1 when the process did not exit normally
+    std::string out;
+    std::string err;
+};
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A fresh, empty directory for one test's files.
+inline std::string temp_dir() {
+    char name[] = "/tmp/kovra-test-XXXXXX";
+    return mkdtemp(name) ? std::string(name) : std::string("/tmp");
+}
+
+inline std::string shell_quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+inline ProcessResult run_process(const std::string& command_line) {
+    static const std::string dir = temp_dir();
+    const std::string out = dir + "/stdout", err = dir + "/stderr";
+    int raw = std::system((command_line + " </dev/null >" + out + " 2>" + err).c_str());
+    ProcessResult r;
+    r.status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
+    r.out = read_file(out);
+    r.err = read_file(err);
+    return r;
+}
+
+}  // namespace kv::test
