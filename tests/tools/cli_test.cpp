@@ -91,7 +91,7 @@ TEST(Cli, PackRefusesABadImage) {
 TEST(Cli, HelpDescribesTheCommandsAndUsageErrorsAreOneLine) {
     auto help = run_process(kovra + " --help");
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"kovra run", "kovra pack"})
+    for (const char* word : {"kovra run", "kovra build", "kovra dump", "kovra pack"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     auto run_help = run_process(kovra + " run --help");
     for (const char* option : {"--headless", "--realtime", "--max-ticks", "--events"})

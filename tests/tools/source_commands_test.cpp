@@ -1,0 +1,82 @@
+// kovra build and kovra dump, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "support/run_process.h"
+
+using namespace kv;
+using test::read_file;
+using test::run_process;
+using test::shell_quote;
+
+namespace {
+
+const std::string kovra = KOVRA_EXE;
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+TEST(SourceCommands, BuildDumpAndBuildAgainGiveTheSameImage) {
+    const std::string dir = test::temp_dir();
+    const std::string example = KOVRA_SOURCE_DIR "/examples/walker.kvs";
+    auto r = run_process(kovra + " build " + shell_quote(example) + " -o " + dir + "/walker.kvi");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // Media constants need a folder for their files.
+    r = run_process(kovra + " dump " + dir + "/walker.kvi");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("expected -o DIR"), std::string::npos) << r.err;
+    r = run_process(kovra + " dump " + dir + "/walker.kvi -o " + dir + "/out/src");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* file : {"walker.kvs", "grass.png", "walker.png", "beep.wav", "tune.mid"})
+        EXPECT_TRUE(exists(dir + "/out/src/" + file)) << file;
+    r = run_process(kovra + " build " + dir + "/out/src/walker.kvs -o " + dir + "/again.kvi");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir + "/again.kvi"), read_file(dir + "/walker.kvi"));
+    // A built image runs (its program does not compile yet, so it ends at once).
+    r = run_process(kovra + " run " + dir + "/walker.kvi");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(SourceCommands, DumpWithoutMediaWritesTheSourceToStdout) {
+    const std::string dir = test::temp_dir();
+    auto r = run_process(kovra + " build " KOVRA_SOURCE_DIR "/examples/hello.kvs -o " + dir + "/hello.kvi");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run_process(kovra + " dump " + dir + "/hello.kvi");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("text hello = \"Hello, world\" cs:\"Ahoj, světe\" de:\"Hallo, Welt\""), std::string::npos)
+        << r.out;
+    // A packed executable carries its image: dump finds it there too.
+    auto pack = run_process(kovra + " pack " + dir + "/hello.kvi -o " + dir + "/hello");
+    ASSERT_EQ(pack.status, 0) << pack.err;
+    auto packed = run_process(kovra + " dump " + dir + "/hello");
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(packed.out, r.out);
+}
+
+TEST(SourceCommands, ErrorsGoToStderrOneLineEachAndNoImageIsWritten) {
+    const std::string dir = test::temp_dir();
+    std::ofstream(dir + "/bad.kvs") << "real x = 1\nreal x\ndefine main\n  body\n    y = 2\n";
+    auto r = run_process(kovra + " build " + dir + "/bad.kvs -o " + dir + "/bad.kvi");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, dir + "/bad.kvs:2:6: the name 'x' declared twice, expected one declaration per name\n" + dir +
+                         "/bad.kvs:5:5: the unknown name 'y', expected a declared name or an element of the language\n");
+    EXPECT_FALSE(exists(dir + "/bad.kvi"));
+    r = run_process(kovra + " dump " + dir + "/bad.kvs");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("bad.kvs: "), std::string::npos) << r.err;
+    for (const char* usage : {" build", " build x.kvs", " dump", " dump a b", " build --what"}) {
+        r = run_process(kovra + usage);
+        EXPECT_EQ(r.status, 2) << usage;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << usage << r.err;
+    }
+}
+
+}  // namespace
