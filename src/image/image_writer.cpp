@@ -170,7 +170,14 @@ std::string write_image(const ImageModel& model) {
         chunks[kChunkPalette].bytes.append(reinterpret_cast<const char*>(entry.data()), 4);
     chunks[kChunkPalette].count = static_cast<uint32_t>(model.palette.size());
 
+    for (int n = 0; n < kChunkCount; ++n) chunks[n].bytes += model.tails[n];
     std::string block = assemble_image(chunks, model.scrambled);
+    for (int n = 0; n < kChunkCount; ++n)
+        if (model.names[n]) {
+            std::string name = *model.names[n];
+            name.resize(8, ' ');
+            block.replace(kImageHeaderBytes + n * kDirectoryEntryBytes + 8, 8, name);
+        }
     block[4] = static_cast<char>(model.header_word1 & 0xff);
     block[5] = static_cast<char>((model.header_word1 >> 8) & 0xff);
     block[6] = static_cast<char>((model.header_word1 >> 16) & 0xff);

@@ -85,6 +85,11 @@ struct ImageModel {
     uint32_t class_count = 0, struc_count = 0;
     // Directory extra words; extra[1] of TEXT is always the block count.
     std::array<std::array<uint32_t, 4>, kChunkCount> extra{};
+    // Directory names other than the standard ones (8 bytes each); the
+    // runtime finds chunks by position only.
+    std::array<std::optional<std::string>, kChunkCount> names{};
+    // Bytes after the last record of a chunk, which readers skip.
+    std::array<std::string, kChunkCount> tails{};
 };
 
 // The IMPORT names that the trees use, in order of first use.

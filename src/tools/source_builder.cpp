@@ -430,7 +430,16 @@ private:
         return alloc_text({t});
     }
 
-    void finish_texts() { model_.text_count = text_count_; }
+    void finish_texts() {
+        model_.text_count = text_count_;
+        if (text_count_override_) {
+            if (*text_count_override_ < text_count_)
+                error({1, 1}, "a text count of " + std::to_string(*text_count_override_) + " below the " +
+                                  std::to_string(text_count_) + " texts of the source, expected at least that many");
+            else
+                model_.text_count = *text_count_override_;
+        }
+    }
 
     // ---- top-level directives --------------------------------------------
 
@@ -559,6 +568,33 @@ private:
                     }
                     if (k < 3) ++i;
                 }
+            } else if (key == "tail") {
+                std::string hex;
+                if (t[i].kind != TokenKind::kText || !decode_plain(t[i], hex) || hex.size() % 2 ||
+                    hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+                    error(t[i].pos, "bad bytes, expected an even number of hexadecimal digits in quotes");
+                    return;
+                }
+                model_.tails[n].clear();
+                for (size_t k = 0; k < hex.size(); k += 2)
+                    model_.tails[n].push_back(static_cast<char>(std::strtoul(hex.substr(k, 2).c_str(), nullptr, 16)));
+                ++i;
+            } else if (key == "name") {
+                std::string name;
+                if (t[i].kind != TokenKind::kText || !decode_plain(t[i], name) || name.size() != 8) {
+                    error(t[i].pos, "a bad chunk name, expected a text of 8 bytes");
+                    return;
+                }
+                model_.names[n] = name;
+                ++i;
+            } else if (key == "count" && n == kChunkText) {
+                auto v = integer_of(t[i]);
+                if (!v || !no_blocks_) {
+                    error(t[i].pos, "a text count, expected it only with languages none (texts without blocks)");
+                    return;
+                }
+                text_count_override_ = static_cast<uint32_t>(*v);
+                ++i;
             } else if ((key == "count" || key == "bytes") && (n == kChunkClass || n == kChunkStruc)) {
                 if (key == "count") {
                     auto v = integer_of(t[i]);
@@ -582,7 +618,7 @@ private:
                 ++i;
             } else {
                 error(t[i - 2].pos, "the key '" + key + "' for chunk " + upper +
-                                        ", expected extra (any chunk), count or bytes (CLASS and STRUC)");
+                                        ", expected extra, name or tail (any chunk), count or bytes (CLASS and STRUC)");
                 return;
             }
         }
@@ -748,10 +784,20 @@ private:
         return options_.base_dir + "/" + name;
     }
 
+    bool read_media(const std::string& name, std::string& bytes, std::string& why) {
+        if (options_.files) {
+            auto it = options_.files->find(name);
+            if (it == options_.files->end()) return (why = "no such file"), false;
+            bytes = it->second;
+            return true;
+        }
+        return read_file(path_of(name), bytes, why);
+    }
+
     bool load_image(const Token& t, IndexedImage& image) {
-        std::string name, why;
+        std::string name, why, bytes;
         if (!decode_plain(t, name)) return false;
-        if (!load_image_file(path_of(name), image, why)) {
+        if (!read_media(name, bytes, why) || !parse_image_bytes(bytes, image, why)) {
             error(t.pos, "the image \"" + name + "\" cannot be read (" + why + "), expected a PNG or BMP file");
             return false;
         }
@@ -767,7 +813,7 @@ private:
                 return -1;
             }
             if (!decode_plain(v[1], name)) return -1;
-            if (!read_file(path_of(name), bytes, why)) {
+            if (!read_media(name, bytes, why)) {
                 error(v[1].pos, "the file \"" + name + "\" cannot be read (" + why + "), expected a record file");
                 return -1;
             }
@@ -817,8 +863,9 @@ private:
                         error(v[0].pos, describe(v[0]) + " for a sound, expected \"file.wav\", raw \"file\" or empty");
                         return -1;
                     }
+                    std::string bytes;
                     if (!decode_plain(v[0], name)) return -1;
-                    if (!load_wav(path_of(name), s, why)) {
+                    if (!read_media(name, bytes, why) || !parse_wav(bytes, s, why)) {
                         error(v[0].pos, "the sound \"" + name + "\" cannot be read (" + why + "), expected a WAV file");
                         return -1;
                     }
@@ -835,7 +882,7 @@ private:
                         return -1;
                     }
                     if (!decode_plain(v[0], name)) return -1;
-                    if (!read_file(path_of(name), bytes, why)) {
+                    if (!read_media(name, bytes, why)) {
                         error(v[0].pos, "the music \"" + name + "\" cannot be read (" + why + "), expected a MIDI file");
                         return -1;
                     }
@@ -1036,12 +1083,23 @@ private:
         return nullptr;
     }
 
+    // A call of a global function: its arguments name the callee's declarations.
+    const Scope* callee_for(const Node& target) const {
+        if (target.line.item.function_id != element::kFunction || target.line.item.table != kTableImport) return nullptr;
+        for (auto& d : defines_)
+            if (d->node && d->node->index == target.line.item.data_index) return &d->scope;
+        return nullptr;
+    }
+
     // A reference written @g12 or @l3: filled in once the tables are laid out.
     std::unique_ptr<Node> raw_ref(const Token& t) {
         auto node = std::make_unique<Node>();
         node->pos = t.pos;
         const int32_t table = t.table == 'g' ? kTableGlobal : kTableLocal;
         node->line.item = {0, table, static_cast<int32_t>(t.value), -1, -1, -1, -1, 0};
+        // In a body the declarations are laid out already.
+        if (table == kTableGlobal && t.value >= 0 && static_cast<size_t>(t.value) < global_lines_.size())
+            node->callee = callee_for(*global_lines_[static_cast<size_t>(t.value)]);
         Node* raw = node.get();
         auto fill = [this, raw, table]() {
             if (raw_id_given_.count(raw)) return;
@@ -1521,12 +1579,7 @@ private:
         auto it = global_scope_.labels.find(name);
         if (it != global_scope_.labels.end()) {
             auto node = ref_node(*it->second, kTableGlobal, tok.pos);
-            const Node& target = *it->second;
-            if (target.line.item.function_id == element::kFunction && target.line.item.table == kTableImport) {
-                // A call: its arguments name the callee's declarations.
-                for (auto& d : defines_)
-                    if (d->node && d->node->index == target.line.item.data_index) node->callee = &d->scope;
-            }
+            node->callee = callee_for(*it->second);
             return node;
         }
         if (const ElementRow* row = find_element(name)) return element_node(name, row->id, tok.pos);
@@ -1540,6 +1593,7 @@ private:
     std::vector<Block> blocks_;
     bool no_blocks_ = false;
     uint32_t text_count_ = 0;
+    std::optional<uint32_t> text_count_override_;
     Scope global_scope_;
     std::vector<std::unique_ptr<Define>> defines_;
     std::map<std::string, Define*> define_by_label_;

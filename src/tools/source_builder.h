@@ -1,5 +1,6 @@
 #pragma once
 // Builds a program image from a source of the language.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace kv {
 
 struct BuildOptions {
     std::string base_dir = ".";  // media files are named relative to it
+    // When set, media files come from here (by the name the source gives)
+    // and the file system is not looked at.
+    const std::map<std::string, std::string>* files = nullptr;
 };
 
 struct BuildResult {

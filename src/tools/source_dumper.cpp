@@ -20,6 +20,8 @@ namespace kv {
 namespace {
 
 constexpr size_t kInlineLimit = 72;
+// Pictures larger than this are written as their stored records.
+constexpr uint64_t kMaxDecodedPixels = uint64_t{1} << 24;
 
 std::string hex(uint32_t v) {
     char b[16];
@@ -80,6 +82,24 @@ std::string quote(const std::string& bytes, uint32_t code_page) {
     return out + "\"";
 }
 
+// Bytes as a plain text literal: printable ASCII as it is, the rest escaped.
+std::string quote_bytes(const std::string& bytes) {
+    std::string q = "\"";
+    for (unsigned char c : bytes) {
+        if (c == '"' || c == '\\') {
+            q += '\\';
+            q += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            char x[8];
+            std::snprintf(x, sizeof x, "\\x%02x", c);
+            q += x;
+        } else {
+            q += static_cast<char>(c);
+        }
+    }
+    return q + "\"";
+}
+
 bool is_digit_id(int32_t id) {
     return (id >= element::kDigit0 && id <= element::kDigit0 + 9) || id == element::kNumSign ||
            id == element::kNumPoint || id == element::kNumExp;
@@ -131,6 +151,9 @@ public:
             for (size_t i = 0; in_order && i < seq.size(); ++i) in_order = seq[i] == i;
             pool_[c] = !in_order;
         }
+        // Without language blocks the texts hold no bytes: only their count
+        // is written.
+        if (img_.text_blocks().empty()) pool_[kChunkText] = true;
         files_.clear();
         used_files_.clear();
         media_error_.clear();
@@ -372,7 +395,10 @@ private:
         std::map<std::string, int32_t> derived_index;
         for (int t = 0; t < 3; ++t)
             for (const TNode& n : nodes_[t]) {
+                // Defines and bodies are written as such: their name is "function".
                 auto name = head_import(n.item);
+                if (t != kTreeGlobal && n.parent < 0)
+                    name = n.item.table == kTableImport ? std::optional<std::string>("function") : std::nullopt;
                 if (!name) {
                     if (n.item.table == kTableImport) match = false;  // needs {index}
                     continue;
@@ -491,10 +517,13 @@ private:
         e.table = it.table;
         e.index = it.index;
         const auto& nodes = it.table == kTableGlobal ? nodes_[kTreeGlobal] : nodes_[kTreeLocal];
-        if (it.index >= 0 && static_cast<size_t>(it.index) < nodes.size())
+        // A reference takes the ID of the item it names, unless that item is a
+        // reference itself (whose ID the builder may not know yet).
+        if (it.index >= 0 && static_cast<size_t>(it.index) < nodes.size() &&
+            nodes[static_cast<size_t>(it.index)].item.table == kTableImport)
             e.id = nodes[static_cast<size_t>(it.index)].item.function_id;
         else
-            e.id.reset();  // the builder cannot know it: {id=...}
+            e.id.reset();  // {id=...}
         return std::string(it.table == kTableGlobal ? "@g" : "@l") + std::to_string(it.index);
     }
 
@@ -524,20 +553,17 @@ private:
             if (extra != std::array<uint32_t, 4>{})
                 line += " extra=" + std::to_string(extra[0]) + "," + std::to_string(c == kChunkText ? 0 : extra[1]) +
                         "," + std::to_string(extra[2]) + "," + std::to_string(extra[3]);
-            if (c == kChunkText && img_.chunk(c).extra[1] != blocks.size()) {
-            }
+            const std::string stored(reinterpret_cast<const char*>(img_.block().data()) + kImageHeaderBytes +
+                                         c * kDirectoryEntryBytes + 8, 8);
+            if (stored != kChunkNames[c]) line += " name=" + quote_bytes(stored);
+            const uint32_t used = used_bytes(c);
+            if (c != kChunkClass && c != kChunkStruc && used < img_.chunk(c).size)
+                line += " tail=\"" + hex_bytes(img_.chunk_bytes(c).subspan(used)) + "\"";
+            if (c == kChunkText && blocks.empty() && img_.count(c)) line += " count=" + std::to_string(img_.count(c));
             if (c == kChunkClass || c == kChunkStruc) {
                 if (img_.count(c)) line += " count=" + std::to_string(img_.count(c));
                 auto bytes = img_.chunk_bytes(c);
-                if (!bytes.empty()) {
-                    line += " bytes=\"";
-                    for (uint8_t b : bytes) {
-                        char x[4];
-                        std::snprintf(x, sizeof x, "%02x", b);
-                        line += x;
-                    }
-                    line += "\"";
-                }
+                if (!bytes.empty()) line += " bytes=\"" + hex_bytes(bytes) + "\"";
             }
             if (!line.empty()) {
                 std::string name = kChunkNames[c];
@@ -546,19 +572,7 @@ private:
         }
         if (explicit_imports_) {
             h += "imports\n";
-            for (uint32_t i = 0; i < count_of(kChunkImport); ++i) {
-                const std::string name(img_.import_name(i));
-                std::string q = "\"";
-                for (unsigned char c : name) {
-                    if (c == '"' || c == '\\') q += '\\', q += static_cast<char>(c);
-                    else if (c < 0x20 || c >= 0x7f) {
-                        char x[8];
-                        std::snprintf(x, sizeof x, "\\x%02x", c);
-                        q += x;
-                    } else q += static_cast<char>(c);
-                }
-                h += "  " + q + "\"\n";
-            }
+            for (uint32_t i = 0; i < count_of(kChunkImport); ++i) h += "  " + quote_bytes(std::string(img_.import_name(i))) + "\n";
         }
         const auto palette = palette_chunk_entries();
         auto bytes = img_.chunk_bytes(kChunkPalette);
@@ -580,10 +594,54 @@ private:
         return h;
     }
 
+    static std::string hex_bytes(std::span<const uint8_t> bytes) {
+        std::string out;
+        for (uint8_t b : bytes) {
+            char x[4];
+            std::snprintf(x, sizeof x, "%02x", b);
+            out += x;
+        }
+        return out;
+    }
+
+    // Bytes of chunk c that its records take, from its start.
+    uint32_t used_bytes(int c) const {
+        const ChunkEntry& e = img_.chunk(c);
+        switch (c) {
+            case kChunkImport: {
+                uint64_t n = 0;
+                for (uint32_t i = 0; i < e.count; ++i) n += 1 + img_.import_name(i).size();
+                return static_cast<uint32_t>(n);
+            }
+            case kChunkGlobal:
+            case kChunkLocal:
+            case kChunkProgram: return e.count * kTreeItemBytes;
+            case kChunkReal: return e.count * 8;
+            case kChunkBool: return e.count;
+            case kChunkPalette: return e.count * kPaletteEntryBytes;
+            case kChunkText: {
+                uint64_t n = 0;
+                for (size_t b = 0; b < img_.text_blocks().size(); ++b) {
+                    n += 8;
+                    for (uint32_t i = 0; i < e.count; ++i) n += 4 + img_.text(static_cast<uint32_t>(b), i).size();
+                }
+                return static_cast<uint32_t>(n);
+            }
+            case kChunkClass:
+            case kChunkStruc: return e.size;
+            default: {
+                if (e.count == 0) return 0;
+                auto last = img_.record(c, e.count - 1);
+                return static_cast<uint32_t>(last.data() + last.size() - (img_.block().data() + e.offset));
+            }
+        }
+    }
+
     void render_pools() {
         for (int c : {kChunkReal, kChunkText, kChunkBool, kChunkPicture, kChunkMap, kChunkBackground, kChunkSprite,
                       kChunkSound, kChunkMusic}) {
             if (!pool_[c] || count_of(c) == 0) continue;
+            if (c == kChunkText && img_.text_blocks().empty()) continue;
             emit(0, std::string("pool ") + pool_name(c));
             for (uint32_t i = 0; i < count_of(c); ++i) emit(1, value_text(c, static_cast<int32_t>(i), true));
         }
@@ -672,7 +730,10 @@ private:
 
     // Pixels of a compressed block, if they re-encode to the same bytes.
     bool exact_pixels(std::span<const uint8_t> data, uint32_t w, uint32_t h, IndexedImage& image) const {
-        if (w == 0 || h == 0 || uint64_t{w} * h > (uint64_t{1} << 26)) return false;
+        // A stream cannot give more than about 30 pixels per byte: larger
+        // claims are damaged and kept raw without decoding.
+        const uint64_t pixels = uint64_t{w} * h;
+        if (w == 0 || h == 0 || pixels > kMaxDecodedPixels || pixels > uint64_t{data.size()} * 30 + 64) return false;
         image.width = w;
         image.height = h;
         if (!decode_pixels(data, w, h, image.pixels)) return false;
@@ -754,6 +815,7 @@ private:
         s.step = load_f64(r.data() + 24);
         const uint64_t total = uint64_t{s.phases} * s.directions;
         if (total == 0 || total > 65536 || s.width == 0 || s.height == 0) return raw_file(kChunkSprite, i);
+        if (total * s.width * s.height > kMaxDecodedPixels) return raw_file(kChunkSprite, i);
         std::vector<IndexedImage> pictures;
         for (uint32_t k = 0; k < total; ++k) {
             auto p = img_.sprite_picture(i, k).subspan(4);
@@ -766,7 +828,7 @@ private:
         if (plain && !always && pictures[0].pixels == std::vector<uint8_t>(1024, 0)) return "";
         // One file: the phases across, the directions down (direction 0 on top).
         IndexedImage grid{s.width * s.phases, uint32_t{s.height} * s.directions, {}};
-        if (uint64_t{grid.width} * grid.height > (uint64_t{1} << 26)) return raw_file(kChunkSprite, i);
+
         grid.pixels.assign(size_t{grid.width} * grid.height, 0);
         for (uint32_t d = 0; d < s.directions; ++d)
             for (uint32_t p = 0; p < s.phases; ++p) {

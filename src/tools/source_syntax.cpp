@@ -194,6 +194,8 @@ private:
             t.table = s_[j];
             ++j;
         }
+        const bool minus = j < s_.size() && s_[j] == '-';
+        if (minus) ++j;
         size_t k = j;
         while (k < s_.size() && digit(s_[k])) ++k;
         if (k == j || k - j > 10)
@@ -201,7 +203,9 @@ private:
                                     : "a function ID without digits, expected %123");
         t.kind = c == '@' ? TokenKind::kRef : TokenKind::kRawId;
         t.value = std::strtoll(s_.c_str() + j, nullptr, 10);
-        if (t.value > INT32_MAX) return fail(j, "a number too large, expected at most 2147483647");
+        if (minus) t.value = -t.value;
+        if (t.value > INT32_MAX || t.value < INT32_MIN)
+            return fail(j, "a number outside 32 bits, expected -2147483648 ... 2147483647");
         t.text = s_.substr(i, k - i);
         i = k;
         return true;
