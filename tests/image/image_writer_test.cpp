@@ -43,7 +43,8 @@ TEST(ImageWriter, NamesElementsInIMPORTInOrderOfFirstUseAcrossTheTrees) {
     TreeLine ref;
     ref.item = {0, kTableGlobal, 0, -1, -1, -1, -1, 43};
     m.trees[kTreeProgram].push_back(ref);
-    ProgramImage img = read(write_image(m));
+    const std::string bytes = write_image(m);
+    ProgramImage img = read(bytes);
     ASSERT_EQ(img.count(kChunkImport), 3u);
     EXPECT_EQ(img.import_name(0), "real");
     EXPECT_EQ(img.import_name(1), "function");

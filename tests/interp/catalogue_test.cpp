@@ -1,7 +1,10 @@
 // The element catalogue: one row per function ID, found by ID and by name.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "interp/core/catalogue.h"
@@ -72,6 +75,33 @@ TEST(Catalogue, SubsystemsRegisterFormsPerResultType) {
     EXPECT_EQ(find_element(39)->form(ResultType::kCommand), nullptr);
     EXPECT_FALSE(register_form(50, ResultType::kNumber, form));
     register_form(39, ResultType::kNumber, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// docs/elements.md lists the catalogue; a row added to one and not the other
+// shows here.
+TEST(Catalogue, TheElementListInTheDocsMatchesTheTable) {
+    std::ifstream in(KOVRA_SOURCE_DIR "/docs/elements.md");
+    ASSERT_TRUE(in) << "docs/elements.md";
+    std::string line;
+    std::vector<std::pair<int32_t, std::string>> listed;
+    bool in_list = false;
+    while (std::getline(in, line)) {
+        if (line == "## All elements") in_list = true;
+        if (!in_list || line.rfind("| ", 0) != 0 || line.find('`') == std::string::npos) continue;
+        const size_t open = line.find('`'), close = line.rfind('`');
+        std::string name = line.substr(open + 1, close - open - 1);
+        for (size_t at; (at = name.find("\\|")) != std::string::npos;) name.replace(at, 2, "|");
+        listed.push_back({std::stoi(line.substr(2)), name});
+    }
+    ASSERT_EQ(listed.size(), all_elements().size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].first, all_elements()[i].id);
+        EXPECT_EQ(listed[i].second, all_elements()[i].name);
+    }
 }
 
 }  // namespace
