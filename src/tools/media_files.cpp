@@ -167,38 +167,98 @@ void png_flush(png_structp) {}
 
 // ---- BMP ---------------------------------------------------------------
 
+// A channel of a bit-field pixel, scaled to 8 bits.
+uint8_t channel(uint32_t pixel, uint32_t mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    const uint32_t max = mask >> shift;
+    return static_cast<uint8_t>((((pixel & mask) >> shift) * 255 + max / 2) / max);
+}
+
+// Bitmap files: core and info headers; 1, 4 and 8 bits with a colour table
+// (uncompressed, RLE4, RLE8), 16 and 32 bits (plain or with bit fields), 24 bits.
 bool load_bmp(const std::string& b, IndexedImage& out, std::string& error) {
     const auto* p = reinterpret_cast<const uint8_t*>(b.data());
-    if (b.size() < 54 || p[0] != 'B' || p[1] != 'M') return (error = "not a bitmap file"), false;
+    if (b.size() < 26 || p[0] != 'B' || p[1] != 'M') return (error = "not a bitmap file"), false;
     const uint32_t offset = load_u32(p + 10), header = load_u32(p + 14);
-    if (header < 40 || 14 + uint64_t{header} > b.size()) return (error = "an unknown bitmap header"), false;
-    const int32_t width = load_i32(p + 18), height = load_i32(p + 22);
-    const uint16_t bits = load_u16(p + 28);
-    const uint32_t compression = load_u32(p + 30);
-    uint32_t colours = load_u32(p + 46);
-    if (width <= 0 || height == 0 || height == INT32_MIN || uint64_t(width) * uint64_t(std::abs(height)) > (1u << 28))
-        return (error = "a bad bitmap size"), false;
-    if (compression != 0 && !(compression == 3 && (bits == 32 || bits == 16)))
-        return (error = "a compressed bitmap (only uncompressed bitmaps are read)"), false;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+    const bool core = header == 12;
+    if ((!core && header < 40) || 14 + uint64_t{header} > b.size()) return (error = "an unknown bitmap header"), false;
+    const int64_t width = core ? load_u16(p + 18) : load_i32(p + 18);
+    const int64_t height = core ? int16_t(load_u16(p + 20)) : load_i32(p + 22);
+    const uint16_t bits = core ? load_u16(p + 24) : load_u16(p + 28);
+    const uint32_t compression = core ? 0 : load_u32(p + 30);
+    uint32_t colours = core ? 0 : load_u32(p + 46);
+    const uint64_t h64 = height < 0 ? uint64_t(-height) : uint64_t(height);
+    if (width <= 0 || h64 == 0 || uint64_t(width) * h64 > (1u << 28)) return (error = "a bad bitmap size"), false;
+    const bool rle = (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
+    const bool fields = compression == 3 && (bits == 16 || bits == 32);
+    if (compression != 0 && !rle && !fields) return (error = "an unknown bitmap compression"), false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return (error = "a bitmap of " + std::to_string(bits) + " bits per pixel"), false;
+    if (rle && height < 0) return (error = "a compressed bitmap stored top row first"), false;
     const bool top_down = height < 0;
-    const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(std::abs(height));
+    const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(h64);
     std::vector<Rgb> table;
     if (bits <= 8) {
         if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
-        const uint64_t at = 14 + uint64_t{header};
-        if (at + uint64_t{colours} * 4 > b.size()) return (error = "the colour table runs past the end"), false;
-        for (uint32_t i = 0; i < colours; ++i) table.push_back({p[at + 4 * i + 2], p[at + 4 * i + 1], p[at + 4 * i]});
+        const uint64_t at = 14 + uint64_t{header}, entry = core ? 3 : 4;
+        if (at + uint64_t{colours} * entry > b.size()) return (error = "the colour table runs past the end"), false;
+        for (uint32_t i = 0; i < colours; ++i)
+            table.push_back({p[at + entry * i + 2], p[at + entry * i + 1], p[at + entry * i]});
     }
-    const uint64_t stride = ((uint64_t{w} * bits + 31) / 32) * 4;
-    if (offset + stride * h > b.size()) return (error = "the pixels run past the end"), false;
+    uint32_t masks[3] = {0x7c00, 0x03e0, 0x001f};
+    if (bits == 32) masks[0] = 0xff0000, masks[1] = 0xff00, masks[2] = 0xff;
+    if (fields) {
+        if (b.size() < 66) return (error = "the bit fields run past the end"), false;
+        for (int k = 0; k < 3; ++k) masks[k] = load_u32(p + 54 + 4 * k);
+    }
     bool system_palette = bits == 8 && !table.empty();
     for (size_t i = 0; system_palette && i < table.size() && i < kUsedPaletteSize; ++i)
         if (table[i] != kPalette[i]) system_palette = false;
+    auto colour_index = [&](uint32_t v) -> uint8_t {
+        if (system_palette) return static_cast<uint8_t>(v);
+        const Rgb c = v < table.size() ? table[v] : Rgb{};
+        return index_of(c.red, c.green, c.blue, 255);
+    };
     out.width = w;
     out.height = h;
     out.pixels.assign(size_t{w} * h, 0);
+    if (offset > b.size()) return (error = "the pixels run past the end"), false;
+    if (rle) {
+        // Runs and literal stretches, bottom row first; skipped pixels stay transparent.
+        size_t at = offset;
+        uint32_t x = 0, y = 0;
+        auto put = [&](uint32_t v) {
+            if (x < w && y < h) out.pixels[size_t{y} * w + x] = colour_index(v);
+            ++x;
+        };
+        while (at + 1 < b.size() && y < h) {
+            const uint8_t n = p[at], v = p[at + 1];
+            at += 2;
+            if (n > 0) {
+                for (uint32_t k = 0; k < n; ++k) put(bits == 8 ? v : (k % 2 ? v & 15 : v >> 4));
+            } else if (v == 0) {
+                x = 0;
+                ++y;
+            } else if (v == 1) {
+                break;
+            } else if (v == 2) {
+                if (at + 1 >= b.size()) break;
+                x += p[at];
+                y += p[at + 1];
+                at += 2;
+            } else {
+                const size_t bytes = bits == 8 ? v : (v + 1u) / 2;
+                if (at + bytes > b.size()) return (error = "a run past the end of the file"), false;
+                for (uint32_t k = 0; k < v; ++k) put(bits == 8 ? p[at + k] : (k % 2 ? p[at + k / 2] & 15 : p[at + k / 2] >> 4));
+                at += bytes + (bytes & 1);
+            }
+        }
+        return true;
+    }
+    const uint64_t stride = ((uint64_t{w} * bits + 31) / 32) * 4;
+    if (offset + stride * h > b.size()) return (error = "the pixels run past the end"), false;
     for (uint32_t row = 0; row < h; ++row) {
         const uint8_t* src = p + offset + stride * row;
         // Stored rows run bottom first unless the height is negative.
@@ -207,16 +267,13 @@ bool load_bmp(const std::string& b, IndexedImage& out, std::string& error) {
         for (uint32_t x = 0; x < w; ++x) {
             if (bits <= 8) {
                 const uint32_t bit = x * bits;
-                const uint8_t v = static_cast<uint8_t>((src[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1));
-                if (system_palette) {
-                    dst[x] = v;
-                } else {
-                    const Rgb c = v < table.size() ? table[v] : Rgb{};
-                    dst[x] = index_of(c.red, c.green, c.blue, 255);
-                }
-            } else {
-                const uint8_t* q = src + x * (bits / 8);
+                dst[x] = colour_index((src[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1));
+            } else if (bits == 24) {
+                const uint8_t* q = src + x * 3;
                 dst[x] = index_of(q[2], q[1], q[0], 255);
+            } else {
+                const uint32_t v = bits == 16 ? load_u16(src + x * 2) : load_u32(src + x * 4);
+                dst[x] = index_of(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]), 255);
             }
         }
     }
