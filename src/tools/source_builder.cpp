@@ -409,7 +409,7 @@ private:
                 continue;
             }
             if (!seen.insert(block).second) {
-                error(t.pos, "a second text for one language, expected one text per language");
+                error(t.pos, "a second text for one language, expected tag:\"...\" for the other languages' texts");
                 continue;
             }
             encode_body(t, blocks_[static_cast<size_t>(block)].code_page,
@@ -713,7 +713,10 @@ private:
             if (minus) d = -d;
             return true;
         }
-        error(v[0].pos, describe(v[0]) + " for a number, expected a number such as 12.5, inf, nan or @0x... bits");
+        if (v.size() > 1 && (v[0].kind == TokenKind::kNumber || v[0].kind == TokenKind::kInteger))
+            error(v[1].pos, describe(v[1]) + " after the number, expected one number");
+        else
+            error(v[0].pos, describe(v[0]) + " for a number, expected a number such as 12.5, inf, nan or @0x... bits");
         return false;
     }
 
@@ -1152,6 +1155,9 @@ private:
             node = raw_ref(t[i]);
         } else if (t[i].kind == TokenKind::kIdent && t[i].text == "body" && tree == kTreeLocal) {
             error(t[i].pos, "a body inside a declaration, expected it directly below its define");
+            return nullptr;
+        } else if (t[i].kind == TokenKind::kIdent && is_top_keyword(t[i].text) && depth > 0) {
+            error(t[i].pos, "'" + t[i].text + "' inside another line, expected it at the top level");
             return nullptr;
         } else {
             node = element_head(t[i]);
