@@ -34,10 +34,15 @@ public:
     T& from_end(int32_t offset) { return items_[count_ - offset]; }
     T* data() { return items_; }
 
-    // Appends a value; the capacity doubles when the table is full.
+    // Appends a value; the capacity doubles when the table is full. The
+    // arguments may refer to an entry of this table.
     template <class... Args>
     T& append(Args&&... args) {
-        if (count_ == capacity_) reserve(capacity_ ? capacity_ * 2 : kFirstCapacity);
+        if (count_ == capacity_) {
+            T value(static_cast<Args&&>(args)...);
+            reserve(capacity_ ? capacity_ * 2 : kFirstCapacity);
+            return *new (items_ + count_++) T(static_cast<T&&>(value));
+        }
         return *new (items_ + count_++) T(static_cast<Args&&>(args)...);
     }
     // Appends n copies of entry `index` (taken before the first append).
