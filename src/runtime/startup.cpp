@@ -79,6 +79,7 @@ std::string activate_keyboard_layout(Environment& environment, uint32_t language
 }
 
 void start_runtime(const StartOptions& options, Host& host) {
+    set_current_host(&host);
     Environment& env = *host.environment;
     ProcessState& state = process();
 
