@@ -2,6 +2,8 @@
 // does nothing; the subsystem's work replaces the empty body.
 #include "runtime/subsystem_steps.h"
 
+#include "library/file_state.h"
+
 namespace kv::steps {
 
 void create_empty_media() {}     // graphics: media records
@@ -14,7 +16,8 @@ bool create_main_window() { return true; }  // window: headless runs need none
 
 void prepare_run_tables() {}  // window elements, network, serial, sound, display, figures
 
-void close_files() {}            // library: files
+// Pending writes reach their file here at the latest.
+void close_files() { file_state().shutdown(); }
 void stop_sound() {}             // audio: playback
 void stop_music() {}             // audio: music and CD
 void stop_network() {}           // devices: network sessions
