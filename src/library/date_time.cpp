@@ -100,7 +100,9 @@ FileTime file_time_of(double value) {
     return static_cast<FileTime>(units);
 }
 
-double date_time_of(FileTime time) { return static_cast<double>(time) * 1e-7; }
+// A division, not a product with 1e-7 (which is not exact): whole seconds
+// stay whole numbers.
+double date_time_of(FileTime time) { return static_cast<double>(time) / 1e7; }
 
 bool utc_to_local(FileTime utc, FileTime& local) {
     time_t seconds = static_cast<time_t>(static_cast<int64_t>(utc / kUnitsPerSecond) -
@@ -192,8 +194,19 @@ double date_time_make(double year, double month, double day, double hour, double
 }
 
 const SystemTime& date_time_parts(double value) {
+    FileTime time = file_time_of(value);
+    // A double near today resolves about 2 us; a moment made with whole
+    // milliseconds comes back a few units beside them. Within the value's own
+    // resolution it is the millisecond, so 12:00:00.999 does not read as .998.
+    double resolution = (std::nextafter(value, INFINITY) - value) * 1e7;
+    if (time < (uint64_t{1} << 62)) {
+        FileTime nearest_ms = (time + 5000) / 10000 * 10000;
+        double distance =
+            static_cast<double>(nearest_ms > time ? nearest_ms - time : time - nearest_ms);
+        if (distance <= resolution) time = nearest_ms;
+    }
     SystemTime parts;
-    if (file_time_to_system_time(file_time_of(value), parts)) reused_parts() = parts;
+    if (file_time_to_system_time(time, parts)) reused_parts() = parts;
     return reused_parts();
 }
 
