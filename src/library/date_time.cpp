@@ -39,7 +39,9 @@ void civil_from_days(int64_t z, int64_t& y, int& m, int& d) {
 
 const int64_t kDays1601 = days_from_civil(1601, 1, 1);
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int days_in_month(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -68,8 +70,7 @@ std::string formatted(const char* format, int a, int b, int c) {
 bool system_time_to_file_time(const SystemTime& t, FileTime& out) {
     if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12 || t.day < 1 ||
         t.day > days_in_month(t.year, t.month) || t.hour < 0 || t.hour > 23 || t.minute < 0 ||
-        t.minute > 59 || t.second < 0 || t.second > 59 || t.millisecond < 0 ||
-        t.millisecond > 999)
+        t.minute > 59 || t.second < 0 || t.second > 59 || t.millisecond < 0 || t.millisecond > 999)
         return false;
     uint64_t days = static_cast<uint64_t>(days_from_civil(t.year, t.month, t.day) - kDays1601);
     uint64_t ms = ((uint64_t(t.hour) * 60 + uint64_t(t.minute)) * 60 + uint64_t(t.second)) * 1000 +
@@ -102,11 +103,13 @@ FileTime file_time_of(double value) {
 
 // A division, not a product with 1e-7 (which is not exact): whole seconds
 // stay whole numbers.
-double date_time_of(FileTime time) { return static_cast<double>(time) / 1e7; }
+double date_time_of(FileTime time) {
+    return static_cast<double>(time) / 1e7;
+}
 
 bool utc_to_local(FileTime utc, FileTime& local) {
-    time_t seconds = static_cast<time_t>(static_cast<int64_t>(utc / kUnitsPerSecond) -
-                                         kSeconds1601To1970);
+    time_t seconds =
+        static_cast<time_t>(static_cast<int64_t>(utc / kUnitsPerSecond) - kSeconds1601To1970);
     std::tm parts{};
     if (!localtime_r(&seconds, &parts)) return false;
     int64_t offset = static_cast<int64_t>(parts.tm_gmtoff) * int64_t{kUnitsPerSecond};

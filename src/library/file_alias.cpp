@@ -1,7 +1,7 @@
 #include "library/file_alias.h"
 
-#include "library/file_names.h"
 #include <vector>
+#include "library/file_names.h"
 
 #include "library/ini_file.h"
 #include "runtime/process/language.h"
@@ -27,7 +27,9 @@ AliasPlace place_of(FileState& state, std::string name) {
     return place;
 }
 
-std::string section_of(int row) { return "LANGID " + std::to_string(language_row(row).id); }
+std::string section_of(int row) {
+    return "LANGID " + std::to_string(language_row(row).id);
+}
 
 }  // namespace
 
@@ -46,7 +48,8 @@ std::string file_alias(FileState& state, const AliasLanguages& languages) {
             order.push_back(row);
     for (int row : order) {
         if (row < 0 || row >= kLanguageCount) continue;
-        std::string value = profile_string(state.files(), place.ini, section_of(row), place.file, "");
+        std::string value =
+            profile_string(state.files(), place.ini, section_of(row), place.file, "");
         if (!value.empty()) return value;
     }
     return result;

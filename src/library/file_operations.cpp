@@ -10,7 +10,9 @@ namespace kv {
 
 namespace {
 
-bool separator(char c) { return c == '\\' || c == '/'; }
+bool separator(char c) {
+    return c == '\\' || c == '/';
+}
 
 bool is_directory(FileState& state, const std::string& name) {
     auto info = state.files().info(host_name(name));
@@ -102,8 +104,8 @@ bool file_delete(FileState& state, std::string_view operand) {
 bool file_test(FileState& state, std::string_view operand) {
     std::string name = trim_blanks(operand);
     if (name.empty()) return false;
-    bool drive = std::isalpha(static_cast<unsigned char>(name[0])) && name.size() >= 2 &&
-                 name[1] == ':';
+    bool drive =
+        std::isalpha(static_cast<unsigned char>(name[0])) && name.size() >= 2 && name[1] == ':';
     if (drive && name.size() == 2) return state.files().drive_present(name[0]);
     if (drive && name.size() == 3 && separator(name[2]))
         return state.files().drive_present(name[0]) && is_directory(state, name);

@@ -22,16 +22,26 @@ struct FormShape {
 
 FormShape shape_of(NumberForm form) {
     switch (form) {
-        case NumberForm::signed_byte: return {1, true, -128, 127};
-        case NumberForm::unsigned_byte: return {1, false, 0, 255};
-        case NumberForm::signed_word: return {2, true, -32768, 32767};
-        case NumberForm::unsigned_word: return {2, false, 0, 65535};
-        case NumberForm::signed_3bytes: return {3, true, -8388608, 8388607};
-        case NumberForm::unsigned_3bytes: return {3, false, 0, 16777215};
-        case NumberForm::signed_dword: return {4, true, -2147483648.0, 2147483647.0};
-        case NumberForm::unsigned_dword: return {4, false, 0, 4294967295.0};
-        case NumberForm::single_float: return {4, false, 0, 0};
-        case NumberForm::double_float: return {8, false, 0, 0};
+        case NumberForm::signed_byte:
+            return {1, true, -128, 127};
+        case NumberForm::unsigned_byte:
+            return {1, false, 0, 255};
+        case NumberForm::signed_word:
+            return {2, true, -32768, 32767};
+        case NumberForm::unsigned_word:
+            return {2, false, 0, 65535};
+        case NumberForm::signed_3bytes:
+            return {3, true, -8388608, 8388607};
+        case NumberForm::unsigned_3bytes:
+            return {3, false, 0, 16777215};
+        case NumberForm::signed_dword:
+            return {4, true, -2147483648.0, 2147483647.0};
+        case NumberForm::unsigned_dword:
+            return {4, false, 0, 4294967295.0};
+        case NumberForm::single_float:
+            return {4, false, 0, 0};
+        case NumberForm::double_float:
+            return {8, false, 0, 0};
     }
     return {1, false, 0, 0};
 }
@@ -48,7 +58,9 @@ int64_t integer_for(NumberForm form, double value, const FormShape& shape) {
 
 FileState::FileState(FileSystem* files) : files_(files ? files : &file_system()) {}
 
-FileState::~FileState() { shutdown(); }
+FileState::~FileState() {
+    shutdown();
+}
 
 void FileState::set_read_name(std::string_view name) {
     close_files();
@@ -219,7 +231,9 @@ void FileState::write_block(const void* bytes, size_t n) {
     write_offset_ += length;
 }
 
-void FileState::write_byte(uint8_t byte) { write_block(&byte, 1); }
+void FileState::write_byte(uint8_t byte) {
+    write_block(&byte, 1);
+}
 
 double FileState::read_number(NumberForm form) {
     FormShape shape = shape_of(form);
@@ -342,9 +356,13 @@ void FileState::write_text_form(std::string_view text, const char* tail, size_t 
     write_block(bytes.data(), bytes.size());
 }
 
-void FileState::write_text0(std::string_view text) { write_text_form(text, "\0", 1); }
+void FileState::write_text0(std::string_view text) {
+    write_text_form(text, "\0", 1);
+}
 
-void FileState::write_textcr(std::string_view text) { write_text_form(text, "\r\n", 2); }
+void FileState::write_textcr(std::string_view text) {
+    write_text_form(text, "\r\n", 2);
+}
 
 void FileState::write_textn(std::string_view text) {
     size_t length = static_cast<size_t>(text_length_);

@@ -34,14 +34,18 @@ std::string working_directory() {
     return buffer;
 }
 
-bool read_only_mode(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+bool read_only_mode(mode_t mode) {
+    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
 
 std::string last_component(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool dot_name(const std::string& name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
+bool dot_name(const std::string& name) {
+    return name.size() > 1 && name[0] == '.' && name != "..";
+}
 
 uint32_t stored_bits(const std::string& path) {
     char value[32];
@@ -179,9 +183,9 @@ bool removable_device(const std::string& path) {
 }
 
 DiskType type_of(const std::string& fs_type, long magic) {
-    static const char* const remote[] = {"nfs",   "nfs4",       "cifs",        "smb3",
-                                         "smbfs", "ncpfs",      "9p",          "ceph",
-                                         "afs",   "coda",       "glusterfs",   "davfs",
+    static const char* const remote[] = {"nfs",        "nfs4",        "cifs",      "smb3",
+                                         "smbfs",      "ncpfs",       "9p",        "ceph",
+                                         "afs",        "coda",        "glusterfs", "davfs",
                                          "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.davfs2"};
     for (const char* name : remote)
         if (fs_type == name) return DiskType::remote;
@@ -189,11 +193,17 @@ DiskType type_of(const std::string& fs_type, long magic) {
     if (fs_type == "iso9660" || fs_type == "udf") return DiskType::cd_rom;
     if (fs_type.empty()) {
         switch (static_cast<unsigned long>(magic)) {
-            case 0x6969: case 0x517B: case 0xFF534D42: case 0xFE534D42: case 0x01021997:
+            case 0x6969:
+            case 0x517B:
+            case 0xFF534D42:
+            case 0xFE534D42:
+            case 0x01021997:
                 return DiskType::remote;
-            case 0x01021994: case 0x858458f6:
+            case 0x01021994:
+            case 0x858458f6:
                 return DiskType::ram;
-            case 0x9660: case 0x15013346:
+            case 0x9660:
+            case 0x15013346:
                 return DiskType::cd_rom;
             default:
                 break;
@@ -250,7 +260,9 @@ FileHandle LinuxFileSystem::open_write(const std::string& name) {
     return fd < 0 ? kNoFile : fd;
 }
 
-bool LinuxFileSystem::close(FileHandle file) { return file >= 0 && ::close(file) == 0; }
+bool LinuxFileSystem::close(FileHandle file) {
+    return file >= 0 && ::close(file) == 0;
+}
 
 int64_t LinuxFileSystem::read_at(FileHandle file, int64_t offset, void* buffer, size_t n) {
     size_t done = 0;
@@ -474,7 +486,8 @@ std::optional<DiskInfo> LinuxFileSystem::current_disk() {
     struct statfs fs;
     if (statfs(root.c_str(), &fs) != 0) return std::nullopt;
     DiskInfo disk;
-    uint64_t unit = fs.f_frsize ? static_cast<uint64_t>(fs.f_frsize) : static_cast<uint64_t>(fs.f_bsize);
+    uint64_t unit =
+        fs.f_frsize ? static_cast<uint64_t>(fs.f_frsize) : static_cast<uint64_t>(fs.f_bsize);
     disk.total_bytes = static_cast<uint64_t>(fs.f_blocks) * unit;
     disk.free_bytes = static_cast<uint64_t>(fs.f_bfree) * unit;
     uint32_t id[2];
@@ -503,6 +516,8 @@ FileSystem& file_system() {
     return replaced ? *replaced : host;
 }
 
-void set_file_system(FileSystem* replacement) { replaced = replacement; }
+void set_file_system(FileSystem* replacement) {
+    replaced = replacement;
+}
 
 }  // namespace kv

@@ -19,7 +19,9 @@ namespace {
 
 std::vector<pid_t> running_unwaited;
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
+bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 bool executable_file(const std::string& path) {
     struct stat st;

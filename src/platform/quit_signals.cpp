@@ -52,6 +52,8 @@ bool take_quit_signal() {
     return true;
 }
 
-int quit_signal_fd() { return wake_pipe[0]; }
+int quit_signal_fd() {
+    return wake_pipe[0];
+}
 
 }  // namespace kv

@@ -23,7 +23,10 @@ std::vector<UChar32> folded(std::string_view s) {
     while (i < s.size()) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        UChar32 cp = length == 1 ? c : length == 2 ? (c & 0x1f) : length == 3 ? (c & 0x0f) : (c & 0x07);
+        UChar32 cp = length == 1   ? c
+                     : length == 2 ? (c & 0x1f)
+                     : length == 3 ? (c & 0x0f)
+                                   : (c & 0x07);
         bool valid = length > 0 && i + length <= s.size();
         for (int k = 1; valid && k < length; ++k) {
             unsigned char d = static_cast<unsigned char>(s[i + k]);
@@ -135,8 +138,8 @@ ResolvedName resolve_windows_name(std::string_view name, const DriveMap& drives,
     std::string root;  // the walk never climbs above it
     std::string base;  // where the name's own components start
     std::string_view rest = name;
-    bool has_drive = name.size() >= 2 && name[1] == ':' &&
-                     std::isalpha(static_cast<unsigned char>(name[0]));
+    bool has_drive =
+        name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
     char current_drive = drives.drive_of(cwd);
     if (has_drive) {
         char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
@@ -151,6 +154,13 @@ ResolvedName resolve_windows_name(std::string_view name, const DriveMap& drives,
     }
     std::vector<std::string> parts = split_components(base.substr(root.size()));
     for (std::string& part : split_components(rest)) {
+        // As on the original system, a component's trailing dots and blanks
+        // do not count: "notes." is "notes", "..." is ".".
+        if (part != "." && part != "..") {
+            while (!part.empty() && (part.back() == '.' || part.back() == ' '))
+                part.pop_back();
+            if (part.empty()) continue;
+        }
         if (part == ".") continue;
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();

@@ -34,7 +34,8 @@ struct ResolvedName {
 // Resolves `name` against the current directory `cwd` (a host path). A
 // component that does not exist as written is replaced by an existing one that
 // differs only in letter case; "." and ".." are taken apart by name and never
-// climb above the drive's root.
+// climb above the drive's root; trailing dots and blanks of a component are
+// dropped.
 ResolvedName resolve_windows_name(std::string_view name, const DriveMap& drives,
                                   const std::string& cwd);
 

@@ -16,8 +16,7 @@ bool create_main_window() { return true; }  // window: headless runs need none
 
 void prepare_run_tables() {}  // window elements, network, serial, sound, display, figures
 
-// Pending writes reach their file here at the latest.
-void close_files() { file_state().shutdown(); }
+void close_files() { file_state().shutdown(); }  // library: pending writes reach their files
 void stop_sound() {}             // audio: playback
 void stop_music() {}             // audio: music and CD
 void stop_network() {}           // devices: network sessions

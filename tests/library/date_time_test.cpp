@@ -27,7 +27,8 @@ TEST(DateTime, MakeClampsAndFallsBackFromDay31) {
     EXPECT_EQ(last.day, 31);
     EXPECT_EQ(last.hour, 23);
     EXPECT_EQ(last.millisecond, 999);
-    EXPECT_EQ(date_time_parts(date_time_make(2001.5, 2.5, 3.5, 0, 0, 0, 0)).day, 4);  // ties to even
+    EXPECT_EQ(date_time_parts(date_time_make(2001.5, 2.5, 3.5, 0, 0, 0, 0)).day,
+              4);  // ties to even
     EXPECT_EQ(date_time_parts(date_time_make(2001.5, 2.5, 3.5, 0, 0, 0, 0)).month, 2);
 }
 
@@ -67,7 +68,7 @@ TEST(DateTime, TextForms) {
     struct Case {
         int hour, minute;
         const char* text;
-    } twelve[] = {{0, 0, "12:00:00a"}, {0, 30, "12:30:00a"}, {11, 59, "11:59:00a"},
+    } twelve[] = {{0, 0, "12:00:00a"},  {0, 30, "12:30:00a"},  {11, 59, "11:59:00a"},
                   {12, 0, "12:00:00p"}, {13, 30, " 1:30:00p"}, {23, 5, "11:05:00p"}};
     for (const Case& c : twelve)
         EXPECT_EQ(time_text_12(make(2001, 1, 1, c.hour, c.minute)), c.text) << c.hour;

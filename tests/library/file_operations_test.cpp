@@ -109,7 +109,8 @@ TEST_F(FileOperations, TestAndListFindFilesByMask) {
     }
     EXPECT_FALSE(state.error());
 
-    EXPECT_EQ(file_list(state, media + "*.bmp; ;" + media + "*.JPG"), "A.BMP\r\nb.bmp\r\npic.jpg\r\n");
+    EXPECT_EQ(file_list(state, media + "*.bmp; ;" + media + "*.JPG"),
+              "A.BMP\r\nb.bmp\r\npic.jpg\r\n");
     test::CurrentDirectory here(tree.path("media"));
     EXPECT_EQ(file_list(state, ""), ".\r\n..\r\nA.BMP\r\nb.bmp\r\nnotes.txt\r\npic.jpg\r\n");
 }
@@ -142,7 +143,8 @@ TEST_F(FileOperations, AttributesMapToPermissionsNamesAndAnExtendedAttribute) {
     if (!user_xattrs()) GTEST_SKIP() << "the temporary file system keeps no user attributes";
     state.set_read_name(name("f.dat"));
     state.set_write_name(name("f.dat"));
-    for (uint32_t bit : {file_attribute::kHidden, file_attribute::kSystem, file_attribute::kArchive}) {
+    for (uint32_t bit :
+         {file_attribute::kHidden, file_attribute::kSystem, file_attribute::kArchive}) {
         set_file_attribute(state, bit, true);
         EXPECT_TRUE(file_has_attribute(state, bit)) << bit;
     }

@@ -174,7 +174,7 @@ TEST_F(FileStateTest, WritesAtAnOffsetFillAndOverwrite) {
 TEST_F(FileStateTest, PendingBytesReachTheFileAtCloseIdleCloseAndShutdown) {
     state.set_write_name(tree.path("a.dat"));
     state.write_textcr("kept");
-    EXPECT_EQ(tree.read("a.dat"), "");  // still pending
+    EXPECT_EQ(tree.read("a.dat"), "");         // still pending
     state.set_write_name(tree.path("b.dat"));  // a new name closes the files
     EXPECT_EQ(tree.read("a.dat"), "kept\r\n");
 

@@ -56,10 +56,11 @@ class FileAliases : public ::testing::Test {
   protected:
     void SetUp() override {
         // The alias file in lower case, as a Linux copy may have it.
-        tree.write("data/aliases.ini",
-                   "[LANGID 5]\r\nlevel1.txt=Prvni\r\n"
-                   "[LANGID 9]\r\nlevel1.txt=Level one\r\nlevel2.txt=Level two\r\nlevels=All levels\r\n"
-                   "[LANGID 7]\r\nlevel3.txt=Stufe drei\r\n");
+        tree.write(
+            "data/aliases.ini",
+            "[LANGID 5]\r\nlevel1.txt=Prvni\r\n"
+            "[LANGID 9]\r\nlevel1.txt=Level one\r\nlevel2.txt=Level two\r\nlevels=All levels\r\n"
+            "[LANGID 7]\r\nlevel3.txt=Stufe drei\r\n");
         languages.current = find_language(5);
         languages.startup = kEnglishIndex;
     }
@@ -88,7 +89,8 @@ TEST_F(FileAliases, TheCommandWritesTheCurrentLanguage) {
     state.set_write_name(tree.root() + "\\Data\\level4.txt");
     set_file_alias(state, languages, "  Ctvrta ");
     EXPECT_EQ(alias_of("level4.txt"), "Ctvrta");
-    EXPECT_NE(tree.read("data/aliases.ini").find("[LANGID 5]\r\nlevel1.txt=Prvni\r\nlevel4.txt=Ctvrta\r\n"),
+    EXPECT_NE(tree.read("data/aliases.ini")
+                  .find("[LANGID 5]\r\nlevel1.txt=Prvni\r\nlevel4.txt=Ctvrta\r\n"),
               std::string::npos);
     set_file_alias(state, languages, "");
     EXPECT_EQ(alias_of("level4.txt"), "level4");

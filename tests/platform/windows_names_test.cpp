@@ -45,13 +45,14 @@ TEST_F(WindowsNames, ResolveSeparatorsDrivesAndLetterCase) {
         {"DATA\\LEVELS\\LEVEL1.TXT", game, level},
         {"Data/Levels\\Level1.Txt", game, level},
         {"D:\\DATA\\LEVELS\\LEVEL1.TXT", "/", level},
-        {"d:levels\\level1.txt", game + "/data", level},  // D: is current: its directory
-        {"D:data\\levels\\level1.txt", "/", level},                 // D: is not: its root
-        {"\\DATA\\LEVELS\\LEVEL1.TXT", game + "/data", level},      // the current drive's root
+        {"d:levels\\level1.txt", game + "/data", level},        // D: is current: its directory
+        {"D:data\\levels\\level1.txt", "/", level},             // D: is not: its root
+        {"\\DATA\\LEVELS\\LEVEL1.TXT", game + "/data", level},  // the current drive's root
         {"C:" + tree.root() + "\\GAME\\data\\LEVELS\\level1.TXT", "/", level},
         {"..\\..\\..\\..\\..\\..\\..\\..\\..\\x", game, game + "/x"},  // never above D:'s root
         {".\\DATA\\.\\levels\\..\\LEVELS\\NEW.TXT", game, game + "/data/levels/NEW.TXT"},
         {"DATA\\NEWDIR\\LEVEL1.TXT", game, game + "/data/NEWDIR/LEVEL1.TXT"},
+        {"data.\\...\\levels \\level1.txt. ", game, level},
         {"DATA\\ŽLUŤOUČKÝ KŮŇ.TXT", game, game + "/data/Žluťoučký kůň.txt"},
         {"E:\\x", game, "<missing drive>"},
     };
@@ -75,11 +76,16 @@ TEST(FileMasks, WildcardsIgnoreLetterCase) {
         const char* mask;
         bool matches;
     } cases[] = {
-        {"Level1.TXT", "*.txt", true},   {"level1.txt", "LEVEL?.*", true},
-        {"level12.txt", "level?.txt", false}, {"readme", "*.*", true},
-        {"readme", "readme.*", true},    {"a.b.c", "*.c", true},
-        {"abc", "*b", false},            {"Ärger.dat", "ä*", true},
-        {".", "*", true},                {"x.bmp", "*.jpg", false},
+        {"Level1.TXT", "*.txt", true},
+        {"level1.txt", "LEVEL?.*", true},
+        {"level12.txt", "level?.txt", false},
+        {"readme", "*.*", true},
+        {"readme", "readme.*", true},
+        {"a.b.c", "*.c", true},
+        {"abc", "*b", false},
+        {"Ärger.dat", "ä*", true},
+        {".", "*", true},
+        {"x.bmp", "*.jpg", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(matches_mask(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
