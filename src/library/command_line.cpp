@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "library/date_time.h"
+#include "library/integer_operand.h"
 
 namespace kv {
 
@@ -16,10 +16,10 @@ bool separator(char c) {
 }  // namespace
 
 std::string command_par(std::string_view line, double n) {
-    int64_t wanted = integer_operand(n);
+    int32_t wanted = integer_operand(n);
     if (wanted < 0) return {};
     size_t i = 0;
-    for (int64_t word = 0;; ++word) {
+    for (int32_t word = 0;; ++word) {
         while (i < line.size() && separator(line[i]))
             ++i;
         if (i == line.size()) return {};

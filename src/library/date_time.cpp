@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "library/integer_operand.h"
 #include "platform/wall_clock.h"
 
 namespace kv {
@@ -168,15 +169,10 @@ double date_time_local(double utc) {
     return utc_to_local(file_time_of(utc), local) ? date_time_of(local) : 0;
 }
 
-int64_t integer_operand(double value) {
-    if (std::isnan(value)) return 0;
-    return static_cast<int64_t>(std::clamp(std::nearbyint(value), -9.2e18, 9.2e18));
-}
-
 double date_time_make(double year, double month, double day, double hour, double minute,
                       double second, double millisecond) {
-    auto part = [](double v, int64_t low, int64_t high) {
-        return static_cast<int>(std::clamp(integer_operand(v), low, high));
+    auto part = [](double v, int32_t low, int32_t high) {
+        return std::clamp(integer_operand(v), low, high);
     };
     SystemTime t;
     t.year = part(year, 1601, 9999);

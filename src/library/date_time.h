@@ -67,7 +67,4 @@ std::string date_text_iso(double value);
 std::string time_text_24(double value);
 std::string time_text_12(double value);
 
-// An operand used as an integer: nearest, ties to even; NaN gives 0.
-int64_t integer_operand(double value);
-
 }  // namespace kv

@@ -7,7 +7,6 @@
 
 #include "library/file_names.h"
 #include "library/wide_text.h"
-#include "runtime/process/language.h"
 #include "runtime/process/memory.h"
 
 namespace kv {
@@ -281,7 +280,7 @@ std::string FileState::read_text0() {
         std::u16string units;
         for (int u; (u = fetch_unit(true)) > 0;)
             units += static_cast<char16_t>(u);
-        return text_of_utf16(units, current_language().code_page);
+        return text_of_utf16(units);
     }
     std::string text;
     for (int b; (b = fetch_byte(true)) > 0;)
@@ -311,7 +310,7 @@ std::string FileState::read_textcr() {
         int pair = c == '\r' ? '\n' : '\r';
         if (next != pair && read_file_open()) read_offset_ -= step;
     }
-    return wide_text_ ? text_of_utf16(units, current_language().code_page) : bytes;
+    return wide_text_ ? text_of_utf16(units) : bytes;
 }
 
 std::string FileState::read_textn() {
@@ -322,7 +321,7 @@ std::string FileState::read_textn() {
             int u = fetch_unit(true);
             units += u <= 0 ? u' ' : static_cast<char16_t>(u);
         }
-        text = text_of_utf16(units, current_language().code_page);
+        text = text_of_utf16(units);
     } else {
         for (int32_t i = 0; i < text_length_; ++i) {
             int b = fetch_byte(true);
@@ -345,7 +344,7 @@ void FileState::write_units(const std::u16string& units) {
 
 void FileState::write_text_form(std::string_view text, const char* tail, size_t tail_length) {
     if (wide_text_) {
-        std::u16string units = utf16_of_text(text, current_language().code_page);
+        std::u16string units = utf16_of_text(text);
         for (size_t i = 0; i < tail_length; ++i)
             units += static_cast<char16_t>(static_cast<unsigned char>(tail[i]));
         write_units(units);
@@ -367,7 +366,7 @@ void FileState::write_textcr(std::string_view text) {
 void FileState::write_textn(std::string_view text) {
     size_t length = static_cast<size_t>(text_length_);
     if (wide_text_) {
-        std::u16string units = utf16_of_text(text, current_language().code_page);
+        std::u16string units = utf16_of_text(text);
         units.resize(length, u' ');
         write_units(units);
         return;

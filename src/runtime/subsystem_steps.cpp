@@ -1,16 +1,25 @@
-// Each step below belongs to a subsystem that has not been built yet and so
-// does nothing; the subsystem's work replaces the empty body.
+// The steps call into their subsystems. A step whose subsystem has not been
+// built yet does nothing; the subsystem's work replaces the empty body.
 #include "runtime/subsystem_steps.h"
 
+#include "graphics/palette.h"
+#include "image/loader.h"
+#include "image/program_image.h"
 #include "library/file_state.h"
 
 namespace kv::steps {
 
-void create_empty_media() {}     // graphics: media records
-void build_colour_tables() {}    // graphics: palette and colour model
+// The shared empty records of every type are static, built on first use, and
+// the value tables start empty: nothing is left to create here.
+void create_empty_media() {}
+// Ends the process with 251 when the colour-table resource is missing or damaged.
+void build_colour_tables() { build_palette_tables(); }
 void build_factorial_table() {}  // library: numbers
-void build_shadow_table() {}     // graphics: palette and colour model
-bool load_program() { return true; }  // image: loader
+void build_shadow_table() { kv::build_shadow_table(); }
+bool load_program() {
+    kv::load_program(running_image());
+    return true;
+}
 void compile_program() {}             // interp: compiler (an empty array runs nothing)
 bool create_main_window() { return true; }  // window: headless runs need none
 

@@ -17,6 +17,7 @@
 #include "platform/process_environment.h"
 #include "runtime/startup.h"
 #include "tools/pack.h"
+#include "tools/source_commands.h"
 
 namespace kv {
 
@@ -29,6 +30,8 @@ const char kHelp[] =
     "\n"
     "usage:\n"
     "  kovra run [options] [IMAGE [ARGS...]]  run a program image (none: the built-in sample)\n"
+    "  kovra build SOURCE -o IMAGE            build a program image from a source of the language\n"
+    "  kovra dump IMAGE [-o DIR]              write a program image as a source (media files into DIR)\n"
     "  kovra pack IMAGE -o FILE               write FILE, a standalone executable that runs IMAGE\n"
     "  kovra --help                           show this help\n"
     "  kovra --version                        show the version\n"
@@ -189,6 +192,8 @@ int kovra_main(int argc, char** argv, std::span<const uint8_t> sample) {
     args.erase(args.begin());
     if (command == "run") return command_run(args, sample);
     if (command == "pack") return command_pack(args);
+    if (command == "build") return command_build(args);
+    if (command == "dump") return command_dump(args);
     return usage_error("unknown command '" + command + "'", "kovra --help");
 }
 

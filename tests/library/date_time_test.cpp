@@ -101,8 +101,6 @@ TEST(DateTime, NumbersAndFileTimes) {
     EXPECT_EQ(file_time_of(-1), 0u);
     EXPECT_EQ(file_time_of(std::nan("")), 0u);
     EXPECT_EQ(file_time_of(1e300), UINT64_MAX);
-    EXPECT_EQ(integer_operand(2.5), 2);
-    EXPECT_EQ(integer_operand(-3.5), -4);
     // 1970 in the count: 11644473600 seconds.
     EXPECT_EQ(make(1970, 1, 1), 11644473600.0);
     SystemTime back;

@@ -1,13 +1,24 @@
-// Behind the interface, for now, the C library's allocator.
+// The runtime's allocation interface: the memory manager, or in a sanitizer
+// build the C library (memory_routing.h).
 #include "runtime/process/memory.h"
 
+#include "runtime/process/memory_routing.h"
+
+#if KOVRA_MEMORY_TO_C_LIBRARY
 #include <cstdlib>
 
 #include "runtime/process/exit.h"
+#else
+#include "runtime/process/memory_manager.h"
+#endif
 
 namespace kv::memory {
 
-bool start() { return true; }
+#if KOVRA_MEMORY_TO_C_LIBRARY
+
+bool start() {
+    return true;
+}
 
 void* allocate(std::size_t n) {
     void* block = std::malloc(n ? n : 1);
@@ -26,6 +37,25 @@ void* resize(void* block, std::size_t n) {
     return moved;
 }
 
-void free(void* block) { std::free(block); }
+void free(void* block) {
+    std::free(block);
+}
+
+#else
+
+bool start() {
+    return manager::start();
+}
+void* allocate(std::size_t n) {
+    return manager::allocate(n);
+}
+void* resize(void* block, std::size_t n) {
+    return manager::resize(block, n);
+}
+void free(void* block) {
+    manager::free(block);
+}
+
+#endif
 
 }  // namespace kv::memory

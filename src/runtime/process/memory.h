@@ -1,6 +1,8 @@
 #pragma once
 // The runtime's one allocation interface. A block is never null after
 // allocate: exhaustion ends the program with the out-of-memory exit (253).
+// Behind it is the memory manager (memory_manager.h); C++ allocation of our
+// code reaches the manager through the replaced operators (new_delete.cpp).
 #include <cstddef>
 
 namespace kv::memory {

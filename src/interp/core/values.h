@@ -1,0 +1,28 @@
+#pragma once
+// The value tables of numbers and logic values and the list table. The
+// tables of texts and media types live with their subsystems (text_table.h,
+// graphics/media_tables.h, audio/audio_tables.h).
+#include <cstdint>
+
+#include "interp/core/value_table.h"
+
+namespace kv {
+
+// The current element index, the size and the auto step of one list.
+struct ListDescriptor {
+    int32_t index = 0;  // 0 ... size - 1
+    int32_t size = 1;   // 1 ... 1048576
+    int32_t step = 0;   // added to the index after every element access; 0 = none
+};
+
+constexpr int32_t kMaxListSize = 1048576;
+
+using NumberTable = ValueTable<double, 512>;
+using LogicTable = ValueTable<uint8_t, 1024>;
+using ListTable = ValueTable<ListDescriptor, 256>;
+
+NumberTable& number_table();
+LogicTable& logic_table();
+ListTable& list_table();
+
+}  // namespace kv

@@ -1,0 +1,209 @@
+#include "library/text.h"
+
+#include <climits>
+#include <cstring>
+#include <functional>
+
+#include "runtime/process/exit.h"
+#include "runtime/process/memory.h"
+
+namespace kv {
+
+namespace {
+
+// The shared empty text: a record followed by its terminator, in static
+// storage. It starts with one count of its own, so releases never free it.
+struct EmptyText {
+    TextRecord record;
+    char terminator[4];
+};
+constinit EmptyText g_empty{{1, 0, kNoConstant}, {0, 0, 0, 0}};
+
+TextRecord* empty_record() {
+    ++g_empty.record.refs;
+    return &g_empty.record;
+}
+
+// Longest text whose block size still fits a signed 32-bit length.
+constexpr int64_t kMaxLength = INT32_MAX - static_cast<int64_t>(sizeof(TextRecord)) - 1;
+
+std::size_t block_size(int32_t length) {
+    return sizeof(TextRecord) + static_cast<std::size_t>(length) + 1;
+}
+
+TextRecord* allocate_record(int32_t length) {
+    auto* record = static_cast<TextRecord*>(memory::allocate(block_size(length)));
+    record->refs = 1;
+    record->length = length;
+    record->constant = kNoConstant;
+    record->bytes()[length] = 0;
+    return record;
+}
+
+TextRecord* copy_record(const char* bytes, int32_t length) {
+    TextRecord* record = allocate_record(length);
+    if (length > 0) std::memcpy(record->bytes(), bytes, static_cast<std::size_t>(length));
+    return record;
+}
+
+void release(TextRecord* record) {
+    if (--record->refs == 0 && record != &g_empty.record) memory::free(record);
+}
+
+bool is_unique(const TextRecord* record) {
+    return record->refs == 1 && record != &g_empty.record;
+}
+
+int32_t measure(const char* bytes, int32_t length) {
+    if (!bytes) return 0;
+    if (length >= 0) return length;
+    std::size_t n = std::strlen(bytes);
+    if (n > static_cast<std::size_t>(kMaxLength)) exit_out_of_memory();
+    return static_cast<int32_t>(n);
+}
+
+}  // namespace
+
+const TextRecord* shared_empty_text() {
+    return &g_empty.record;
+}
+
+int32_t TextHandle::checked_length(int64_t n) {
+    if (n < 0 || n > kMaxLength) exit_out_of_memory();
+    return static_cast<int32_t>(n);
+}
+
+TextHandle::TextHandle() noexcept : record_(empty_record()) {}
+
+TextHandle::TextHandle(std::string_view bytes) : record_(empty_record()) {
+    set_bytes(bytes);
+}
+
+TextHandle::TextHandle(const TextHandle& other) noexcept : record_(other.record_) {
+    ++record_->refs;
+}
+
+TextHandle::TextHandle(TextHandle&& other) noexcept : record_(other.record_) {
+    other.record_ = empty_record();
+}
+
+TextHandle::~TextHandle() {
+    release(record_);
+}
+
+TextHandle& TextHandle::operator=(const TextHandle& other) noexcept {
+    ++other.record_->refs;  // first, so that self-assignment keeps the record alive
+    release(record_);
+    record_ = other.record_;
+    return *this;
+}
+
+TextHandle& TextHandle::operator=(TextHandle&& other) noexcept {
+    if (this != &other) {
+        TextRecord* taken = other.record_;
+        other.record_ = empty_record();
+        release(record_);
+        record_ = taken;
+    }
+    return *this;
+}
+
+void TextHandle::replace(TextRecord* record) {
+    release(record_);
+    record_ = record;
+}
+
+void TextHandle::make_empty() {
+    replace(empty_record());
+}
+
+void TextHandle::set_bytes(const char* bytes, int32_t length) {
+    length = measure(bytes, length);
+    // The copy is made before the old record is released: the bytes may be ours.
+    replace(length > 0 ? copy_record(bytes, length) : empty_record());
+}
+
+void TextHandle::set_bytes(std::string_view bytes) {
+    set_bytes(bytes.data(), checked_length(bytes.size()));
+}
+
+void TextHandle::set_constant(std::string_view bytes, int32_t number) {
+    TextRecord* record = copy_record(bytes.data(), checked_length(bytes.size()));
+    record->constant = number;
+    replace(record);
+}
+
+char* TextHandle::set_new(int32_t length) {
+    if (length < 1) {
+        make_empty();
+        return record_->bytes();
+    }
+    TextRecord* record = allocate_record(length);
+    std::memset(record->bytes(), 0, static_cast<std::size_t>(length));
+    replace(record);
+    return record->bytes();
+}
+
+char* TextHandle::make_unique() {
+    if (record_ == &g_empty.record) return record_->bytes();
+    if (!is_unique(record_)) replace(copy_record(record_->bytes(), record_->length));
+    record_->constant = kNoConstant;
+    return record_->bytes();
+}
+
+char* TextHandle::grow(int32_t extra) {
+    int32_t old_length = record_->length;
+    if (extra < 0) extra = 0;
+    int32_t new_length = checked_length(static_cast<int64_t>(old_length) + extra);
+    if (is_unique(record_)) {
+        record_ = static_cast<TextRecord*>(memory::resize(record_, block_size(new_length)));
+    } else {
+        TextRecord* record = allocate_record(new_length);
+        std::memcpy(record->bytes(), record_->bytes(), static_cast<std::size_t>(old_length));
+        replace(record);
+    }
+    record_->length = new_length;
+    record_->constant = kNoConstant;
+    record_->bytes()[new_length] = 0;
+    return record_->bytes() + old_length;
+}
+
+void TextHandle::truncate(int32_t length) {
+    if (length < 0) length = 0;
+    if (length >= record_->length) return;
+    if (is_unique(record_)) {
+        record_ = static_cast<TextRecord*>(memory::resize(record_, block_size(length)));
+        record_->length = length;
+        record_->constant = kNoConstant;
+        record_->bytes()[length] = 0;
+    } else {
+        replace(copy_record(record_->bytes(), length));
+    }
+}
+
+void TextHandle::append(const char* bytes, int32_t length) {
+    length = measure(bytes, length);
+    if (length == 0) return;
+    // Bytes of our own record move when it is reallocated: keep their offset.
+    const char* own = record_->bytes();
+    std::less<const char*> before;  // a total order, also for unrelated pointers
+    bool inside = !before(bytes, own) && before(bytes, own + record_->length);
+    std::ptrdiff_t offset = inside ? bytes - own : 0;
+    char* tail = grow(length);
+    std::memmove(tail, inside ? record_->bytes() + offset : bytes,
+                 static_cast<std::size_t>(length));
+}
+
+void TextHandle::append(const TextHandle& other) {
+    append(other.data(), other.length());
+}
+
+void TextHandle::append(const char* zero_terminated) {
+    append(zero_terminated, -1);
+}
+
+void TextHandle::append(char byte) {
+    *grow(1) = byte;
+}
+
+}  // namespace kv

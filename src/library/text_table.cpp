@@ -1,0 +1,10 @@
+#include "library/text_table.h"
+
+namespace kv {
+
+TextTable& text_table() {
+    static TextTable table;
+    return table;
+}
+
+}  // namespace kv

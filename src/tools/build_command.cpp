@@ -1,0 +1,71 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "image/image_writer.h"
+#include "tools/media_files.h"
+#include "tools/source_builder.h"
+#include "tools/source_commands.h"
+
+namespace kv {
+
+const char kBuildHelp[] =
+    "usage: kovra build SOURCE -o IMAGE\n"
+    "\n"
+    "Builds the program image IMAGE from SOURCE, a program in the source language\n"
+    "(docs/source-language.md). Media files that SOURCE names are read relative to\n"
+    "SOURCE's folder. Errors are listed one per line as FILE:LINE:COLUMN: message;\n"
+    "then the exit status is 1 and no image is written.\n";
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int usage(const std::string& what) {
+    std::fprintf(stderr, "kovra build: %s (see kovra build --help)\n", what.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int command_build(const std::vector<std::string>& args) {
+    std::string source, output;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-h" || args[i] == "--help") {
+            std::fputs(kBuildHelp, stdout);
+            return 0;
+        } else if (args[i] == "-o") {
+            if (++i == args.size()) return usage("-o needs a file name");
+            output = args[i];
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            return usage("unknown option '" + args[i] + "'");
+        } else if (source.empty()) {
+            source = args[i];
+        } else {
+            return usage("one SOURCE only");
+        }
+    }
+    if (source.empty() || output.empty()) return usage("SOURCE and -o IMAGE are needed");
+    std::string text, error;
+    if (!read_file(source, text, error)) {
+        std::fprintf(stderr, "kovra build: %s: %s\n", source.c_str(), error.c_str());
+        return 1;
+    }
+    BuildOptions options;
+    options.base_dir = folder_of(source);
+    BuildResult result = build_source(text, options);
+    if (!result.ok()) {
+        std::fputs(format_errors(source, result.errors).c_str(), stderr);
+        return 1;
+    }
+    if (!write_file(output, write_image(result.model), error)) {
+        std::fprintf(stderr, "kovra build: %s: %s\n", output.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace kv

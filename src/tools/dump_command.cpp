@@ -1,0 +1,122 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "image/image_file.h"
+#include "image/program_image.h"
+#include "tools/media_files.h"
+#include "tools/source_commands.h"
+#include "tools/source_dumper.h"
+
+namespace kv {
+
+const char kDumpHelp[] =
+    "usage: kovra dump IMAGE [-o DIR]\n"
+    "\n"
+    "Writes the program image IMAGE (a raw image or an executable that carries\n"
+    "one) as a source of the language. Without -o the source goes to stdout; an\n"
+    "image with media constants then needs -o. With -o the source goes to\n"
+    "DIR/NAME.kvs (NAME: IMAGE's file name without its extension) and its media\n"
+    "files beside it: pictures as indexed PNG files, sounds as WAV, music as MIDI.\n"
+    "`kovra build DIR/NAME.kvs` gives the same image again.\n";
+
+namespace {
+
+int usage(const std::string& what) {
+    std::fprintf(stderr, "kovra dump: %s (see kovra dump --help)\n", what.c_str());
+    return 2;
+}
+
+std::string stem_of(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return name.empty() ? "program" : name;
+}
+
+bool make_dirs(const std::string& dir, std::string& error) {
+    for (size_t at = 1; at <= dir.size(); ++at) {
+        if (at < dir.size() && dir[at] != '/') continue;
+        const std::string part = dir.substr(0, at);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            error = part + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int command_dump(const std::vector<std::string>& args) {
+    std::string image_path, dir;
+    bool have_dir = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-h" || args[i] == "--help") {
+            std::fputs(kDumpHelp, stdout);
+            return 0;
+        } else if (args[i] == "-o") {
+            if (++i == args.size()) return usage("-o needs a folder");
+            dir = args[i];
+            have_dir = true;
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            return usage("unknown option '" + args[i] + "'");
+        } else if (image_path.empty()) {
+            image_path = args[i];
+        } else {
+            return usage("one IMAGE only");
+        }
+    }
+    if (image_path.empty()) return usage("IMAGE is needed");
+    MappedFile file;
+    std::string error;
+    if (!file.open(image_path, error)) {
+        std::fprintf(stderr, "kovra dump: %s: %s\n", image_path.c_str(), error.c_str());
+        return 1;
+    }
+    LocatedImage found = locate_image(file.bytes());
+    if (!found.ok()) {
+        std::fprintf(stderr, "kovra dump: %s: %s\n", image_path.c_str(), found.error.c_str());
+        return 1;
+    }
+    ImageReadResult read = ProgramImage::read(found.block);
+    if (!read.ok()) {
+        std::fprintf(stderr, "kovra dump: %s: %s\n", image_path.c_str(), read.error.c_str());
+        return 1;
+    }
+    DumpResult dump = dump_image(read.image);
+    if (!dump.ok()) {
+        std::fprintf(stderr, "kovra dump: %s: %s\n", image_path.c_str(), dump.error.c_str());
+        return 1;
+    }
+    if (!have_dir) {
+        if (!dump.files.empty()) {
+            std::fprintf(stderr, "kovra dump: %s: the image holds media constants (%zu files), expected -o DIR to write them\n",
+                         image_path.c_str(), dump.files.size());
+            return 1;
+        }
+        std::fwrite(dump.source.data(), 1, dump.source.size(), stdout);
+        return 0;
+    }
+    if (!make_dirs(dir, error)) {
+        std::fprintf(stderr, "kovra dump: %s\n", error.c_str());
+        return 1;
+    }
+    for (const auto& [name, bytes] : dump.files)
+        if (!write_file(dir + "/" + name, bytes, error)) {
+            std::fprintf(stderr, "kovra dump: %s/%s: %s\n", dir.c_str(), name.c_str(), error.c_str());
+            return 1;
+        }
+    const std::string source = dir + "/" + stem_of(image_path) + ".kvs";
+    if (!write_file(source, dump.source, error)) {
+        std::fprintf(stderr, "kovra dump: %s: %s\n", source.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace kv

@@ -1,0 +1,1581 @@
+#include "tools/source_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "image/bytes.h"
+#include "image/text_encoding.h"
+#include "interp/core/catalogue.h"
+#include "tools/media_files.h"
+#include "tools/source_language.h"
+
+namespace kv {
+
+namespace {
+
+using Tokens = std::vector<Token>;
+
+// Attributes of one item: {flags=0x80 data=3 name="x" ...}.
+struct Attrs {
+    std::optional<int64_t> flags, links, table, index, chunk, data, icon, id, name_index;
+    Tokens name_text;
+    bool any() const {
+        return flags || links || table || index || chunk || data || icon || id || name_index ||
+               !name_text.empty();
+    }
+};
+
+struct Scope;
+
+struct Node {
+    TreeLine line;
+    std::vector<std::unique_ptr<Node>> children;
+    int index = -1;
+    SourcePos pos;
+    const Scope* callee = nullptr;  // for calls: the callee's declarations
+};
+
+struct Scope {
+    std::map<std::string, Node*> labels;
+};
+
+struct Define {
+    std::string label;
+    Node* node = nullptr;
+    Scope scope;
+    const SourceLine* body = nullptr;
+    Node* body_node = nullptr;
+};
+
+struct Block {
+    uint32_t id;
+    int occurrence;  // 1 for the first block of a language
+    uint32_t code_page;
+};
+
+
+class Builder {
+public:
+    Builder(const BuildOptions& options, std::vector<SourceError>& errors)
+        : options_(options), errors_(errors) {}
+
+    ImageModel run(const SourceOutline& outline) {
+        model_.palette = palette_chunk_entries();
+        scan_languages(outline);
+        for (const auto& line : outline.lines) top_directive(*line);
+        for (const auto& line : outline.lines)
+            if (first_ident(*line) == "pool") pool(*line);
+        // Defines first: GLOBAL function declarations name them.
+        for (const auto& line : outline.lines)
+            if (first_ident(*line) == "define") {
+                auto d = std::make_unique<Define>();
+                d->label = line->tokens.size() > 1 && line->tokens[1].kind == TokenKind::kIdent
+                               ? line->tokens[1].text
+                               : std::string();
+                if (!d->label.empty()) {
+                    if (define_by_label_.count(d->label))
+                        error(line->tokens[1].pos, "a second define '" + d->label + "', expected each define once");
+                    else
+                        define_by_label_[d->label] = d.get();
+                }
+                define_lines_[line.get()] = d.get();
+                defines_.push_back(std::move(d));
+            }
+        // Pass 1: declarations, in source order.
+        for (const auto& line : outline.lines) {
+            const std::string head = first_ident(*line);
+            if (is_directive(head) || head == "pool") continue;
+            if (head == "define") {
+                define(*line, *define_lines_[line.get()]);
+            } else if (head == "body") {
+                bodies_.push_back({line.get(), nullptr});
+            } else {
+                if (auto node = declaration(*line, kTreeGlobal, global_scope_, 0))
+                    global_.push_back(std::move(node));
+            }
+        }
+        flatten(global_, model_.trees[kTreeGlobal]);
+        flatten(local_, model_.trees[kTreeLocal]);
+        for (auto& fix : after_declarations_) fix();
+        // Pass 2: bodies, in source order.
+        for (auto& b : bodies_) {
+            auto node = body(*b.line, b.define ? &b.define->scope : nullptr);
+            if (b.define) b.define->body_node = node.get();
+            program_.push_back(std::move(node));
+        }
+        flatten(program_, model_.trees[kTreeProgram]);
+        for (auto& fix : after_bodies_) fix();
+        for (auto& fix : pending_raw_refs_) fix();
+        flatten(global_, model_.trees[kTreeGlobal]);
+        flatten(local_, model_.trees[kTreeLocal]);
+        flatten(program_, model_.trees[kTreeProgram]);
+        finish_texts();
+        return std::move(model_);
+    }
+
+private:
+    // ---- errors and small helpers ---------------------------------------
+
+    void error(SourcePos pos, const std::string& message) { errors_.push_back({pos, message}); }
+
+    static std::string first_ident(const SourceLine& line) {
+        return !line.tokens.empty() && line.tokens[0].kind == TokenKind::kIdent ? line.tokens[0].text
+                                                                               : std::string();
+    }
+    static bool is_directive(const std::string& head) {
+        return head == "languages" || head == "scrambled" || head == "imports" || head == "chunk" ||
+               head == "header" || head == "palette";
+    }
+
+    static std::string describe(const Token& t) {
+        switch (t.kind) {
+            case TokenKind::kText: return "a text";
+            case TokenKind::kNumber:
+            case TokenKind::kInteger: return "the number " + t.text;
+            case TokenKind::kOperator: return "'" + t.text + "'";
+            case TokenKind::kOpenParen: return "'('";
+            case TokenKind::kCloseParen: return "')'";
+            case TokenKind::kOpenBrace: return "'{'";
+            case TokenKind::kCloseBrace: return "'}'";
+            case TokenKind::kBang: return "'!'";
+            case TokenKind::kComma: return "','";
+            default: return "'" + t.text + "'";
+        }
+    }
+
+    // Splits `{...}` groups off a token list (outside parentheses when `top`).
+    bool take_attrs(Tokens& tokens, Attrs& attrs) {
+        Tokens rest;
+        int depth = 0;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            const Token& t = tokens[i];
+            if (t.kind == TokenKind::kOpenParen) ++depth;
+            if (t.kind == TokenKind::kCloseParen) --depth;
+            if (t.kind == TokenKind::kOpenBrace && depth == 0) {
+                size_t end = i + 1;
+                while (end < tokens.size() && tokens[end].kind != TokenKind::kCloseBrace) ++end;
+                if (end == tokens.size()) {
+                    error(t.pos, "an unclosed '{', expected '}' at the end of the attributes");
+                    return false;
+                }
+                if (!parse_attrs(tokens, i + 1, end, attrs)) return false;
+                i = end;
+                continue;
+            }
+            rest.push_back(t);
+        }
+        tokens = std::move(rest);
+        return true;
+    }
+
+    bool parse_attrs(const Tokens& t, size_t i, size_t end, Attrs& a) {
+        while (i < end) {
+            if (t[i].kind == TokenKind::kComma) {
+                ++i;
+                continue;
+            }
+            if (t[i].kind != TokenKind::kIdent || i + 2 > end || t[i + 1].kind != TokenKind::kOperator ||
+                t[i + 1].text != "=") {
+                error(t[i].pos, describe(t[i]) + " in attributes, expected key=value");
+                return false;
+            }
+            const std::string key = t[i].text;
+            i += 2;
+            if (i >= end) {
+                error(t[i - 1].pos, "an attribute without a value, expected a number after '='");
+                return false;
+            }
+            if (key == "name" && t[i].kind == TokenKind::kText) {
+                while (i < end && t[i].kind == TokenKind::kText) a.name_text.push_back(t[i++]);
+                continue;
+            }
+            std::optional<int64_t> v = integer_of(t[i]);
+            if (!v) {
+                error(t[i].pos, describe(t[i]) + " for " + key + ", expected a whole number");
+                return false;
+            }
+            ++i;
+            std::optional<int64_t>* slot = key == "flags"   ? &a.flags
+                                           : key == "links" ? &a.links
+                                           : key == "table" ? &a.table
+                                           : key == "index" ? &a.index
+                                           : key == "chunk" ? &a.chunk
+                                           : key == "data"  ? &a.data
+                                           : key == "icon"  ? &a.icon
+                                           : key == "id"    ? &a.id
+                                           : key == "name"  ? &a.name_index
+                                                            : nullptr;
+            if (!slot) {
+                error(t[i - 3].pos, "an unknown attribute '" + key +
+                                        "', expected flags, links, table, index, chunk, data, icon, name or id");
+                return false;
+            }
+            *slot = v;
+        }
+        return true;
+    }
+
+    // A whole number that fits a 32-bit word (signed or unsigned).
+    std::optional<int64_t> integer_of(const Token& t) {
+        int64_t v;
+        if (t.kind == TokenKind::kInteger) {
+            v = t.value;
+        } else if (t.kind == TokenKind::kNumber && t.text.find_first_of(".eE") == std::string::npos) {
+            errno = 0;
+            v = std::strtoll(t.text.c_str(), nullptr, 10);
+            if (errno) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+        if (v < INT32_MIN || v > UINT32_MAX) return std::nullopt;
+        return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v)));
+    }
+
+    void apply(Node& node, const Attrs& a, bool name_done = false) {
+        TreeItem& it = node.line.item;
+        if (!name_done && !a.name_text.empty() && !a.name_index) it.name = alloc_text(a.name_text);
+        if (a.flags) it.flags = static_cast<int32_t>(*a.flags) & ~3;
+        if (a.links) node.line.links = static_cast<int>(*a.links & 3);
+        if (a.table) {
+            it.table = static_cast<int32_t>(*a.table);
+            if (it.table != kTableImport) node.line.import_name.reset();
+        }
+        if (a.index) {
+            it.index = static_cast<int32_t>(*a.index);
+            node.line.import_name.reset();
+        }
+        if (a.chunk) it.data_chunk = static_cast<int32_t>(*a.chunk);
+        if (a.data) it.data_index = static_cast<int32_t>(*a.data);
+        if (a.icon) it.icon = static_cast<int32_t>(*a.icon);
+        if (a.id) it.function_id = static_cast<int32_t>(*a.id);
+        if (a.name_index) it.name = static_cast<int32_t>(*a.name_index);
+    }
+
+    // ---- languages and texts --------------------------------------------
+
+    struct TagKey {
+        uint32_t id;
+        int occurrence;
+    };
+
+    std::optional<TagKey> parse_tag(const std::string& tag) {
+        std::string base = tag;
+        int occurrence = 1;
+        if (size_t dot = tag.find('.'); dot != std::string::npos) {
+            base = tag.substr(0, dot);
+            occurrence = std::atoi(tag.c_str() + dot + 1);
+            if (occurrence < 1) return std::nullopt;
+        }
+        auto id = parse_language_tag(base);
+        if (!id) return std::nullopt;
+        return TagKey{*id, occurrence};
+    }
+
+    void scan_tokens(const SourceLine& line, std::vector<TagKey>& used) {
+        for (const Token& t : line.tokens)
+            if (t.kind == TokenKind::kText && !t.tag.empty())
+                if (auto key = parse_tag(t.tag)) used.push_back(*key);
+        for (const auto& c : line.children) scan_tokens(*c, used);
+    }
+
+    void scan_languages(const SourceOutline& outline) {
+        bool directive = false;
+        for (const auto& line : outline.lines) {
+            if (first_ident(*line) != "languages") continue;
+            if (directive) {
+                error(line->pos, "a second languages line, expected one");
+                continue;
+            }
+            directive = true;
+            const Tokens& t = line->tokens;
+            if (t.size() == 2 && t[1].kind == TokenKind::kIdent && t[1].text == "none") {
+                no_blocks_ = true;
+                continue;
+            }
+            for (size_t i = 1; i < t.size(); ++i) {
+                if (t[i].kind != TokenKind::kIdent) {
+                    error(t[i].pos, describe(t[i]) + ", expected a language tag such as en or cs");
+                    continue;
+                }
+                auto id = parse_language_tag(t[i].text);
+                if (!id) {
+                    error(t[i].pos, "an unknown language '" + t[i].text + "', expected a tag such as en, cs or lang0");
+                    continue;
+                }
+                uint32_t cp = default_code_page(*id);
+                int occurrence = 1;
+                for (const Block& b : blocks_)
+                    if (b.id == *id) ++occurrence;
+                blocks_.push_back({*id, occurrence, cp});
+                if (i + 1 < t.size() && t[i + 1].kind == TokenKind::kOperator && t[i + 1].text == "=") {
+                    if (i + 2 >= t.size() || !integer_of(t[i + 2])) {
+                        error(t[i + 1].pos, "a code page missing, expected tag=1250");
+                        break;
+                    }
+                    blocks_.back().code_page = static_cast<uint32_t>(*integer_of(t[i + 2]));
+                    i += 2;
+                }
+            }
+            if (blocks_.empty() && !no_blocks_) error(line->pos, "a languages line without languages, expected tags or none");
+        }
+        if (!directive) blocks_.push_back({9, 1, 1252});
+        std::vector<TagKey> used;
+        for (const auto& line : outline.lines) scan_tokens(*line, used);
+        for (const TagKey& key : used) {
+            if (find_block(key) >= 0) continue;
+            if (no_blocks_) continue;  // reported where the text is
+            // Blocks of a language come in order: tag.2 needs tag.
+            int have = 0;
+            for (const Block& b : blocks_)
+                if (b.id == key.id) ++have;
+            while (have < key.occurrence) blocks_.push_back({key.id, ++have, default_code_page(key.id)});
+        }
+        model_.text_blocks.resize(blocks_.size());
+        for (size_t b = 0; b < blocks_.size(); ++b) {
+            model_.text_blocks[b].language_id = blocks_[b].id;
+            model_.text_blocks[b].code_page = blocks_[b].code_page;
+        }
+    }
+
+    int find_block(const TagKey& key) const {
+        for (size_t b = 0; b < blocks_.size(); ++b)
+            if (blocks_[b].id == key.id && blocks_[b].occurrence == key.occurrence) return static_cast<int>(b);
+        return -1;
+    }
+
+    // Turns a text body (UTF-8 with escapes) into the block's code-page bytes.
+    bool encode_body(const Token& t, uint32_t code_page, std::string& out) {
+        out.clear();
+        std::string run;
+        auto flush = [&]() {
+            if (run.empty()) return true;
+            std::string bytes, bad;
+            if (!encode_text(run, code_page, bytes, bad)) {
+                error(t.pos, "the character '" + bad + "' has no form in code page " + std::to_string(code_page) +
+                                 ", expected characters of the language's code page or \\xNN");
+                return false;
+            }
+            out += bytes;
+            run.clear();
+            return true;
+        };
+        const std::string& s = t.text;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i] != '\\') {
+                run.push_back(s[i]);
+                continue;
+            }
+            const char e = s[++i];
+            if (e == 'x') {
+                if (!flush()) return false;
+                out.push_back(static_cast<char>(std::strtoul(s.substr(i + 1, 2).c_str(), nullptr, 16)));
+                i += 2;
+            } else {
+                run.push_back(e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e);
+            }
+        }
+        return flush();
+    }
+
+    int new_text() {
+        for (auto& b : model_.text_blocks) b.texts.resize(text_count_ + 1);
+        return static_cast<int>(text_count_++);
+    }
+
+    // A text value: default text and tag:"variant" texts.
+    int alloc_text(const Tokens& texts) {
+        const int index = new_text();
+        std::set<int> seen;
+        for (const Token& t : texts) {
+            int block = 0;
+            if (!t.tag.empty()) {
+                auto key = parse_tag(t.tag);
+                if (!key) {
+                    error(t.pos, "an unknown language tag '" + t.tag + "', expected a tag such as en, cs or lang0");
+                    continue;
+                }
+                block = find_block(*key);
+            }
+            if (block < 0 || blocks_.empty()) {
+                if (t.text.empty()) continue;
+                error(t.pos, "a text but no language block for it, expected a languages line that lists its language");
+                continue;
+            }
+            if (!seen.insert(block).second) {
+                error(t.pos, "a second text for one language, expected one text per language");
+                continue;
+            }
+            encode_body(t, blocks_[static_cast<size_t>(block)].code_page,
+                        model_.text_blocks[static_cast<size_t>(block)].texts[static_cast<size_t>(index)]);
+        }
+        return index;
+    }
+
+    int alloc_label_text(const std::string& label, SourcePos pos) {
+        Token t;
+        t.kind = TokenKind::kText;
+        t.pos = pos;
+        // The label's characters stand for themselves: no escapes.
+        for (char c : label) {
+            if (c == '\\') t.text += "\\\\";
+            else t.text.push_back(c);
+        }
+        return alloc_text({t});
+    }
+
+    void finish_texts() { model_.text_count = text_count_; }
+
+    // ---- top-level directives --------------------------------------------
+
+    void top_directive(const SourceLine& line) {
+        const std::string head = first_ident(line);
+        const Tokens& t = line.tokens;
+        if (head == "scrambled") {
+            if (t.size() != 1) error(t[1].pos, describe(t[1]) + " after scrambled, expected the end of the line");
+            model_.scrambled = true;
+        } else if (head == "header") {
+            // header word1=N
+            Tokens rest(t.begin() + 1, t.end());
+            for (size_t i = 0; i < rest.size(); i += 3) {
+                if (i + 2 >= rest.size() || rest[i].kind != TokenKind::kIdent || rest[i].text != "word1" ||
+                    rest[i + 1].text != "=" || !integer_of(rest[i + 2])) {
+                    error(rest[i].pos, describe(rest[i]) + ", expected word1=N");
+                    return;
+                }
+                model_.header_word1 = static_cast<uint32_t>(*integer_of(rest[i + 2]));
+            }
+        } else if (head == "imports") {
+            std::vector<std::string> names;
+            for (const auto& c : line.children) {
+                if (c->tokens.size() != 1 ||
+                    (c->tokens[0].kind != TokenKind::kText && c->tokens[0].kind != TokenKind::kIdent &&
+                     c->tokens[0].kind != TokenKind::kElement)) {
+                    error(c->pos, "a bad import line, expected one name or one \"text\"");
+                    continue;
+                }
+                std::string name = c->tokens[0].text;
+                if (c->tokens[0].kind == TokenKind::kText && !decode_plain(c->tokens[0], name)) continue;
+                if (name.size() > 255) error(c->pos, "a name longer than 255 bytes, expected a shorter name");
+                names.push_back(name);
+            }
+            model_.imports = names;
+        } else if (head == "chunk") {
+            chunk_directive(line);
+        } else if (head == "palette") {
+            if (t.size() == 2 && t[1].kind == TokenKind::kIdent && t[1].text == "none") {
+                model_.palette.clear();
+                return;
+            }
+            if (t.size() != 1) {
+                error(t[1].pos, describe(t[1]) + " after palette, expected none or entry lines below");
+                return;
+            }
+            model_.palette.clear();
+            for (const auto& c : line.children) {
+                std::array<uint8_t, 4> e{};
+                bool ok = c->tokens.size() == 4;
+                for (size_t k = 0; ok && k < 4; ++k) {
+                    auto v = integer_of(c->tokens[k]);
+                    ok = v && *v >= 0 && *v <= 255;
+                    if (ok) e[k] = static_cast<uint8_t>(*v);
+                }
+                if (!ok) {
+                    error(c->pos, "a bad palette entry, expected four numbers 0 ... 255 (blue green red zero)");
+                    continue;
+                }
+                model_.palette.push_back(e);
+            }
+        }
+    }
+
+    // Decodes a text body as UTF-8 with escapes (file names, import names).
+    bool decode_plain(const Token& t, std::string& out) {
+        out.clear();
+        const std::string& s = t.text;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i] != '\\') {
+                out.push_back(s[i]);
+                continue;
+            }
+            const char e = s[++i];
+            if (e == 'x') {
+                out.push_back(static_cast<char>(std::strtoul(s.substr(i + 1, 2).c_str(), nullptr, 16)));
+                i += 2;
+            } else {
+                out.push_back(e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e);
+            }
+        }
+        if (!t.tag.empty()) {
+            error(t.pos, "a language tag here, expected a plain \"text\"");
+            return false;
+        }
+        return true;
+    }
+
+    void chunk_directive(const SourceLine& line) {
+        const Tokens& t = line.tokens;
+        if (t.size() < 2 || t[1].kind != TokenKind::kIdent) {
+            error(line.pos, "a chunk line without a chunk name, expected chunk NAME key=value ...");
+            return;
+        }
+        int n = -1;
+        std::string upper = t[1].text;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (int k = 0; k < kChunkCount; ++k) {
+            std::string name = kChunkNames[k];
+            name = name.substr(0, name.find(' '));
+            if (name == upper) n = k;
+        }
+        if (n < 0) {
+            error(t[1].pos, "an unknown chunk '" + t[1].text + "', expected a chunk name such as CLASS or TEXT");
+            return;
+        }
+        for (size_t i = 2; i < t.size();) {
+            if (i + 2 >= t.size() + 0 || t[i].kind != TokenKind::kIdent || t[i + 1].text != "=") {
+                error(t[i].pos, describe(t[i]) + ", expected extra=a,b,c,d, count=N or bytes=\"hex\"");
+                return;
+            }
+            const std::string key = t[i].text;
+            i += 2;
+            if (key == "extra") {
+                for (int k = 0; k < 4; ++k) {
+                    auto v = i < t.size() ? integer_of(t[i]) : std::nullopt;
+                    if (!v) {
+                        error(i < t.size() ? t[i].pos : line.pos, "a bad extra word, expected four numbers a,b,c,d");
+                        return;
+                    }
+                    model_.extra[n][k] = static_cast<uint32_t>(*v);
+                    ++i;
+                    if (k < 3 && (i >= t.size() || t[i].kind != TokenKind::kComma)) {
+                        error(i < t.size() ? t[i].pos : line.pos, "a missing ',', expected four numbers a,b,c,d");
+                        return;
+                    }
+                    if (k < 3) ++i;
+                }
+            } else if ((key == "count" || key == "bytes") && (n == kChunkClass || n == kChunkStruc)) {
+                if (key == "count") {
+                    auto v = integer_of(t[i]);
+                    if (!v) {
+                        error(t[i].pos, describe(t[i]) + ", expected a count");
+                        return;
+                    }
+                    (n == kChunkClass ? model_.class_count : model_.struc_count) = static_cast<uint32_t>(*v);
+                } else {
+                    std::string hex;
+                    if (t[i].kind != TokenKind::kText || !decode_plain(t[i], hex) || hex.size() % 2 ||
+                        hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+                        error(t[i].pos, "bad bytes, expected an even number of hexadecimal digits in quotes");
+                        return;
+                    }
+                    std::string& bytes = n == kChunkClass ? model_.class_bytes : model_.struc_bytes;
+                    bytes.clear();
+                    for (size_t k = 0; k < hex.size(); k += 2)
+                        bytes.push_back(static_cast<char>(std::strtoul(hex.substr(k, 2).c_str(), nullptr, 16)));
+                }
+                ++i;
+            } else {
+                error(t[i - 2].pos, "the key '" + key + "' for chunk " + upper +
+                                        ", expected extra (any chunk), count or bytes (CLASS and STRUC)");
+                return;
+            }
+        }
+    }
+
+    // ---- constants -----------------------------------------------------
+
+    int pool_for(int chunk) {
+        switch (chunk) {
+            case kChunkReal: return static_cast<int>(model_.reals.size());
+            case kChunkText: return static_cast<int>(text_count_);
+            case kChunkBool: return static_cast<int>(model_.logics.size());
+            case kChunkPicture: return static_cast<int>(model_.pictures.size());
+            case kChunkMap: return static_cast<int>(model_.maps.size());
+            case kChunkBackground: return static_cast<int>(model_.backgrounds.size());
+            case kChunkSprite: return static_cast<int>(model_.sprites.size());
+            case kChunkSound: return static_cast<int>(model_.sounds.size());
+            case kChunkMusic: return static_cast<int>(model_.music.size());
+            default: return -1;
+        }
+    }
+
+    void pool(const SourceLine& line) {
+        const Tokens& t = line.tokens;
+        const int chunk = t.size() == 2 && t[1].kind == TokenKind::kIdent ? pool_chunk(t[1].text) : -1;
+        if (chunk < 0) {
+            error(line.pos, "a bad pool line, expected pool and one of real, text, logic, picture, map, "
+                            "background, sprite, sound, music");
+            return;
+        }
+        for (const auto& c : line.children) {
+            if (!c->children.empty()) error(c->children[0]->pos, "an indented line in a pool, expected one value per line");
+            alloc_value(chunk, c->tokens, c->pos, -1);
+        }
+    }
+
+    // Appends a constant of `chunk` from value tokens (empty: the type's
+    // default); returns its index. `function_id` picks number forms.
+    int alloc_value(int chunk, const Tokens& v, SourcePos pos, int32_t function_id) {
+        (void)function_id;
+        switch (chunk) {
+            case kChunkReal: {
+                double d = 0;
+                if (!v.empty() && !parse_real(v, d)) return -1;
+                model_.reals.push_back(d);
+                return static_cast<int>(model_.reals.size() - 1);
+            }
+            case kChunkBool: {
+                uint8_t b = 0;
+                if (v.size() == 1 && v[0].kind == TokenKind::kIdent && (v[0].text == "true" || v[0].text == "false")) {
+                    b = v[0].text == "true";
+                } else if (v.size() == 1 && integer_of(v[0]) && *integer_of(v[0]) >= 0 && *integer_of(v[0]) <= 255) {
+                    b = static_cast<uint8_t>(*integer_of(v[0]));
+                } else if (!v.empty()) {
+                    error(v[0].pos, describe(v[0]) + " for a logic value, expected true, false or a byte 0 ... 255");
+                    return -1;
+                }
+                model_.logics.push_back(b);
+                return static_cast<int>(model_.logics.size() - 1);
+            }
+            case kChunkText: {
+                for (const Token& t : v)
+                    if (t.kind != TokenKind::kText) {
+                        error(t.pos, describe(t) + " for a text value, expected \"text\" and tag:\"text\" variants");
+                        return -1;
+                    }
+                return alloc_text(v);
+            }
+            case kChunkMap: return alloc_map(v, pos);
+            default: return alloc_media(chunk, v, pos);
+        }
+    }
+
+    bool parse_real(const Tokens& v, double& d) {
+        if (v.size() == 1 && v[0].kind == TokenKind::kBits) {
+            const uint64_t bits = static_cast<uint64_t>(v[0].value);
+            std::memcpy(&d, &bits, sizeof d);
+            return true;
+        }
+        if (v.size() == 1 && v[0].kind == TokenKind::kNumber) {
+            d = std::strtod(v[0].text.c_str(), nullptr);
+            return true;
+        }
+        if (v.size() == 1 && v[0].kind == TokenKind::kInteger) {
+            d = static_cast<double>(static_cast<uint64_t>(v[0].value));
+            return true;
+        }
+        const bool minus = v.size() == 2 && v[0].kind == TokenKind::kOperator && v[0].text == "-";
+        const Token& w = v[minus ? 1 : 0];
+        if ((v.size() == 1 || minus) && w.kind == TokenKind::kIdent && (w.text == "inf" || w.text == "nan")) {
+            d = w.text == "inf" ? HUGE_VAL : std::nan("");
+            if (minus) d = -d;
+            return true;
+        }
+        error(v[0].pos, describe(v[0]) + " for a number, expected a number such as 12.5, inf, nan or @0x... bits");
+        return false;
+    }
+
+    int alloc_map(const Tokens& v, SourcePos pos) {
+        MapModel m;
+        if (v.empty()) {
+            m.width = m.height = 1;
+            m.cells.push_back({0xffffffffu, 0});
+        } else {
+            auto w = integer_of(v[0]);
+            auto h = v.size() > 1 ? integer_of(v[1]) : std::nullopt;
+            if (!w || !h || *w < 0 || *h < 0 || *w * *h > (1 << 24)) {
+                error(v[0].pos, "a bad map size, expected width and height, then the cells");
+                return -1;
+            }
+            m.width = static_cast<uint32_t>(*w);
+            m.height = static_cast<uint32_t>(*h);
+            const size_t cells = static_cast<size_t>(*w * *h);
+            size_t i = 2;
+            std::vector<std::pair<std::string, size_t>> labels;
+            while (i < v.size()) {
+                std::pair<uint32_t, uint32_t> cell{0, 0};
+                if (v[i].kind == TokenKind::kIdent) {
+                    labels.push_back({v[i].text, m.cells.size()});
+                } else if (auto p = integer_of(v[i])) {
+                    cell.first = static_cast<uint32_t>(*p);
+                } else {
+                    error(v[i].pos, describe(v[i]) + " in a map, expected a picture (number or name) per cell");
+                    return -1;
+                }
+                ++i;
+                if (i + 1 < v.size() + 1 && i < v.size() && v[i].kind == TokenKind::kOperator && v[i].text == "/") {
+                    auto word = i + 1 < v.size() ? integer_of(v[i + 1]) : std::nullopt;
+                    if (!word) {
+                        error(v[i].pos, "a bad cell word, expected picture/word with a whole number");
+                        return -1;
+                    }
+                    cell.second = static_cast<uint32_t>(*word);
+                    i += 2;
+                }
+                m.cells.push_back(cell);
+            }
+            if (m.cells.size() != cells && !m.cells.empty()) {
+                error(pos, "a map of " + std::to_string(cells) + " cells with " + std::to_string(m.cells.size()) +
+                               " given, expected every cell or none");
+                return -1;
+            }
+            if (m.cells.empty()) m.cells.assign(cells, {0xffffffffu, 0});
+            const size_t map_index = model_.maps.size();
+            for (auto& [label, k] : labels) {
+                SourcePos at = pos;
+                after_declarations_.push_back([this, label, k, map_index, at]() {
+                    auto it = global_scope_.labels.find(label);
+                    if (it == global_scope_.labels.end() || it->second->line.item.function_id != element::kPicture) {
+                        error(at, "the map cell '" + label + "' names no global picture, expected a picture's name");
+                        return;
+                    }
+                    model_.maps[map_index].cells[k].first = static_cast<uint32_t>(it->second->line.item.data_index);
+                });
+            }
+        }
+        model_.maps.push_back(std::move(m));
+        return static_cast<int>(model_.maps.size() - 1);
+    }
+
+    std::string path_of(const std::string& name) const {
+        if (!name.empty() && name[0] == '/') return name;
+        return options_.base_dir + "/" + name;
+    }
+
+    bool load_image(const Token& t, IndexedImage& image) {
+        std::string name, why;
+        if (!decode_plain(t, name)) return false;
+        if (!load_image_file(path_of(name), image, why)) {
+            error(t.pos, "the image \"" + name + "\" cannot be read (" + why + "), expected a PNG or BMP file");
+            return false;
+        }
+        return true;
+    }
+
+    int alloc_media(int chunk, const Tokens& v, SourcePos pos) {
+        const bool raw = !v.empty() && v[0].kind == TokenKind::kIdent && v[0].text == "raw";
+        if (raw) {
+            std::string name, bytes, why;
+            if (v.size() != 2 || v[1].kind != TokenKind::kText) {
+                error(v[0].pos, "a bad raw value, expected raw \"file\"");
+                return -1;
+            }
+            if (!decode_plain(v[1], name)) return -1;
+            if (!read_file(path_of(name), bytes, why)) {
+                error(v[1].pos, "the file \"" + name + "\" cannot be read (" + why + "), expected a record file");
+                return -1;
+            }
+            if (!add_raw_record(chunk, bytes)) {
+                error(v[1].pos, "the file \"" + name + "\" is not one " + pool_name(chunk) + " record, expected a record as the image stores it");
+                return -1;
+            }
+            return pool_for(chunk) - 1;
+        }
+        const bool empty = v.empty() || (v.size() == 1 && v[0].kind == TokenKind::kIdent && v[0].text == "empty");
+        switch (chunk) {
+            case kChunkPicture: {
+                IndexedImage image{32, 32, std::vector<uint8_t>(1024, 0)};
+                if (!empty) {
+                    if (v.size() != 1 || v[0].kind != TokenKind::kText) {
+                        error(v[0].pos, describe(v[0]) + " for a picture, expected \"file.png\", raw \"file\" or empty");
+                        return -1;
+                    }
+                    if (!load_image(v[0], image)) return -1;
+                    if (image.width != 32 || image.height != 32) {
+                        error(v[0].pos, "a picture of " + std::to_string(image.width) + " x " +
+                                            std::to_string(image.height) + " pixels, expected 32 x 32");
+                        return -1;
+                    }
+                }
+                model_.pictures.push_back(encode_pixels(image));
+                return static_cast<int>(model_.pictures.size() - 1);
+            }
+            case kChunkBackground: {
+                IndexedImage image{32, 32, std::vector<uint8_t>(1024, 0)};
+                if (!empty) {
+                    if (v.size() != 1 || v[0].kind != TokenKind::kText) {
+                        error(v[0].pos, describe(v[0]) + " for a background, expected \"file.png\", raw \"file\" or empty");
+                        return -1;
+                    }
+                    if (!load_image(v[0], image)) return -1;
+                }
+                model_.backgrounds.push_back({image.width, image.height, encode_pixels(image)});
+                return static_cast<int>(model_.backgrounds.size() - 1);
+            }
+            case kChunkSprite: return alloc_sprite(v, empty, pos);
+            case kChunkSound: {
+                SoundModel s;
+                if (!empty) {
+                    std::string name, why;
+                    if (v.size() != 1 || v[0].kind != TokenKind::kText) {
+                        error(v[0].pos, describe(v[0]) + " for a sound, expected \"file.wav\", raw \"file\" or empty");
+                        return -1;
+                    }
+                    if (!decode_plain(v[0], name)) return -1;
+                    if (!load_wav(path_of(name), s, why)) {
+                        error(v[0].pos, "the sound \"" + name + "\" cannot be read (" + why + "), expected a WAV file");
+                        return -1;
+                    }
+                }
+                model_.sounds.push_back(std::move(s));
+                return static_cast<int>(model_.sounds.size() - 1);
+            }
+            case kChunkMusic: {
+                std::string bytes;
+                if (!empty) {
+                    std::string name, why;
+                    if (v.size() != 1 || v[0].kind != TokenKind::kText) {
+                        error(v[0].pos, describe(v[0]) + " for music, expected \"file.mid\", raw \"file\" or empty");
+                        return -1;
+                    }
+                    if (!decode_plain(v[0], name)) return -1;
+                    if (!read_file(path_of(name), bytes, why)) {
+                        error(v[0].pos, "the music \"" + name + "\" cannot be read (" + why + "), expected a MIDI file");
+                        return -1;
+                    }
+                }
+                model_.music.push_back(std::move(bytes));
+                return static_cast<int>(model_.music.size() - 1);
+            }
+        }
+        return -1;
+    }
+
+    int alloc_sprite(const Tokens& v, bool empty, SourcePos pos) {
+        SpriteModel s;
+        std::vector<IndexedImage> images;
+        std::map<std::string, double> keys;
+        if (!empty) {
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (v[i].kind == TokenKind::kText) {
+                    IndexedImage image;
+                    if (!load_image(v[i], image)) return -1;
+                    images.push_back(std::move(image));
+                } else if (v[i].kind == TokenKind::kIdent && i + 2 < v.size() + 0 && v[i + 1].text == "=" &&
+                           (v[i + 2].kind == TokenKind::kNumber || v[i + 2].kind == TokenKind::kInteger)) {
+                    const std::string& k = v[i].text;
+                    if (k != "phases" && k != "directions" && k != "rest" && k != "delay" && k != "level" &&
+                        k != "step") {
+                        error(v[i].pos, "an unknown sprite setting '" + k +
+                                            "', expected phases, directions, rest, delay, level or step");
+                        return -1;
+                    }
+                    keys[k] = std::strtod(v[i + 2].text.c_str(), nullptr);
+                    if (v[i + 2].kind == TokenKind::kInteger) keys[k] = static_cast<double>(v[i + 2].value);
+                    i += 2;
+                } else {
+                    error(v[i].pos, describe(v[i]) + " in a sprite, expected \"file.png\" or setting=number");
+                    return -1;
+                }
+            }
+        }
+        auto whole = [&](const char* key, uint32_t fallback) -> std::optional<uint32_t> {
+            auto it = keys.find(key);
+            if (it == keys.end()) return fallback;
+            if (it->second < 0 || it->second > 4294967295.0 || it->second != std::floor(it->second)) {
+                error(pos, std::string("a bad sprite ") + key + ", expected a whole number 0 ... 4294967295");
+                return std::nullopt;
+            }
+            return static_cast<uint32_t>(it->second);
+        };
+        if (images.empty()) {
+            images.push_back({32, 32, std::vector<uint8_t>(1024, 0)});
+            if (!keys.empty()) {
+                error(pos, "sprite settings without pictures, expected \"file.png\" files");
+                return -1;
+            }
+        }
+        const uint32_t default_phases = images.size() > 1 ? static_cast<uint32_t>(images.size()) : 1;
+        auto phases = whole("phases", default_phases);
+        auto directions = whole("directions", 1);
+        if (!phases || !directions) return -1;
+        auto rest = whole("rest", std::min<uint32_t>(*phases, 1));
+        auto delay = whole("delay", 55);
+        auto level = whole("level", 1000);
+        if (!rest || !delay || !level) return -1;
+        s.phases = *phases;
+        s.directions = *directions;
+        s.rest_phases = *rest;
+        s.delay = *delay;
+        s.level = *level;
+        s.step = keys.count("step") ? keys["step"] : 8.0;
+        const uint64_t total = uint64_t{s.phases} * s.directions;
+        if (total == 0 || total > 65536) {
+            error(pos, "a sprite of " + std::to_string(total) + " pictures, expected 1 ... 65536");
+            return -1;
+        }
+        std::vector<IndexedImage> pictures;
+        if (images.size() == 1 && total > 1) {
+            // One file: a grid with the phases across and the directions down.
+            const IndexedImage& g = images[0];
+            if (g.width % s.phases || g.height % s.directions) {
+                error(pos, "a sprite image of " + std::to_string(g.width) + " x " + std::to_string(g.height) +
+                               " pixels, expected a size that the phases (across) and directions (down) divide");
+                return -1;
+            }
+            const uint32_t w = g.width / s.phases, h = g.height / s.directions;
+            for (uint32_t d = 0; d < s.directions; ++d)
+                for (uint32_t p = 0; p < s.phases; ++p) {
+                    IndexedImage pic{w, h, std::vector<uint8_t>(size_t{w} * h)};
+                    // Rows are stored bottom first; direction 0 is the top row of the grid.
+                    const uint32_t grid_bottom = g.height - (d + 1) * h;
+                    for (uint32_t y = 0; y < h; ++y)
+                        std::memcpy(&pic.pixels[size_t{y} * w], &g.pixels[(size_t{grid_bottom} + y) * g.width + size_t{p} * w], w);
+                    pictures.push_back(std::move(pic));
+                }
+        } else if (images.size() == total) {
+            pictures = std::move(images);
+        } else {
+            error(pos, "a sprite of " + std::to_string(total) + " pictures with " + std::to_string(images.size()) +
+                           " files, expected one file (a grid) or one file per picture");
+            return -1;
+        }
+        for (const IndexedImage& p : pictures)
+            if (p.width != pictures[0].width || p.height != pictures[0].height || p.width > 65535 || p.height > 65535) {
+                error(pos, "sprite pictures of different sizes, expected one size for all of them");
+                return -1;
+            }
+        s.width = static_cast<uint16_t>(pictures[0].width);
+        s.height = static_cast<uint16_t>(pictures[0].height);
+        for (const IndexedImage& p : pictures) s.pictures.push_back(encode_pixels(p));
+        model_.sprites.push_back(std::move(s));
+        return static_cast<int>(model_.sprites.size() - 1);
+    }
+
+    // A record exactly as a chunk stores it.
+    bool add_raw_record(int chunk, const std::string& r) {
+        const auto* p = reinterpret_cast<const uint8_t*>(r.data());
+        const size_t n = r.size();
+        switch (chunk) {
+            case kChunkPicture:
+            case kChunkMusic:
+                if (n < 4 || load_u32(p) != n - 4) return false;
+                (chunk == kChunkPicture ? model_.pictures : model_.music).push_back(r.substr(4));
+                return true;
+            case kChunkBackground:
+                if (n < 12 || load_u32(p + 8) != n - 12) return false;
+                model_.backgrounds.push_back({load_u32(p), load_u32(p + 4), r.substr(12)});
+                return true;
+            case kChunkSound: {
+                if (n < kSoundHeadBytes || load_u32(p) != n - kSoundHeadBytes) return false;
+                SoundModel s;
+                s.rate = load_u32(p + 4);
+                s.format_tag = load_u16(p + 8);
+                s.channels = p[10];
+                s.bits = p[11];
+                s.data = r.substr(kSoundHeadBytes);
+                model_.sounds.push_back(std::move(s));
+                return true;
+            }
+            case kChunkSprite: {
+                if (n < kSpriteHeaderBytes) return false;
+                SpriteModel s;
+                s.phases = load_u32(p);
+                s.directions = load_u32(p + 4);
+                s.rest_phases = load_u32(p + 8);
+                s.width = load_u16(p + 12);
+                s.height = load_u16(p + 14);
+                s.delay = load_u32(p + 16);
+                s.level = load_u32(p + 20);
+                s.step = load_f64(p + 24);
+                size_t at = kSpriteHeaderBytes;
+                const uint64_t total = uint64_t{s.phases} * s.directions;
+                if (total > n) return false;
+                for (uint64_t k = 0; k < total; ++k) {
+                    if (at + 4 > n || load_u32(p + at) > n - at - 4) return false;
+                    const uint32_t len = load_u32(p + at);
+                    s.pictures.push_back(r.substr(at + 4, len));
+                    at += 4 + len;
+                }
+                if (at != n) return false;
+                model_.sprites.push_back(std::move(s));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // ---- tree items ----------------------------------------------------
+
+    std::unique_ptr<Node> element_node(const std::string& name, int32_t id, SourcePos pos) {
+        auto node = std::make_unique<Node>();
+        node->pos = pos;
+        node->line.item = {0, kTableImport, 0, -1, -1, -1, -1, id};
+        node->line.import_name = name;
+        return node;
+    }
+
+    std::unique_ptr<Node> ref_node(const Node& target, int32_t table, SourcePos pos) {
+        auto node = std::make_unique<Node>();
+        node->pos = pos;
+        node->line.item = {0, table, target.index, -1, -1, -1, -1, target.line.item.function_id};
+        return node;
+    }
+
+    // An element head: a name of the catalogue, `name`, %id or an operator.
+    std::unique_ptr<Node> element_head(const Token& t) {
+        if (t.kind == TokenKind::kRawId) {
+            auto node = element_node("", static_cast<int32_t>(t.value), t.pos);
+            const ElementRow* row = find_element(static_cast<int32_t>(t.value));
+            if (row) node->line.import_name = std::string(row->name);
+            else node->line.import_name.reset();  // needs {index=...}
+            return node;
+        }
+        if (t.kind == TokenKind::kIdent || t.kind == TokenKind::kElement || t.kind == TokenKind::kOperator) {
+            const ElementRow* row = find_element(t.text);
+            if (row) return element_node(std::string(row->name), row->id, t.pos);
+            error(t.pos, "an unknown element '" + t.text + "', expected an element of the language");
+            return nullptr;
+        }
+        return nullptr;
+    }
+
+    // A reference written @g12 or @l3: filled in once the tables are laid out.
+    std::unique_ptr<Node> raw_ref(const Token& t) {
+        auto node = std::make_unique<Node>();
+        node->pos = t.pos;
+        const int32_t table = t.table == 'g' ? kTableGlobal : kTableLocal;
+        node->line.item = {0, table, static_cast<int32_t>(t.value), -1, -1, -1, -1, 0};
+        Node* raw = node.get();
+        auto fill = [this, raw, table]() {
+            if (raw_id_given_.count(raw)) return;
+            const auto& lines = table == kTableGlobal ? global_lines_ : local_lines_;
+            if (raw->line.item.index >= 0 && static_cast<size_t>(raw->line.item.index) < lines.size())
+                raw->line.item.function_id = lines[static_cast<size_t>(raw->line.item.index)]->line.item.function_id;
+            else
+                error(raw->pos, "the reference @" + std::string(1, table == kTableGlobal ? 'g' : 'l') +
+                                    std::to_string(raw->line.item.index) +
+                                    " lies outside its table, expected {id=...} to give its function ID");
+        };
+        pending_raw_refs_.push_back(fill);
+        return node;
+    }
+
+    void flatten(std::vector<std::unique_ptr<Node>>& roots, std::vector<TreeLine>& out) {
+        out.clear();
+        std::vector<Node*>* index = &roots == &global_ ? &global_lines_ : &roots == &local_ ? &local_lines_ : nullptr;
+        if (index) index->clear();
+        std::function<void(Node&, int)> walk = [&](Node& n, int depth) {
+            n.index = static_cast<int>(out.size());
+            n.line.depth = depth;
+            out.push_back(n.line);
+            if (index) index->push_back(&n);
+            for (auto& c : n.children) walk(*c, depth + 1);
+        };
+        for (auto& r : roots) walk(*r, 0);
+    }
+
+    // ---- declarations (GLOBAL and LOCAL) --------------------------------
+
+    static constexpr int kMaxDepthDecl = kMaxSourceDepth;
+    std::unique_ptr<Node> declaration(const SourceLine& line, TreeChunk tree, Scope& scope, int depth) {
+        if (depth > kMaxDepthDecl) {
+            error(line.pos, "lines nested too deeply, expected at most " + std::to_string(kMaxDepthDecl) + " levels");
+            return nullptr;
+        }
+        Tokens t = line.tokens;
+        Attrs attrs;
+        if (!take_attrs(t, attrs)) return nullptr;
+        bool excluded = false;
+        size_t i = 0;
+        if (i < t.size() && t[i].kind == TokenKind::kBang) excluded = true, ++i;
+        if (i >= t.size()) {
+            error(line.pos, "a line with only attributes, expected an element");
+            return nullptr;
+        }
+        std::unique_ptr<Node> node;
+        if (t[i].kind == TokenKind::kRef) {
+            node = raw_ref(t[i]);
+        } else if (t[i].kind == TokenKind::kIdent && t[i].text == "body" && tree == kTreeLocal) {
+            error(t[i].pos, "a body inside a declaration, expected it directly below its define");
+            return nullptr;
+        } else {
+            node = element_head(t[i]);
+            if (!node) {
+                if (t[i].kind != TokenKind::kIdent && t[i].kind != TokenKind::kElement &&
+                    t[i].kind != TokenKind::kRawId && t[i].kind != TokenKind::kOperator)
+                    error(t[i].pos, describe(t[i]) + " at the start of a declaration, expected an element such as real or group");
+                return nullptr;
+            }
+        }
+        if (attrs.id) raw_id_given_.insert(node.get());
+        ++i;
+        std::string label;
+        Tokens name_text, value;
+        SourcePos label_pos;
+        if (i < t.size() && t[i].kind == TokenKind::kIdent) label = t[i].text, label_pos = t[i].pos, ++i;
+        while (i < t.size() && t[i].kind == TokenKind::kText) name_text.push_back(t[i++]);
+        bool has_value = false;
+        if (i < t.size() && t[i].kind == TokenKind::kOperator && t[i].text == "=") {
+            has_value = true;
+            value.assign(t.begin() + static_cast<long>(i) + 1, t.end());
+            i = t.size();
+            if (value.empty()) {
+                error(t.back().pos, "nothing after '=', expected a value");
+                return nullptr;
+            }
+        }
+        if (i < t.size()) {
+            error(t[i].pos, describe(t[i]) + " here, expected a name, a \"name text\" or = value");
+            return nullptr;
+        }
+        Node& n = *node;
+        if (excluded) n.line.item.flags |= kExcludedA;
+        // The name text.
+        if (!label.empty()) {
+            if (scope.labels.count(label))
+                error(label_pos, "the name '" + label + "' declared twice, expected one declaration per name");
+            else
+                scope.labels[label] = node.get();
+        }
+        const int32_t id = n.line.item.function_id;
+        const bool is_ref = n.line.item.table != kTableImport;
+        if (!attrs.name_index) {
+            if (!attrs.name_text.empty()) n.line.item.name = alloc_text(attrs.name_text);
+            else if (!name_text.empty()) n.line.item.name = alloc_text(name_text);
+            else if (!label.empty()) n.line.item.name = alloc_label_text(label, label_pos);
+        } else if (!name_text.empty() || !attrs.name_text.empty()) {
+            error(line.pos, "a name text and {name=N} together, expected one of them");
+        }
+        // The data.
+        const int chunk = is_ref ? -1 : declared_data_chunk(id, tree);
+        if (chunk >= 0) n.line.item.data_chunk = chunk;
+        if (attrs.data) {
+            if (has_value) error(value[0].pos, "a value and {data=N} together, expected one of them");
+        } else if (id == element::kFunction && tree == kTreeGlobal && !is_ref) {
+            if (has_value) error(value[0].pos, "a value for a function, expected the function's define to have the same name");
+            if (label.empty()) {
+                error(line.pos, "a function without a name, expected function NAME (the name of its define)");
+            } else {
+                Node* raw = node.get();
+                SourcePos at = label_pos;
+                after_declarations_.push_back([this, raw, label, at]() {
+                    auto it = define_by_label_.find(label);
+                    if (it == define_by_label_.end() || !it->second->node) {
+                        error(at, "no define '" + label + "', expected a define of that name");
+                        return;
+                    }
+                    raw->line.item.data_index = it->second->node->index;
+                });
+            }
+        } else if (chunk >= 0) {
+            if (id == element::kListSize && has_value) {
+                if (value.size() != 1 || value[0].kind != TokenKind::kNumber) {
+                    error(value[0].pos, describe(value[0]) + " for a list size, expected a number such as 10");
+                    return nullptr;
+                }
+                for (char c : value[0].text) {
+                    const int32_t digit_id = c == '-' ? element::kNumSign
+                                             : c == '.' ? element::kNumPoint
+                                             : (c == 'e' || c == 'E') ? element::kNumExp
+                                                                      : element::kDigit0 + (c - '0');
+                    n.children.push_back(element_node(std::string(element_name(digit_id)), digit_id, value[0].pos));
+                }
+            }
+            n.line.item.data_index = alloc_value(chunk, has_value ? value : Tokens{}, line.pos, id);
+        } else if (has_value) {
+            error(value[0].pos, "a value for " + std::string(is_ref ? "a reference" : element_name(id)) +
+                                    ", expected values only for declarations of a value type");
+        }
+        apply(n, attrs, true);
+        for (const auto& c : line.children)
+            if (auto child = declaration(*c, tree, scope, depth + 1)) n.children.push_back(std::move(child));
+        return node;
+    }
+
+    void define(const SourceLine& line, Define& d) {
+        Tokens t = line.tokens;
+        Attrs attrs;
+        if (!take_attrs(t, attrs)) return;
+        size_t i = 1;
+        if (i < t.size() && t[i].kind == TokenKind::kIdent) ++i;
+        Tokens name_text;
+        while (i < t.size() && t[i].kind == TokenKind::kText) name_text.push_back(t[i++]);
+        if (i < t.size()) {
+            error(t[i].pos, describe(t[i]) + " after define, expected define NAME [\"name text\"]");
+            return;
+        }
+        auto node = element_node("function", element::kFunction, line.pos);
+        node->line.item.data_chunk = kChunkProgram;
+        if (!attrs.name_index) {
+            if (!attrs.name_text.empty()) node->line.item.name = alloc_text(attrs.name_text);
+            else if (!name_text.empty()) node->line.item.name = alloc_text(name_text);
+        }
+        const Attrs define_attrs = attrs;
+        d.node = node.get();
+        for (const auto& c : line.children) {
+            if (first_ident(*c) == "body" ) {
+                if (d.body) {
+                    error(c->pos, "a second body in one define, expected one body per define");
+                    continue;
+                }
+                d.body = c.get();
+                bodies_.push_back({c.get(), &d});
+                continue;
+            }
+            if (auto child = declaration(*c, kTreeLocal, d.scope, 1)) node->children.push_back(std::move(child));
+        }
+        Define* dp = &d;
+        const bool data_given = attrs.data.has_value();
+        after_bodies_.push_back([dp, data_given]() {
+            if (data_given) return;
+            dp->node->line.item.data_index = dp->body_node ? dp->body_node->index : -1;
+            if (!dp->body_node) dp->node->line.item.data_chunk = -1;
+        });
+        apply(*node, define_attrs, true);
+        local_.push_back(std::move(node));
+    }
+
+    // ---- bodies (PROGRAM) ------------------------------------------------
+
+    struct Context {
+        const Scope* locals;     // the function's declarations, or null
+        const Scope* callee;     // the callee's, for the arguments of a call
+        const Node* parent;      // the item the line belongs to
+    };
+
+    std::unique_ptr<Node> body(const SourceLine& line, const Scope* locals) {
+        Tokens t = line.tokens;
+        Attrs attrs;
+        if (!take_attrs(t, attrs)) return nullptr;
+        if (t.size() > 1) error(t[1].pos, describe(t[1]) + " after body, expected the commands on the lines below");
+        auto node = element_node("function", element::kFunction, line.pos);
+        apply(*node, attrs);
+        Context ctx{locals, nullptr, node.get()};
+        for (const auto& c : line.children)
+            if (auto child = command_line(*c, ctx, 1)) node->children.push_back(std::move(child));
+        return node;
+    }
+
+    static constexpr int kMaxDepth = kMaxSourceDepth;
+
+    std::unique_ptr<Node> command_line(const SourceLine& line, const Context& ctx, int depth) {
+        if (depth > kMaxDepth) {
+            error(line.pos, "lines nested too deeply, expected at most " + std::to_string(kMaxDepth) + " levels");
+            return nullptr;
+        }
+        Tokens t = line.tokens;
+        std::unique_ptr<Node> node;
+        // group "name" and comment "text" keep their text as the item's name.
+        if (!t.empty() && t[0].kind == TokenKind::kIdent && (t[0].text == "group" || t[0].text == "comment") &&
+            !(ctx.locals && ctx.locals->labels.count(t[0].text))) {
+            node = named_element(t);
+        } else {
+            size_t eq = find_assignment(t);
+            if (eq != std::string::npos) {
+                Tokens target(t.begin(), t.begin() + static_cast<long>(eq));
+                Tokens value(t.begin() + static_cast<long>(eq) + 1, t.end());
+                if (value.empty()) {
+                    error(t[eq].pos, "nothing after '=', expected a value");
+                    return nullptr;
+                }
+                size_t pos = 0;
+                node = atom(target, pos, ctx, true);
+                if (node && pos != target.size()) {
+                    error(target[pos].pos, describe(target[pos]) + " before '=', expected one name on the left");
+                    return nullptr;
+                }
+                if (!node) return nullptr;
+                Context inner{ctx.locals, node->callee, node.get()};
+                auto v = expression(value, inner, value.front().pos);
+                if (!v) return nullptr;
+                node->children.insert(node->children.begin(), std::move(v));
+            } else {
+                node = expression(t, ctx, line.pos);
+            }
+        }
+        if (!node) return nullptr;
+        Context inner{ctx.locals, node->callee, node.get()};
+        for (const auto& c : line.children)
+            if (auto child = command_line(*c, inner, depth + 1)) node->children.push_back(std::move(child));
+        return node;
+    }
+
+    std::unique_ptr<Node> named_element(Tokens t) {
+        Attrs attrs;
+        if (!take_attrs(t, attrs)) return nullptr;
+        auto node = element_head(t[0]);
+        Tokens text;
+        size_t i = 1;
+        while (i < t.size() && t[i].kind == TokenKind::kText) text.push_back(t[i++]);
+        if (i < t.size()) {
+            error(t[i].pos, describe(t[i]) + " after " + t[0].text + ", expected a \"text\" or the end of the line");
+            return nullptr;
+        }
+        if (!text.empty() && !attrs.name_index && attrs.name_text.empty()) node->line.item.name = alloc_text(text);
+        apply(*node, attrs);
+        return node;
+    }
+
+    // The '=' of `target = value`: after one atom, outside parentheses.
+    size_t find_assignment(const Tokens& t) {
+        int depth = 0;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (t[i].kind == TokenKind::kOpenParen) ++depth;
+            if (t[i].kind == TokenKind::kCloseParen) --depth;
+            if (t[i].kind == TokenKind::kOpenBrace) {
+                while (i < t.size() && t[i].kind != TokenKind::kCloseBrace) ++i;
+                continue;
+            }
+            // name=value (no space before '=') binds; name = value assigns.
+            if (depth == 0 && t[i].kind == TokenKind::kOperator && t[i].text == "=" && t[i].space_before) return i;
+        }
+        return std::string::npos;
+    }
+
+    static bool is_infix(const Token& t) {
+        return t.kind == TokenKind::kOperator || (t.kind == TokenKind::kIdent && is_infix_word(t.text));
+    }
+
+    // A sequence of atoms: `head arg arg ...` or `a op b op c`.
+    std::unique_ptr<Node> expression(const Tokens& t, const Context& ctx, SourcePos where) {
+        if (t.empty()) {
+            error(where, "an empty expression, expected a value");
+            return nullptr;
+        }
+        size_t pos = 0;
+        // A head operator: `- x`, `+ a b`.
+        if (t[0].kind == TokenKind::kOperator) {
+            auto head = element_head(t[0]);
+            if (!head) return nullptr;
+            pos = 1;
+            take_item_attrs(t, pos, *head);
+            return arguments(std::move(head), t, pos, ctx);
+        }
+        const bool literal = t[0].kind == TokenKind::kNumber || t[0].kind == TokenKind::kText;
+        auto first = atom(t, pos, ctx, false);
+        if (!first) return nullptr;
+        if (literal && pos < t.size() && !is_infix(t[pos])) {
+            error(t[pos].pos, describe(t[pos]) + " after a literal, expected an operator or the end");
+            return nullptr;
+        }
+        if (pos < t.size() && is_infix(t[pos])) {
+            const Token op = t[pos];
+            auto node = element_head(op);
+            if (!node) return nullptr;
+            size_t p = pos + 1;
+            take_item_attrs(t, p, *node);
+            node->children.push_back(std::move(first));
+            Context inner{ctx.locals, nullptr, node.get()};
+            while (true) {
+                if (p >= t.size()) {
+                    error(t.back().pos, "nothing after '" + op.text + "', expected an operand");
+                    return nullptr;
+                }
+                auto operand = atom(t, p, inner, false);
+                if (!operand) return nullptr;
+                node->children.push_back(std::move(operand));
+                if (p >= t.size()) break;
+                if (!is_infix(t[p]) || t[p].text != op.text) {
+                    error(t[p].pos, describe(t[p]) + " after an operand of '" + op.text +
+                                        "', expected '" + op.text + "' again or parentheses around mixed operators");
+                    return nullptr;
+                }
+                ++p;
+            }
+            return node;
+        }
+        return arguments(std::move(first), t, pos, ctx);
+    }
+
+    void take_item_attrs(const Tokens& t, size_t& pos, Node& node) {
+        if (pos < t.size() && t[pos].kind == TokenKind::kOpenBrace) {
+            size_t end = pos + 1;
+            while (end < t.size() && t[end].kind != TokenKind::kCloseBrace) ++end;
+            if (end == t.size()) {
+                error(t[pos].pos, "an unclosed '{', expected '}' at the end of the attributes");
+                pos = t.size();
+                return;
+            }
+            Attrs attrs;
+            if (parse_attrs(t, pos + 1, end, attrs)) {
+                apply(node, attrs);
+                if (attrs.id) raw_id_given_.insert(&node);
+            }
+            pos = end + 1;
+        }
+    }
+
+    std::unique_ptr<Node> arguments(std::unique_ptr<Node> head, const Tokens& t, size_t pos, const Context& ctx) {
+        Context inner{ctx.locals, head->callee, head.get()};
+        while (pos < t.size()) {
+            if (is_infix(t[pos])) {
+                error(t[pos].pos, describe(t[pos]) + " here, expected an operand");
+                return nullptr;
+            }
+            auto arg = atom(t, pos, inner, false);
+            if (!arg) return nullptr;
+            head->children.push_back(std::move(arg));
+        }
+        return head;
+    }
+
+    // One operand: literal, name, (expression), !atom, name=atom.
+    std::unique_ptr<Node> atom(const Tokens& t, size_t& pos, const Context& ctx, bool target) {
+        if (pos >= t.size()) {
+            error(t.empty() ? SourcePos{} : t.back().pos, "the end of the line, expected an operand");
+            return nullptr;
+        }
+        const Token& tok = t[pos];
+        if (tok.kind == TokenKind::kBang) {
+            ++pos;
+            auto node = atom(t, pos, ctx, target);
+            if (node) node->line.item.flags |= kExcludedA;
+            return node;
+        }
+        std::unique_ptr<Node> node;
+        if (tok.kind == TokenKind::kOpenParen) {
+            int depth = 0;
+            size_t end = pos;
+            for (; end < t.size(); ++end) {
+                if (t[end].kind == TokenKind::kOpenParen) ++depth;
+                if (t[end].kind == TokenKind::kCloseParen && --depth == 0) break;
+            }
+            if (end == t.size()) {
+                error(tok.pos, "an unclosed '(', expected ')'");
+                return nullptr;
+            }
+            if (++paren_depth_ > kMaxDepth) {
+                error(tok.pos, "parentheses nested too deeply, expected at most " + std::to_string(kMaxDepth));
+                --paren_depth_;
+                return nullptr;
+            }
+            Tokens inner(t.begin() + static_cast<long>(pos) + 1, t.begin() + static_cast<long>(end));
+            node = expression(inner, ctx, tok.pos);
+            --paren_depth_;
+            pos = end + 1;
+            return node;
+        }
+        if (tok.kind == TokenKind::kNumber) {
+            node = number_literal(tok);
+            ++pos;
+        } else if (tok.kind == TokenKind::kText) {
+            Tokens text;
+            while (pos < t.size() && t[pos].kind == TokenKind::kText) text.push_back(t[pos++]);
+            node = element_node("text_const", element::kTextConst, tok.pos);
+            node->line.item.name = alloc_text(text);
+        } else if (tok.kind == TokenKind::kRef) {
+            node = raw_ref(tok);
+            ++pos;
+        } else if (tok.kind == TokenKind::kElement || tok.kind == TokenKind::kRawId) {
+            node = element_head(tok);
+            ++pos;
+        } else if (tok.kind == TokenKind::kIdent) {
+            // name=value binds an argument or a parameter element.
+            const bool binding = !target && pos + 2 < t.size() + 1 && pos + 1 < t.size() &&
+                                 t[pos + 1].kind == TokenKind::kOperator && t[pos + 1].text == "=" &&
+                                 !t[pos + 1].space_before;
+            node = resolve(tok, ctx, binding || target);
+            ++pos;
+            if (node && binding) {
+                ++pos;
+                take_item_attrs(t, pos, *node);
+                Context inner{ctx.locals, node->callee, node.get()};
+                auto value = atom(t, pos, inner, false);
+                if (!value) return nullptr;
+                node->children.push_back(std::move(value));
+                return node;
+            }
+        } else {
+            error(tok.pos, describe(tok) + " here, expected an operand");
+            return nullptr;
+        }
+        if (node) take_item_attrs(t, pos, *node);
+        return node;
+    }
+
+    std::unique_ptr<Node> number_literal(const Token& tok) {
+        auto node = element_node("num", element::kNum, tok.pos);
+        for (char c : tok.text) {
+            const int32_t id = c == '-' ? element::kNumSign
+                               : c == '.' ? element::kNumPoint
+                               : (c == 'e' || c == 'E') ? element::kNumExp
+                                                        : element::kDigit0 + (c - '0');
+            node->children.push_back(element_node(std::string(element_name(id)), id, tok.pos));
+        }
+        return node;
+    }
+
+    // A name: the callee's parameter (in a call), a parameter element of the
+    // parent (for name=value), a local, a global, then an element.
+    std::unique_ptr<Node> resolve(const Token& tok, const Context& ctx, bool bound) {
+        const std::string& name = tok.text;
+        if (bound && ctx.callee) {
+            auto it = ctx.callee->labels.find(name);
+            if (it != ctx.callee->labels.end()) return ref_node(*it->second, kTableLocal, tok.pos);
+        }
+        if (bound && ctx.parent && ctx.parent->line.item.table == kTableImport && ctx.parent->line.import_name) {
+            const std::string param = *ctx.parent->line.import_name + "_" + name;
+            if (const ElementRow* row = find_element(param)) return element_node(param, row->id, tok.pos);
+        }
+        if (ctx.locals) {
+            auto it = ctx.locals->labels.find(name);
+            if (it != ctx.locals->labels.end()) return ref_node(*it->second, kTableLocal, tok.pos);
+        }
+        auto it = global_scope_.labels.find(name);
+        if (it != global_scope_.labels.end()) {
+            auto node = ref_node(*it->second, kTableGlobal, tok.pos);
+            const Node& target = *it->second;
+            if (target.line.item.function_id == element::kFunction && target.line.item.table == kTableImport) {
+                // A call: its arguments name the callee's declarations.
+                for (auto& d : defines_)
+                    if (d->node && d->node->index == target.line.item.data_index) node->callee = &d->scope;
+            }
+            return node;
+        }
+        if (const ElementRow* row = find_element(name)) return element_node(name, row->id, tok.pos);
+        error(tok.pos, "the unknown name '" + name + "', expected a declared name or an element of the language");
+        return nullptr;
+    }
+
+    const BuildOptions& options_;
+    std::vector<SourceError>& errors_;
+    ImageModel model_;
+    std::vector<Block> blocks_;
+    bool no_blocks_ = false;
+    uint32_t text_count_ = 0;
+    Scope global_scope_;
+    std::vector<std::unique_ptr<Define>> defines_;
+    std::map<std::string, Define*> define_by_label_;
+    std::map<const SourceLine*, Define*> define_lines_;
+    struct PendingBody {
+        const SourceLine* line;
+        Define* define;
+    };
+    std::vector<PendingBody> bodies_;
+    std::vector<std::unique_ptr<Node>> global_, local_, program_;
+    std::vector<Node*> global_lines_, local_lines_;
+    std::vector<std::function<void()>> after_declarations_, after_bodies_, pending_raw_refs_;
+    std::set<const Node*> raw_id_given_;
+    int paren_depth_ = 0;
+
+    friend BuildResult build_source(const std::string&, const BuildOptions&);
+};
+
+}  // namespace
+
+BuildResult build_source(const std::string& text, const BuildOptions& options) {
+    BuildResult result;
+    SourceOutline outline = parse_outline(text, result.errors);
+    Builder builder(options, result.errors);
+    result.model = builder.run(outline);
+    std::stable_sort(result.errors.begin(), result.errors.end(), [](const SourceError& a, const SourceError& b) {
+        return a.pos.line != b.pos.line ? a.pos.line < b.pos.line : a.pos.column < b.pos.column;
+    });
+    return result;
+}
+
+std::string format_errors(const std::string& file, const std::vector<SourceError>& errors) {
+    std::string out;
+    for (const SourceError& e : errors)
+        out += file + ":" + std::to_string(e.pos.line) + ":" + std::to_string(e.pos.column) + ": " + e.message + "\n";
+    return out;
+}
+
+}  // namespace kv

@@ -1,0 +1,26 @@
+#pragma once
+// Builds a program image from a source of the language.
+#include <string>
+#include <vector>
+
+#include "image/image_writer.h"
+#include "tools/source_syntax.h"
+
+namespace kv {
+
+struct BuildOptions {
+    std::string base_dir = ".";  // media files are named relative to it
+};
+
+struct BuildResult {
+    ImageModel model;
+    std::vector<SourceError> errors;  // in source order
+    bool ok() const { return errors.empty(); }
+};
+
+BuildResult build_source(const std::string& text, const BuildOptions& options);
+
+// "file:line:column: message" lines.
+std::string format_errors(const std::string& file, const std::vector<SourceError>& errors);
+
+}  // namespace kv

@@ -1,0 +1,1316 @@
+#include "tools/source_dumper.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "image/bytes.h"
+#include "image/image_writer.h"
+#include "image/text_encoding.h"
+#include "interp/core/catalogue.h"
+#include "tools/media_files.h"
+#include "tools/source_language.h"
+#include "tools/source_syntax.h"
+
+namespace kv {
+
+namespace {
+
+constexpr size_t kInlineLimit = 72;
+
+std::string hex(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%x", v);
+    return b;
+}
+
+// The shortest text that reads back as the same double.
+std::string number_text(double d) {
+    if (std::isnan(d)) {
+        uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        if (bits == 0x7ff8000000000000ull) return "nan";
+        char b[24];
+        std::snprintf(b, sizeof b, "@0x%016llx", static_cast<unsigned long long>(bits));
+        return b;
+    }
+    if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
+    for (int precision = 1; precision <= 17; ++precision) {
+        char b[40];
+        std::snprintf(b, sizeof b, "%.*g", precision, d);
+        if (std::strtod(b, nullptr) == d && std::signbit(std::strtod(b, nullptr)) == std::signbit(d)) {
+            std::string s = b;
+            if (size_t plus = s.find('+'); plus != std::string::npos) s.erase(plus, 1);
+            return s;
+        }
+    }
+    return "0";
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Text literal of code-page bytes: UTF-8 when they convert back exactly,
+// escapes for the rest.
+std::string quote(const std::string& bytes, uint32_t code_page) {
+    std::string utf8;
+    const bool exact = decode_text(bytes, code_page, utf8);
+    const std::string& s = exact ? utf8 : bytes;
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f || (!exact && c >= 0x80)) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02x", c);
+            out += b;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out + "\"";
+}
+
+bool is_digit_id(int32_t id) {
+    return (id >= element::kDigit0 && id <= element::kDigit0 + 9) || id == element::kNumSign ||
+           id == element::kNumPoint || id == element::kNumExp;
+}
+char digit_char(int32_t id) {
+    if (id == element::kNumSign) return '-';
+    if (id == element::kNumPoint) return '.';
+    if (id == element::kNumExp) return 'E';
+    return static_cast<char>('0' + (id - element::kDigit0));
+}
+
+bool reserved_word(const std::string& s) {
+    static const std::set<std::string> words = {"true", "false", "inf", "nan", "raw", "empty", "none",
+                                                "body", "group", "comment", "define", "pool"};
+    return words.count(s) || is_infix_word(s) || is_top_keyword(s);
+}
+
+struct TNode {
+    TreeItem item;
+    int parent = -1;
+    std::vector<int> children;
+    int define = -1;  // LOCAL: the define (top-level index) whose subtree holds it
+    int derived_links = 0;
+};
+
+struct Line {
+    int depth;
+    std::string text;
+};
+
+class Dumper {
+public:
+    explicit Dumper(const ProgramImage& img) : img_(img) {}
+
+    DumpResult run() {
+        DumpResult result;
+        if (!read_trees(result.error)) return result;
+        read_texts();
+        choose_labels();
+        claim_bodies();
+        decide_imports();
+        // First a render that takes every constant inline, to see which
+        // chunks are in the order that inline constants would give them.
+        render();
+        for (int c = 0; c < kChunkCount; ++c) {
+            std::vector<uint32_t> seq = seq_[0][c];
+            seq.insert(seq.end(), seq_[1][c].begin(), seq_[1][c].end());
+            bool in_order = seq.size() == count_of(c);
+            for (size_t i = 0; in_order && i < seq.size(); ++i) in_order = seq[i] == i;
+            pool_[c] = !in_order;
+        }
+        files_.clear();
+        used_files_.clear();
+        media_error_.clear();
+        render();
+        if (!media_error_.empty()) {
+            result.error = media_error_;
+            return result;
+        }
+        result.source = header_text() + out_;
+        result.files = files_;
+        return result;
+    }
+
+private:
+    // ---- reading -------------------------------------------------------
+
+    bool read_trees(std::string& error) {
+        for (int t = 0; t < 3; ++t) {
+            const int chunk = kTreeChunkIds[t];
+            auto& nodes = nodes_[t];
+            nodes.resize(img_.count(chunk));
+            std::vector<int> stack;
+            for (uint32_t i = 0; i < img_.count(chunk); ++i) {
+                TNode& n = nodes[i];
+                n.item = img_.tree_item(chunk, i);
+                n.parent = stack.empty() ? -1 : stack.back();
+                if (n.parent >= 0) nodes[static_cast<size_t>(n.parent)].children.push_back(static_cast<int>(i));
+                else roots_[t].push_back(static_cast<int>(i));
+                if (n.item.has_children()) {
+                    stack.push_back(static_cast<int>(i));
+                    if (stack.size() >= static_cast<size_t>(kMaxSourceDepth)) {
+                        error = "the image nests its items deeper than " + std::to_string(kMaxSourceDepth) +
+                                " levels, more than a source holds";
+                        return false;
+                    }
+                } else {
+                    bool sibling = n.item.has_next_sibling();
+                    while (!sibling && !stack.empty()) {
+                        sibling = nodes[static_cast<size_t>(stack.back())].item.has_next_sibling();
+                        stack.pop_back();
+                    }
+                }
+            }
+            // The links that the builder will derive from this tree.
+            auto derive = [&](const std::vector<int>& run) {
+                for (size_t k = 0; k < run.size(); ++k) {
+                    TNode& n = nodes[static_cast<size_t>(run[k])];
+                    n.derived_links = (n.children.empty() ? 0 : kHasChildren) | (k + 1 < run.size() ? kHasNextSibling : 0);
+                }
+            };
+            derive(roots_[t]);
+            for (auto& n : nodes) derive(n.children);
+        }
+        // Which define holds each LOCAL item.
+        for (int r : roots_[kTreeLocal]) mark_define(r, r);
+        return true;
+    }
+
+    void mark_define(int i, int define) {
+        // Iterative: the tree may be deep.
+        std::vector<int> todo{i};
+        while (!todo.empty()) {
+            int k = todo.back();
+            todo.pop_back();
+            nodes_[kTreeLocal][static_cast<size_t>(k)].define = define;
+            for (int c : nodes_[kTreeLocal][static_cast<size_t>(k)].children) todo.push_back(c);
+        }
+    }
+
+    void read_texts() {
+        const auto& blocks = img_.text_blocks();
+        texts_.resize(blocks.size());
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            for (uint32_t i = 0; i < img_.count(kChunkText); ++i) {
+                auto bytes = img_.text(static_cast<uint32_t>(b), i);
+                std::string s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                if (img_.scrambled())
+                    for (char& c : s) c = static_cast<char>(unscramble(static_cast<uint8_t>(c)));
+                texts_[b].push_back(std::move(s));
+            }
+        }
+    }
+
+    uint32_t count_of(int chunk) const { return img_.count(chunk); }
+
+    // ---- texts -----------------------------------------------------------
+
+    std::string block_tag(size_t b) const {
+        const auto& blocks = img_.text_blocks();
+        int occurrence = 1;
+        for (size_t k = 0; k < b; ++k)
+            if (blocks[k].language_id == blocks[b].language_id) ++occurrence;
+        std::string tag = language_tag(blocks[b].language_id);
+        return occurrence > 1 ? tag + "." + std::to_string(occurrence) : tag;
+    }
+
+    std::string text_value(uint32_t i) const {
+        const auto& blocks = img_.text_blocks();
+        std::string out;
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            const std::string& s = texts_[b][i];
+            if (b > 0 && s.empty()) continue;
+            if (b == 0 && s.empty()) {
+                bool others = false;
+                for (size_t k = 1; k < blocks.size(); ++k) others |= !texts_[k][i].empty();
+                if (others) continue;
+            }
+            if (!out.empty()) out += " ";
+            if (b > 0) out += block_tag(b) + ":";
+            out += quote(s, blocks[b].code_page);
+        }
+        return out.empty() ? "\"\"" : out;
+    }
+
+    // The label that text i gives when it is a plain name: only in the first
+    // block, and converting the same way back.
+    std::optional<std::string> text_label(int32_t i) const {
+        if (i < 0 || static_cast<uint32_t>(i) >= count_of(kChunkText) || texts_.empty()) return std::nullopt;
+        for (size_t b = 1; b < texts_.size(); ++b)
+            if (!texts_[b][static_cast<size_t>(i)].empty()) return std::nullopt;
+        std::string utf8;
+        const std::string& bytes = texts_[0][static_cast<size_t>(i)];
+        if (!decode_text(bytes, img_.text_blocks()[0].code_page, utf8)) return std::nullopt;
+        if (!is_identifier(utf8) || find_element(utf8) || reserved_word(utf8)) return std::nullopt;
+        std::string back, bad;
+        if (!encode_text(utf8, img_.text_blocks()[0].code_page, back, bad) || back != bytes) return std::nullopt;
+        return utf8;
+    }
+
+    // ---- labels and layout --------------------------------------------------
+
+    bool top_level_define(int32_t local_index) const {
+        if (local_index < 0 || static_cast<size_t>(local_index) >= nodes_[kTreeLocal].size()) return false;
+        return nodes_[kTreeLocal][static_cast<size_t>(local_index)].parent < 0;
+    }
+
+    bool is_function_decl(const TreeItem& it) const {
+        return it.table == kTableImport && it.function_id == element::kFunction;
+    }
+
+    void choose_labels() {
+        // Which items are referred to.
+        std::set<uint32_t> referred_global, referred_local;
+        for (int t = 0; t < 3; ++t)
+            for (const TNode& n : nodes_[t]) {
+                if (n.item.table == kTableGlobal && n.item.index >= 0) referred_global.insert(static_cast<uint32_t>(n.item.index));
+                if (n.item.table == kTableLocal && n.item.index >= 0) referred_local.insert(static_cast<uint32_t>(n.item.index));
+            }
+        std::set<std::string> used;
+        global_label_.assign(nodes_[kTreeGlobal].size(), "");
+        for (size_t i = 0; i < nodes_[kTreeGlobal].size(); ++i) {
+            const TreeItem& it = nodes_[kTreeGlobal][i].item;
+            if (it.table != kTableImport) continue;  // references are written raw
+            auto from_name = text_label(it.name);
+            if (from_name && !used.count(*from_name)) {
+                global_label_[i] = *from_name;
+            } else if (referred_global.count(static_cast<uint32_t>(i)) || is_function_decl(it)) {
+                std::string l = is_function_decl(it) && it.data_index == 0 && !used.count("main") ? "main"
+                                                                                                   : "_g" + std::to_string(i);
+                while (used.count(l)) l += "_";
+                global_label_[i] = l;
+            }
+            if (!global_label_[i].empty()) {
+                used.insert(global_label_[i]);
+                global_scope_[global_label_[i]] = static_cast<int>(i);
+            }
+        }
+        // Locals: one name space per define.
+        local_label_.assign(nodes_[kTreeLocal].size(), "");
+        std::map<int, std::set<std::string>> per_define;
+        for (size_t i = 0; i < nodes_[kTreeLocal].size(); ++i) {
+            const TNode& n = nodes_[kTreeLocal][i];
+            if (n.parent < 0 || n.item.table != kTableImport) continue;  // defines have labels of their own
+            auto& names = per_define[n.define];
+            auto from_name = text_label(n.item.name);
+            if (from_name && !names.count(*from_name)) {
+                local_label_[i] = *from_name;
+            } else if (referred_local.count(static_cast<uint32_t>(i))) {
+                std::string l = "_l" + std::to_string(i);
+                while (names.count(l)) l += "_";
+                local_label_[i] = l;
+            }
+            if (!local_label_[i].empty()) {
+                names.insert(local_label_[i]);
+                define_scope_[n.define][local_label_[i]] = static_cast<int>(i);
+            }
+        }
+        // Defines: the label of the first global function naming them.
+        std::set<std::string> define_names;
+        for (int r : roots_[kTreeLocal]) {
+            std::string label;
+            for (size_t g = 0; g < nodes_[kTreeGlobal].size(); ++g) {
+                const TreeItem& it = nodes_[kTreeGlobal][g].item;
+                if (is_function_decl(it) && it.data_index == r && !global_label_[g].empty() &&
+                    !define_names.count(global_label_[g])) {
+                    label = global_label_[g];
+                    break;
+                }
+            }
+            if (label.empty()) {
+                label = "_l" + std::to_string(r);
+                while (define_names.count(label)) label += "_";
+            }
+            define_names.insert(label);
+            define_label_[r] = label;
+            define_by_label_[label] = r;
+        }
+    }
+
+    void claim_bodies() {
+        int last = -1;
+        std::set<int> roots(roots_[kTreeProgram].begin(), roots_[kTreeProgram].end());
+        for (int r : roots_[kTreeLocal]) {
+            const TreeItem& it = nodes_[kTreeLocal][static_cast<size_t>(r)].item;
+            if (it.data_chunk == kChunkProgram && roots.count(it.data_index) && it.data_index > last) {
+                define_body_[r] = it.data_index;
+                claimed_[it.data_index] = r;
+                last = it.data_index;
+            }
+        }
+    }
+
+    // ---- imports -------------------------------------------------------------
+
+    // The IMPORT name the builder gives an item written with its head.
+    std::optional<std::string> head_import(const TreeItem& it) const {
+        if (it.table != kTableImport) return std::nullopt;
+        const ElementRow* row = find_element(it.function_id);
+        if (!row) return std::nullopt;
+        return std::string(row->name);
+    }
+
+    void decide_imports() {
+        std::vector<std::string> derived;
+        std::set<std::string> seen;
+        bool match = true;
+        std::vector<std::string> image_names;
+        for (uint32_t i = 0; i < count_of(kChunkImport); ++i) image_names.emplace_back(img_.import_name(i));
+        std::map<std::string, int32_t> derived_index;
+        for (int t = 0; t < 3; ++t)
+            for (const TNode& n : nodes_[t]) {
+                auto name = head_import(n.item);
+                if (!name) {
+                    if (n.item.table == kTableImport) match = false;  // needs {index}
+                    continue;
+                }
+                if (seen.insert(*name).second) {
+                    derived_index[*name] = static_cast<int32_t>(derived.size());
+                    derived.push_back(*name);
+                }
+                if (n.item.index != derived_index[*name]) match = false;
+            }
+        explicit_imports_ = !match || derived != image_names;
+        import_index_.clear();
+        const auto& names = explicit_imports_ ? image_names : derived;
+        for (size_t i = 0; i < names.size(); ++i) import_index_.emplace(names[i], static_cast<int32_t>(i));
+    }
+
+    // ---- rendering -------------------------------------------------------------
+
+    void record(int chunk, int32_t index) { seq_[in_body_][chunk].push_back(static_cast<uint32_t>(index)); }
+
+    bool inline_ok(int chunk, int32_t index) const {
+        return !pool_[chunk] && index >= 0 && static_cast<uint32_t>(index) < count_of(chunk);
+    }
+
+    void emit(int depth, const std::string& text) {
+        out_.append(static_cast<size_t>(depth) * 2, ' ');
+        out_ += text;
+        out_ += '\n';
+    }
+
+    void render() {
+        out_.clear();
+        for (auto& s : seq_)
+            for (auto& v : s) v.clear();
+        in_body_ = 0;
+        render_pools();
+        for (int r : roots_[kTreeGlobal]) decl_node(kTreeGlobal, r, 0);
+        // Defines in LOCAL order, bodies in PROGRAM order.
+        size_t next_body = 0;
+        const auto& bodies = roots_[kTreeProgram];
+        auto standalone_until = [&](int limit) {
+            while (next_body < bodies.size() && (limit < 0 || bodies[next_body] < limit)) {
+                const int b = bodies[next_body++];
+                if (claimed_.count(b)) continue;
+                body_line(b, 0, -1);
+            }
+        };
+        for (int r : roots_[kTreeLocal]) {
+            auto body = define_body_.find(r);
+            if (body != define_body_.end()) standalone_until(body->second);
+            define_line(r);
+            if (body != define_body_.end()) {
+                while (next_body < bodies.size() && bodies[next_body] <= body->second) ++next_body;
+            }
+        }
+        standalone_until(-1);
+    }
+
+    // Attributes: the words that differ from what the builder derives.
+    struct Expect {
+        int32_t flags = 0;       // without bits 0 and 1
+        int32_t table = kTableImport;
+        std::optional<int32_t> index;  // nothing: always written
+        int32_t chunk = -1, icon = -1;
+        std::optional<int32_t> data = -1, name = -1, id = 0;  // nothing: always written
+    };
+
+    std::string attrs(int t, const TNode& n, const Expect& e, bool& index_attr) {
+        const TreeItem& it = n.item;
+        std::string a;
+        auto add = [&](const std::string& s) { a += (a.empty() ? "" : " ") + s; };
+        index_attr = false;
+        if ((it.flags & ~3) != e.flags) add("flags=" + hex(static_cast<uint32_t>(it.flags & ~3)));
+        if ((it.flags & 3) != n.derived_links) add("links=" + std::to_string(it.flags & 3));
+        if (it.table != e.table) add("table=" + std::to_string(it.table));
+        if (!e.index || it.index != *e.index) {
+            add("index=" + std::to_string(it.index));
+            index_attr = true;
+        }
+        if (it.data_chunk != e.chunk) add("chunk=" + std::to_string(it.data_chunk));
+        if (!e.data || it.data_index != *e.data) add("data=" + std::to_string(it.data_index));
+        if (it.icon != e.icon) add("icon=" + std::to_string(it.icon));
+        if (!e.name || it.name != *e.name) {
+            if (inline_ok(kChunkText, it.name)) {
+                record(kChunkText, it.name);
+                add("name=" + text_value(static_cast<uint32_t>(it.name)));
+            } else {
+                add("name=" + std::to_string(it.name));
+            }
+        }
+        if (!e.id || it.function_id != *e.id) add("id=" + std::to_string(it.function_id));
+        (void)t;
+        return a.empty() ? "" : "{" + a + "}";
+    }
+
+    // The head of an element item and the words it implies.
+    std::string element_head(const TreeItem& it, Expect& e, bool atom) const {
+        e.id = it.function_id;
+        if (it.table != kTableImport && it.table != kTableGlobal && it.table != kTableLocal) e.table = kTableImport;
+        const ElementRow* row = find_element(it.function_id);
+        if (!row) {
+            e.index.reset();
+            return "%" + std::to_string(it.function_id);
+        }
+        auto imp = import_index_.find(std::string(row->name));
+        if (it.table == kTableImport && imp != import_index_.end()) e.index = imp->second;
+        else e.index.reset();
+        const std::string name(row->name);
+        if (is_operator_symbol(name)) return atom ? "`" + name + "`" : name;
+        if (is_identifier(name) && !is_infix_word(name)) return name;
+        return "`" + name + "`";
+    }
+
+    // A reference written raw: @g12 / @l3.
+    std::string raw_ref(const TreeItem& it, Expect& e) const {
+        e.table = it.table;
+        e.index = it.index;
+        const auto& nodes = it.table == kTableGlobal ? nodes_[kTreeGlobal] : nodes_[kTreeLocal];
+        if (it.index >= 0 && static_cast<size_t>(it.index) < nodes.size())
+            e.id = nodes[static_cast<size_t>(it.index)].item.function_id;
+        else
+            e.id.reset();  // the builder cannot know it: {id=...}
+        return std::string(it.table == kTableGlobal ? "@g" : "@l") + std::to_string(it.index);
+    }
+
+    // ---- pools and header ------------------------------------------------------
+
+    std::string header_text() {
+        std::string h;
+        const auto& blocks = img_.text_blocks();
+        if (blocks.empty()) {
+            h += "languages none\n";
+        } else {
+            h += "languages";
+            for (size_t b = 0; b < blocks.size(); ++b) {
+                h += " " + language_tag(blocks[b].language_id);
+                if (blocks[b].code_page != default_code_page(blocks[b].language_id))
+                    h += "=" + std::to_string(blocks[b].code_page);
+            }
+            h += "\n";
+        }
+        if (img_.scrambled()) h += "scrambled\n";
+        const uint32_t word1 = load_u32(img_.block().data() + 4);
+        if (word1) h += "header word1=" + std::to_string(word1) + "\n";
+        for (int c = 0; c < kChunkCount; ++c) {
+            auto extra = img_.chunk(c).extra;
+            if (c == kChunkText) extra[1] = 0;
+            std::string line;
+            if (extra != std::array<uint32_t, 4>{})
+                line += " extra=" + std::to_string(extra[0]) + "," + std::to_string(c == kChunkText ? 0 : extra[1]) +
+                        "," + std::to_string(extra[2]) + "," + std::to_string(extra[3]);
+            if (c == kChunkText && img_.chunk(c).extra[1] != blocks.size()) {
+            }
+            if (c == kChunkClass || c == kChunkStruc) {
+                if (img_.count(c)) line += " count=" + std::to_string(img_.count(c));
+                auto bytes = img_.chunk_bytes(c);
+                if (!bytes.empty()) {
+                    line += " bytes=\"";
+                    for (uint8_t b : bytes) {
+                        char x[4];
+                        std::snprintf(x, sizeof x, "%02x", b);
+                        line += x;
+                    }
+                    line += "\"";
+                }
+            }
+            if (!line.empty()) {
+                std::string name = kChunkNames[c];
+                h += "chunk " + name.substr(0, name.find(' ')) + line + "\n";
+            }
+        }
+        if (explicit_imports_) {
+            h += "imports\n";
+            for (uint32_t i = 0; i < count_of(kChunkImport); ++i) {
+                const std::string name(img_.import_name(i));
+                std::string q = "\"";
+                for (unsigned char c : name) {
+                    if (c == '"' || c == '\\') q += '\\', q += static_cast<char>(c);
+                    else if (c < 0x20 || c >= 0x7f) {
+                        char x[8];
+                        std::snprintf(x, sizeof x, "\\x%02x", c);
+                        q += x;
+                    } else q += static_cast<char>(c);
+                }
+                h += "  " + q + "\"\n";
+            }
+        }
+        const auto palette = palette_chunk_entries();
+        auto bytes = img_.chunk_bytes(kChunkPalette);
+        bool standard = img_.count(kChunkPalette) == palette.size() && bytes.size() == palette.size() * 4;
+        for (size_t i = 0; standard && i < palette.size(); ++i)
+            standard = std::memcmp(bytes.data() + 4 * i, palette[i].data(), 4) == 0;
+        if (!standard) {
+            if (img_.count(kChunkPalette) == 0) {
+                h += "palette none\n";
+            } else {
+                h += "palette\n";
+                for (uint32_t i = 0; i < img_.count(kChunkPalette); ++i) {
+                    const uint8_t* p = bytes.data() + 4 * i;
+                    h += "  " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + " " +
+                         std::to_string(p[3]) + "\n";
+                }
+            }
+        }
+        return h;
+    }
+
+    void render_pools() {
+        for (int c : {kChunkReal, kChunkText, kChunkBool, kChunkPicture, kChunkMap, kChunkBackground, kChunkSprite,
+                      kChunkSound, kChunkMusic}) {
+            if (!pool_[c] || count_of(c) == 0) continue;
+            emit(0, std::string("pool ") + pool_name(c));
+            for (uint32_t i = 0; i < count_of(c); ++i) emit(1, value_text(c, static_cast<int32_t>(i), true));
+        }
+    }
+
+    // The written form of constant `index` of `chunk`; "" for the default value
+    // (unless `always`).
+    std::string value_text(int chunk, int32_t index, bool always) {
+        const uint32_t i = static_cast<uint32_t>(index);
+        switch (chunk) {
+            case kChunkReal: {
+                const double d = img_.real(i);
+                if (!always && same_bits(d, 0.0)) return "";
+                return number_text(d);
+            }
+            case kChunkBool: {
+                const uint8_t b = img_.chunk_bytes(kChunkBool)[i];
+                if (!always && b == 0) return "";
+                return b == 0 ? "false" : b == 1 ? "true" : std::to_string(b);
+            }
+            case kChunkText: {
+                bool empty = true;
+                for (const auto& block : texts_) empty &= block[i].empty();
+                if (!always && empty) return "";
+                return text_value(i);
+            }
+            case kChunkMap: return map_text(i, always);
+            default: return media_text(chunk, i, always);
+        }
+    }
+
+    std::string map_text(uint32_t i, bool always) {
+        auto r = img_.record(kChunkMap, i);
+        const uint32_t w = load_u32(r.data()), h = load_u32(r.data() + 4);
+        if (!always && w == 1 && h == 1 && load_u32(r.data() + 8) == 0xffffffffu && load_u32(r.data() + 12) == 0)
+            return "";
+        std::string s = std::to_string(w) + " " + std::to_string(h);
+        bool all_empty = true;
+        for (uint64_t k = 0; k < uint64_t{w} * h; ++k)
+            all_empty &= load_u32(r.data() + 8 + 8 * k) == 0xffffffffu && load_u32(r.data() + 12 + 8 * k) == 0;
+        if (all_empty) return s;
+        for (uint64_t k = 0; k < uint64_t{w} * h; ++k) {
+            const uint32_t p = load_u32(r.data() + 8 + 8 * k), word = load_u32(r.data() + 12 + 8 * k);
+            s += " " + (p == 0xffffffffu ? std::string("-1") : picture_name(p));
+            if (word) s += "/" + std::to_string(word);
+        }
+        return s;
+    }
+
+    // Files take the declaration's name when it has one.
+    // A global picture declared with this PICTURE index, by its label.
+    std::string picture_name(uint32_t p) const {
+        for (size_t g = 0; g < nodes_[kTreeGlobal].size(); ++g) {
+            const TreeItem& it = nodes_[kTreeGlobal][g].item;
+            if (it.table == kTableImport && it.function_id == element::kPicture && it.data_index == static_cast<int32_t>(p) &&
+                !global_label_[g].empty() && global_scope_.count(global_label_[g]))
+                return global_label_[g];
+        }
+        return std::to_string(p);
+    }
+
+    std::string file_name(int chunk, uint32_t i, const char* ext) const {
+        std::string name = file_stem_.empty() ? std::string(pool_name(chunk)) + std::to_string(i) : file_stem_;
+        bool ascii = true;
+        for (unsigned char c : name) ascii &= c < 0x80;
+        if (!ascii) name = std::string(pool_name(chunk)) + std::to_string(i);
+        std::string candidate = name + ext;
+        for (int k = 2; used_files_.count(candidate); ++k) candidate = name + "_" + std::to_string(k) + ext;
+        return candidate;
+    }
+
+    std::string add_file(const std::string& name, const std::string& bytes) {
+        files_.push_back({name, bytes});
+        used_files_.insert(name);
+        return "\"" + name + "\"";
+    }
+
+    std::string raw_file(int chunk, uint32_t i) {
+        auto r = img_.record(chunk, i);
+        return "raw " + add_file(file_name(chunk, i, ".bin"), std::string(reinterpret_cast<const char*>(r.data()), r.size()));
+    }
+
+    static std::string empty_encoding(uint32_t w, uint32_t h) {
+        return encode_pixels({w, h, std::vector<uint8_t>(size_t{w} * h, 0)});
+    }
+
+    // Pixels of a compressed block, if they re-encode to the same bytes.
+    bool exact_pixels(std::span<const uint8_t> data, uint32_t w, uint32_t h, IndexedImage& image) const {
+        if (w == 0 || h == 0 || uint64_t{w} * h > (uint64_t{1} << 26)) return false;
+        image.width = w;
+        image.height = h;
+        if (!decode_pixels(data, w, h, image.pixels)) return false;
+        const std::string again = encode_pixels(image);
+        return again.size() == data.size() && std::memcmp(again.data(), data.data(), data.size()) == 0;
+    }
+
+    std::string png_file(int chunk, uint32_t i, const IndexedImage& image) {
+        std::string bytes = indexed_png_bytes(image);
+        IndexedImage back;
+        std::string why;
+        if (bytes.empty() || !parse_image_bytes(bytes, back, why) || back.pixels != image.pixels) return raw_file(chunk, i);
+        return add_file(file_name(chunk, i, ".png"), bytes);
+    }
+
+    std::string media_text(int chunk, uint32_t i, bool always) {
+        auto r = img_.record(chunk, i);
+        std::string text;
+        switch (chunk) {
+            case kChunkPicture: {
+                auto data = r.subspan(4);
+                const std::string empty = empty_encoding(32, 32);
+                if (!always && data.size() == empty.size() && std::memcmp(data.data(), empty.data(), empty.size()) == 0)
+                    return "";
+                IndexedImage image;
+                text = exact_pixels(data, 32, 32, image) ? png_file(chunk, i, image) : raw_file(chunk, i);
+                break;
+            }
+            case kChunkBackground: {
+                const uint32_t w = load_u32(r.data()), h = load_u32(r.data() + 4);
+                auto data = r.subspan(12);
+                const std::string empty = empty_encoding(32, 32);
+                if (!always && w == 32 && h == 32 && data.size() == empty.size() &&
+                    std::memcmp(data.data(), empty.data(), empty.size()) == 0)
+                    return "";
+                IndexedImage image;
+                text = exact_pixels(data, w, h, image) ? png_file(chunk, i, image) : raw_file(chunk, i);
+                break;
+            }
+            case kChunkSprite: text = sprite_text(i, always); break;
+            case kChunkSound: {
+                SoundModel s;
+                s.rate = load_u32(r.data() + 4);
+                s.format_tag = load_u16(r.data() + 8);
+                s.channels = r[10];
+                s.bits = r[11];
+                s.data.assign(reinterpret_cast<const char*>(r.data()) + kSoundHeadBytes, r.size() - kSoundHeadBytes);
+                const SoundModel empty;
+                if (!always && s.data.empty() && s.rate == empty.rate && s.format_tag == 1 && s.channels == 1 &&
+                    s.bits == empty.bits)
+                    return "";
+                const std::string wav = wav_bytes(s);
+                SoundModel back;
+                std::string why;
+                const bool exact = parse_wav(wav, back, why) && back.rate == s.rate && back.format_tag == s.format_tag &&
+                                   back.channels == s.channels && back.bits == s.bits && back.data == s.data;
+                text = exact ? add_file(file_name(chunk, i, ".wav"), wav) : raw_file(chunk, i);
+                break;
+            }
+            case kChunkMusic: {
+                if (!always && r.size() == 4) return "";
+                text = add_file(file_name(chunk, i, ".mid"), std::string(reinterpret_cast<const char*>(r.data()) + 4, r.size() - 4));
+                break;
+            }
+        }
+        return text;
+    }
+
+    std::string sprite_text(uint32_t i, bool always) {
+        auto r = img_.record(kChunkSprite, i);
+        SpriteModel s;
+        s.phases = load_u32(r.data());
+        s.directions = load_u32(r.data() + 4);
+        s.rest_phases = load_u32(r.data() + 8);
+        s.width = load_u16(r.data() + 12);
+        s.height = load_u16(r.data() + 14);
+        s.delay = load_u32(r.data() + 16);
+        s.level = load_u32(r.data() + 20);
+        s.step = load_f64(r.data() + 24);
+        const uint64_t total = uint64_t{s.phases} * s.directions;
+        if (total == 0 || total > 65536 || s.width == 0 || s.height == 0) return raw_file(kChunkSprite, i);
+        std::vector<IndexedImage> pictures;
+        for (uint32_t k = 0; k < total; ++k) {
+            auto p = img_.sprite_picture(i, k).subspan(4);
+            IndexedImage image;
+            if (!exact_pixels(p, s.width, s.height, image)) return raw_file(kChunkSprite, i);
+            pictures.push_back(std::move(image));
+        }
+        const bool plain = total == 1 && s.rest_phases == 1 && s.delay == 55 && s.level == 1000 && same_bits(s.step, 8.0) &&
+                           s.width == 32 && s.height == 32;
+        if (plain && !always && pictures[0].pixels == std::vector<uint8_t>(1024, 0)) return "";
+        // One file: the phases across, the directions down (direction 0 on top).
+        IndexedImage grid{s.width * s.phases, uint32_t{s.height} * s.directions, {}};
+        if (uint64_t{grid.width} * grid.height > (uint64_t{1} << 26)) return raw_file(kChunkSprite, i);
+        grid.pixels.assign(size_t{grid.width} * grid.height, 0);
+        for (uint32_t d = 0; d < s.directions; ++d)
+            for (uint32_t p = 0; p < s.phases; ++p) {
+                const IndexedImage& pic = pictures[size_t{d} * s.phases + p];
+                const uint32_t bottom = grid.height - (d + 1) * s.height;
+                for (uint32_t y = 0; y < s.height; ++y)
+                    std::memcpy(&grid.pixels[(size_t{bottom} + y) * grid.width + size_t{p} * s.width],
+                                &pic.pixels[size_t{y} * s.width], s.width);
+            }
+        std::string bytes = indexed_png_bytes(grid);
+        IndexedImage back;
+        std::string why;
+        if (bytes.empty() || !parse_image_bytes(bytes, back, why) || back.pixels != grid.pixels)
+            return raw_file(kChunkSprite, i);
+        std::string text = add_file(file_name(kChunkSprite, i, ".png"), bytes);
+        if (s.phases != 1) text += " phases=" + std::to_string(s.phases);
+        if (s.directions != 1) text += " directions=" + std::to_string(s.directions);
+        if (s.rest_phases != 1) text += " rest=" + std::to_string(s.rest_phases);
+        if (s.delay != 55) text += " delay=" + std::to_string(s.delay);
+        if (s.level != 1000) text += " level=" + std::to_string(s.level);
+        if (!same_bits(s.step, 8.0)) {
+            const std::string step = number_text(s.step);
+            if (step[0] == '@' || step == "nan" || step.find("inf") != std::string::npos) return raw_file(kChunkSprite, i);
+            text += " step=" + step;
+        }
+        return text;
+    }
+
+    // ---- declarations ------------------------------------------------------------
+
+    std::string name_label(int t, uint32_t i) const {
+        return t == kTreeGlobal ? global_label_[i] : local_label_[i];
+    }
+
+    void decl_node(int t, int i, int depth) {
+        const TNode& n = nodes_[t][static_cast<size_t>(i)];
+        const TreeItem& it = n.item;
+        Expect e;
+        std::string head;
+        const bool element = it.table == kTableImport || (it.table != kTableGlobal && it.table != kTableLocal);
+        if (element) head = element_head(it, e, false);
+        else head = raw_ref(it, e);
+        if ((it.flags & ~3) == kExcludedA) {
+            head = "!" + head;
+            e.flags = kExcludedA;
+        }
+        std::string line = head;
+        const std::string label = element ? name_label(t, static_cast<uint32_t>(i)) : "";
+        // The name: a label alone stands for its own text.
+        if (!label.empty()) line += " " + label;
+        auto as_text = text_label(it.name);
+        if (!label.empty() && as_text && *as_text == label && inline_ok(kChunkText, it.name)) {
+            record(kChunkText, it.name);
+            e.name = it.name;
+        } else if (inline_ok(kChunkText, it.name)) {
+            record(kChunkText, it.name);
+            line += " " + text_value(static_cast<uint32_t>(it.name));
+            e.name = it.name;
+        } else if (!label.empty()) {
+            e.name.reset();  // {name=N}: else the label would become the name
+        }
+        // The data.
+        const bool known = element && it.table == kTableImport && find_element(it.function_id);
+        const int chunk = element && find_element(it.function_id)
+                              ? declared_data_chunk(it.function_id, static_cast<TreeChunk>(t))
+                              : -1;
+        if (chunk >= 0) e.chunk = chunk;
+        if (chunk >= 0) {
+            if (it.function_id == element::kFunction && t == kTreeGlobal) {
+                auto d = define_by_label_.find(label);
+                if (d != define_by_label_.end()) e.data = d->second;
+                else e.data.reset();
+            } else if (known && it.data_chunk == chunk && inline_ok(chunk, it.data_index) &&
+                       (it.function_id != element::kListSize || list_size_inline(n, t))) {
+                record(chunk, it.data_index);
+                file_stem_ = label;
+                std::string value = it.function_id == element::kListSize ? list_size_literal(n, t)
+                                                                        : value_text(chunk, it.data_index, false);
+                file_stem_.clear();
+                if (!value.empty()) line += " = " + value;
+                e.data = it.data_index;
+            } else {
+                e.data.reset();
+            }
+        }
+        bool index_attr = false;
+        const std::string a = attrs(t, n, e, index_attr);
+        if (!a.empty()) line += " " + a;
+        emit(depth, line);
+        const bool digits_inline = it.function_id == element::kListSize && it.table == kTableImport &&
+                                   it.data_chunk == kChunkReal && inline_ok(kChunkReal, it.data_index) &&
+                                   list_size_inline(n, t);
+        if (digits_inline) return;
+        for (int c : n.children) decl_node(t, c, depth + 1);
+    }
+
+    // A num-like item whose children are plain digit items: their text.
+    std::optional<std::string> digit_text(const TNode& n, int t) const {
+        if (n.children.empty()) return std::nullopt;
+        std::string s;
+        for (int c : n.children) {
+            const TNode& d = nodes_[t][static_cast<size_t>(c)];
+            const TreeItem& it = d.item;
+            if (!d.children.empty() || !is_digit_id(it.function_id) || it.table != kTableImport || (it.flags & ~3) != 0 ||
+                (it.flags & 3) != d.derived_links || it.data_chunk != -1 || it.data_index != -1 || it.icon != -1 ||
+                it.name != -1)
+                return std::nullopt;
+            auto imp = import_index_.find(std::string(element_name(it.function_id)));
+            if (imp == import_index_.end() || imp->second != it.index) return std::nullopt;
+            s.push_back(digit_char(it.function_id));
+        }
+        // It must read back as one number literal.
+        std::vector<SourceError> errors;
+        SourceOutline o = parse_outline(s, errors);
+        if (!errors.empty() || o.lines.size() != 1 || o.lines[0]->tokens.size() != 1 ||
+            o.lines[0]->tokens[0].kind != TokenKind::kNumber || o.lines[0]->tokens[0].text != s)
+            return std::nullopt;
+        return s;
+    }
+
+    bool list_size_inline(const TNode& n, int t) const {
+        if (n.item.data_index < 0 || static_cast<uint32_t>(n.item.data_index) >= count_of(kChunkReal)) return false;
+        auto s = digit_text(n, t);
+        if (!s) return false;
+        return same_bits(std::strtod(s->c_str(), nullptr), img_.real(static_cast<uint32_t>(n.item.data_index)));
+    }
+
+    std::string list_size_literal(const TNode& n, int t) const { return *digit_text(n, t); }
+
+    void define_line(int r) {
+        const TNode& n = nodes_[kTreeLocal][static_cast<size_t>(r)];
+        const TreeItem& it = n.item;
+        Expect e;
+        e.id = element::kFunction;
+        auto imp = import_index_.find("function");
+        if (it.table == kTableImport && imp != import_index_.end()) e.index = imp->second;
+        std::string line = "define " + define_label_[r];
+        if (inline_ok(kChunkText, it.name)) {
+            record(kChunkText, it.name);
+            line += " " + text_value(static_cast<uint32_t>(it.name));
+            e.name = it.name;
+        }
+        auto body = define_body_.find(r);
+        if (body != define_body_.end()) {
+            e.chunk = kChunkProgram;
+            e.data = body->second;
+        } else {
+            e.chunk = -1;
+            e.data = -1;
+            if (it.data_index != -1 || it.data_chunk != -1) {
+                // {data=...} keeps the chunk at 4 unless given.
+                e.chunk = kChunkProgram;
+                e.data.reset();
+            }
+        }
+        bool index_attr = false;
+        const std::string a = attrs(kTreeLocal, n, e, index_attr);
+        if (!a.empty()) line += " " + a;
+        emit(0, line);
+        for (int c : n.children) decl_node(kTreeLocal, c, 1);
+        if (body != define_body_.end()) body_line(body->second, 1, r);
+    }
+
+    // ---- bodies --------------------------------------------------------------
+
+    struct Ctx {
+        int define = -1;        // the define whose locals the names see
+        int callee = -1;        // for arguments: the callee's define
+        std::optional<std::string> parent_import;  // for parameter elements
+    };
+
+    void body_line(int b, int depth, int define) {
+        const TNode& n = nodes_[kTreeProgram][static_cast<size_t>(b)];
+        Expect e;
+        e.id = element::kFunction;
+        auto imp = import_index_.find("function");
+        if (n.item.table == kTableImport && imp != import_index_.end()) e.index = imp->second;
+        in_body_ = 1;
+        bool index_attr = false;
+        std::string line = "body";
+        const std::string a = attrs(kTreeProgram, n, e, index_attr);
+        if (!a.empty()) line += " " + a;
+        emit(depth, line);
+        Ctx ctx;
+        ctx.define = define;
+        ctx.parent_import = (n.item.table == kTableImport && !index_attr) ? std::optional<std::string>("function")
+                                                                           : std::nullopt;
+        for (int c : n.children) command(c, depth + 1, ctx);
+        in_body_ = 0;
+    }
+
+    // What the builder's resolution gives a name: (table, index) or an element.
+    struct Target {
+        int32_t table = -1;  // 3 local, 2 global, 0 element, -1 none
+        int32_t index = -1;  // item index or function ID
+    };
+
+    Target resolve(const std::string& name, const Ctx& ctx, bool bound) const {
+        if (bound && ctx.callee >= 0) {
+            auto s = define_scope_.find(ctx.callee);
+            if (s != define_scope_.end()) {
+                auto it = s->second.find(name);
+                if (it != s->second.end()) return {kTableLocal, it->second};
+            }
+        }
+        if (bound && ctx.parent_import) {
+            if (const ElementRow* row = find_element(*ctx.parent_import + "_" + name)) return {kTableImport, row->id};
+        }
+        if (ctx.define >= 0) {
+            auto s = define_scope_.find(ctx.define);
+            if (s != define_scope_.end()) {
+                auto it = s->second.find(name);
+                if (it != s->second.end()) return {kTableLocal, it->second};
+            }
+        }
+        auto g = global_scope_.find(name);
+        if (g != global_scope_.end()) return {kTableGlobal, g->second};
+        if (const ElementRow* row = find_element(name)) return {kTableImport, row->id};
+        return {};
+    }
+
+    // The callee of a call item: the define that its global function names.
+    int callee_of(const TreeItem& it) const {
+        if (it.table != kTableGlobal || it.index < 0 || static_cast<size_t>(it.index) >= nodes_[kTreeGlobal].size())
+            return -1;
+        const TreeItem& g = nodes_[kTreeGlobal][static_cast<size_t>(it.index)].item;
+        if (g.table != kTableImport || g.function_id != element::kFunction) return -1;
+        if (!top_level_define(g.data_index)) return -1;
+        return g.data_index;
+    }
+
+    // The head of a body item, with the words it implies; `bound` for the
+    // left side of `=` and for name=value.
+    std::string body_head(const TNode& n, const Ctx& ctx, bool bound, bool atom, Expect& e) const {
+        const TreeItem& it = n.item;
+        if (it.table == kTableGlobal || it.table == kTableLocal) {
+            const auto& labels = it.table == kTableGlobal ? global_label_ : local_label_;
+            Expect r;
+            std::string raw = raw_ref(it, r);
+            e = r;
+            if (it.index >= 0 && static_cast<size_t>(it.index) < labels.size() && !labels[static_cast<size_t>(it.index)].empty()) {
+                const std::string& l = labels[static_cast<size_t>(it.index)];
+                Target t = resolve(l, ctx, bound);
+                if (t.table == it.table && t.index == it.index) return l;
+            }
+            return raw;
+        }
+        std::string head = element_head(it, e, atom);
+        if (it.table == kTableImport && find_element(it.function_id) && head[0] != '`' && head[0] != '%' &&
+            !is_operator_symbol(head)) {
+            Target t = resolve(head, ctx, bound);
+            if (t.table != kTableImport || t.index != it.function_id) head = "`" + head + "`";
+        }
+        return head;
+    }
+
+    bool plain_words(const TNode& n, const Expect& e) const {
+        const TreeItem& it = n.item;
+        return (it.flags & ~3) == e.flags && (it.flags & 3) == n.derived_links && it.table == e.table && e.index &&
+               it.index == *e.index && it.data_chunk == e.chunk && it.data_index == e.data && it.icon == e.icon &&
+               it.name == e.name && it.function_id == e.id;
+    }
+
+    // A body item written in one piece (no attributes anywhere inside), or nothing.
+    // Records its constants only when `commit`.
+    std::optional<std::string> inline_expr(int i, const Ctx& ctx, bool commit, int budget = 0) {
+        if (budget > 64) return std::nullopt;
+        const TNode& n = nodes_[kTreeProgram][static_cast<size_t>(i)];
+        const TreeItem& it = n.item;
+        const bool excluded = (it.flags & ~3) == kExcludedA;
+        const std::string bang = excluded ? "!" : "";
+        Expect e;
+        if (excluded) e.flags = kExcludedA;
+        // Literals.
+        if (it.table == kTableImport && it.function_id == element::kNum) {
+            Expect h;
+            element_head(it, h, true);
+            e.id = h.id;
+            e.index = h.index;
+            auto s = digit_text(n, kTreeProgram);
+            if (s && plain_words(n, e)) return bang + *s;
+            if (!n.children.empty()) return std::nullopt;
+        }
+        if (it.table == kTableImport && it.function_id == element::kTextConst && n.children.empty()) {
+            Expect h;
+            element_head(it, h, true);
+            e.id = h.id;
+            e.index = h.index;
+            e.name = it.name;
+            if (inline_ok(kChunkText, it.name) && plain_words(n, e)) {
+                if (commit) record(kChunkText, it.name);
+                return bang + text_value(static_cast<uint32_t>(it.name));
+            }
+            return std::nullopt;
+        }
+        Expect h;
+        const std::string head = body_head(n, ctx, false, true, h);
+        h.flags = e.flags;
+        if (!plain_words(n, h)) return std::nullopt;
+        if (n.children.empty()) return bang + head;
+        Ctx inner = child_ctx(n, ctx);
+        std::vector<std::string> parts;
+        size_t length = 0;
+        for (int c : n.children) {
+            auto part = argument(c, inner, false, budget + 1);
+            if (!part) return std::nullopt;
+            length += part->size() + 1;
+            if (length > kInlineLimit) return std::nullopt;
+            parts.push_back(*part);
+        }
+        const ElementRow* row = it.table == kTableImport ? find_element(it.function_id) : nullptr;
+        const std::string name = row ? std::string(row->name) : "";
+        const bool op = row && (is_operator_symbol(name) || is_infix_word(name)) &&
+                        (head == name || head == "`" + name + "`");
+        std::string s = "(";
+        if (op && parts.size() >= 2) {
+            for (size_t k = 0; k < parts.size(); ++k) s += (k ? " " + name + " " : "") + parts[k];
+        } else {
+            std::string shown = head;
+            if (op && is_operator_symbol(name)) shown = name;  // (- x)
+            else if (op) return std::nullopt;  // (and x): a word alone is not an operator
+            s += shown;
+            for (const auto& p : parts) s += " " + p;
+        }
+        s = bang + s + ")";
+        if (s.size() > kInlineLimit) return std::nullopt;
+        if (commit) {
+            // Record the constants in the order the builder takes them.
+            inline_expr_commit(i, ctx);
+        }
+        return s;
+    }
+
+    void inline_expr_commit(int i, const Ctx& ctx) {
+        const TNode& n = nodes_[kTreeProgram][static_cast<size_t>(i)];
+        if (n.item.table == kTableImport && n.item.function_id == element::kTextConst && n.children.empty()) {
+            record(kChunkText, n.item.name);
+            return;
+        }
+        if (n.item.table == kTableImport && n.item.function_id == element::kNum) return;
+        Ctx inner = child_ctx(n, ctx);
+        for (int c : n.children) inline_expr_commit(c, inner);
+    }
+
+    // A child in argument position: an operand, or name=value for a parameter.
+    std::optional<std::string> argument(int c, const Ctx& ctx, bool commit, int budget) {
+        const TNode& n = nodes_[kTreeProgram][static_cast<size_t>(c)];
+        if (n.children.size() == 1 && (n.item.flags & ~3) == 0) {
+            Expect e;
+            const std::string bound = bound_name(n, ctx, e);
+            if (!bound.empty() && plain_words(n, e)) {
+                auto value = inline_expr(n.children[0], child_ctx(n, ctx), commit, budget + 1);
+                if (value) return bound + "=" + *value;
+            }
+        }
+        // A bare name must not be taken as a parameter of the callee.
+        auto s = inline_expr(c, ctx, commit, budget);
+        return s;
+    }
+
+    // The short name that `name=value` / `name = value` resolves to this item.
+    std::string bound_name(const TNode& n, const Ctx& ctx, Expect& e) const {
+        const TreeItem& it = n.item;
+        if (it.table == kTableGlobal || it.table == kTableLocal) {
+            Expect r;
+            raw_ref(it, r);
+            e = r;
+            const auto& labels = it.table == kTableGlobal ? global_label_ : local_label_;
+            if (it.index < 0 || static_cast<size_t>(it.index) >= labels.size()) return "";
+            const std::string& l = labels[static_cast<size_t>(it.index)];
+            if (l.empty()) return "";
+            Target t = resolve(l, ctx, true);
+            return t.table == it.table && t.index == it.index ? l : "";
+        }
+        if (it.table != kTableImport) return "";
+        const ElementRow* row = find_element(it.function_id);
+        if (!row) return "";
+        element_head(it, e, false);
+        const std::string name(row->name);
+        if (ctx.parent_import && name.rfind(*ctx.parent_import + "_", 0) == 0) {
+            const std::string short_name = name.substr(ctx.parent_import->size() + 1);
+            Target t = resolve(short_name, ctx, true);
+            if (is_identifier(short_name) && t.table == kTableImport && t.index == it.function_id) return short_name;
+        }
+        return "";
+    }
+
+    Ctx child_ctx(const TNode& n, const Ctx& ctx) const {
+        Ctx inner;
+        inner.define = ctx.define;
+        inner.callee = callee_of(n.item);
+        const ElementRow* row = n.item.table == kTableImport ? find_element(n.item.function_id) : nullptr;
+        Expect e;
+        if (row) {
+            element_head(n.item, e, false);
+            if (e.index && *e.index == n.item.index) inner.parent_import = std::string(row->name);
+        }
+        return inner;
+    }
+
+    bool is_operator_item(const TreeItem& it) const {
+        if (it.table != kTableImport) return false;
+        const std::string name(element_name(it.function_id));
+        return !name.empty() && (is_operator_symbol(name) || is_infix_word(name));
+    }
+
+    bool holds_commands(const TreeItem& it) const {
+        if (it.table != kTableImport) return false;
+        static const std::set<std::string> holders = {"then", "else", "while_body", "default", "case_on",
+                                                      "function", "group", "iparam", "oparam"};
+        return holders.count(std::string(element_name(it.function_id))) > 0;
+    }
+
+    // A child that holds commands or a parameter, or assigns: written on lines
+    // of its own.
+    bool structural_child(const TNode& parent, const TNode& c) const {
+        if (c.children.empty()) return false;
+        if (c.item.table == kTableGlobal || c.item.table == kTableLocal) return callee_of(parent.item) < 0;
+        if (c.item.table != kTableImport) return false;
+        const std::string name(element_name(c.item.function_id));
+        static const std::set<std::string> parts = {"then", "else", "while_body", "default", "case_on",
+                                                    "case_equ", "case_expr", "iparam", "oparam"};
+        if (parts.count(name)) return true;
+        const std::string parent_name = parent.item.table == kTableImport ? std::string(element_name(parent.item.function_id)) : "";
+        return !parent_name.empty() && name.rfind(parent_name + "_", 0) == 0;
+    }
+
+    void command(int i, int depth, const Ctx& ctx) {
+        const TNode& n = nodes_[kTreeProgram][static_cast<size_t>(i)];
+        const TreeItem& it = n.item;
+        Ctx inner = child_ctx(n, ctx);
+        const bool group = it.table == kTableImport && is_group_or_comment(it);
+        // name = value, then the other children.
+        if (!n.children.empty() && (it.flags & ~3) == 0 && !group) {
+            Expect e;
+            const std::string target = bound_name(n, ctx, e);
+            const bool variable = it.table == kTableGlobal || it.table == kTableLocal;
+            if (!target.empty() && plain_words(n, e) && (variable || n.children.size() == 1)) {
+                if (auto value = inline_expr(n.children[0], inner, false)) {
+                    inline_expr(n.children[0], inner, true);
+                    std::string v = *value;
+                    const TNode& c = nodes_[kTreeProgram][static_cast<size_t>(n.children[0])];
+                    if (v[0] == '(' && !(is_operator_item(c.item) && std::string(element_name(c.item.function_id)) == "="))
+                        v = v.substr(1, v.size() - 2);
+                    emit(depth, target + " = " + v);
+                    for (size_t k = 1; k < n.children.size(); ++k) command(n.children[k], depth + 1, inner);
+                    return;
+                }
+            }
+        }
+        if (!group) {
+            if (auto s = inline_expr(i, ctx, false)) {
+                std::string line = *s;
+                bool one_line = false;
+                if (line[0] != '(' && line[0] != '!') {
+                    one_line = true;  // a name or a literal
+                    if (line[0] == '`' && is_operator_symbol(line.substr(1, line.size() - 2)))
+                        line = line.substr(1, line.size() - 2);
+                } else if (line[0] == '(' && is_operator_item(it) && n.children.size() >= 2) {
+                    // a + b; (a = b) keeps its parentheses, or it would assign.
+                    if (std::string(element_name(it.function_id)) != "=") line = line.substr(1, line.size() - 2);
+                    one_line = true;
+                } else if (line[0] == '(' && !is_operator_item(it) && !holds_commands(it)) {
+                    bool plain_children = true;
+                    for (int c : n.children) plain_children &= !structural_child(n, nodes_[kTreeProgram][static_cast<size_t>(c)]);
+                    if (plain_children) {
+                        line = line.substr(1, line.size() - 2);
+                        one_line = true;
+                    }
+                }
+                if (one_line) {
+                    inline_expr(i, ctx, true);
+                    emit(depth, line);
+                    return;
+                }
+            }
+        }
+        // The head alone, its attributes, the children below.
+        Expect e;
+        std::string head;
+        if (group) {
+            head = std::string(element_name(it.function_id));
+            Expect h;
+            element_head(it, h, false);
+            e = h;
+            if (inline_ok(kChunkText, it.name)) {
+                record(kChunkText, it.name);
+                head += " " + text_value(static_cast<uint32_t>(it.name));
+                e.name = it.name;
+            }
+        } else {
+            head = body_head(n, ctx, false, false, e);
+            if (is_literal_head(n)) head = std::string(element_name(it.function_id));
+        }
+        if ((it.flags & ~3) == kExcludedA) {
+            head = "!" + head;
+            e.flags = kExcludedA;
+        }
+        bool index_attr = false;
+        const std::string a = attrs(kTreeProgram, n, e, index_attr);
+        if (!a.empty()) head += " " + a;
+        if (index_attr) inner.parent_import.reset();
+        emit(depth, head);
+        for (int c : n.children) command(c, depth + 1, inner);
+    }
+
+    static bool is_group_or_comment(const TreeItem& it) {
+        return it.function_id == element::kGroup || it.function_id == element::kComment;
+    }
+
+    // num and text_const written by name (not as literals).
+    bool is_literal_head(const TNode& n) const {
+        return n.item.table == kTableImport &&
+               (n.item.function_id == element::kNum || n.item.function_id == element::kTextConst);
+    }
+
+    const ProgramImage& img_;
+    std::array<std::vector<TNode>, 3> nodes_;
+    std::array<std::vector<int>, 3> roots_;
+    std::vector<std::vector<std::string>> texts_;
+    std::vector<std::string> global_label_, local_label_;
+    std::map<std::string, int> global_scope_;
+    std::map<int, std::map<std::string, int>> define_scope_;
+    std::map<int, std::string> define_label_;
+    std::map<std::string, int> define_by_label_;
+    std::map<int, int> define_body_;  // define -> claimed body
+    std::map<int, int> claimed_;      // body -> define
+    bool explicit_imports_ = false;
+    std::map<std::string, int32_t> import_index_;
+    std::array<bool, kChunkCount> pool_{};
+    std::array<std::array<std::vector<uint32_t>, kChunkCount>, 2> seq_;
+    int in_body_ = 0;
+    std::string out_;
+    std::vector<std::pair<std::string, std::string>> files_;
+    std::set<std::string> used_files_;
+    std::string file_stem_;
+    std::string media_error_;
+};
+
+}  // namespace
+
+DumpResult dump_image(const ProgramImage& image) {
+    Dumper d(image);
+    return d.run();
+}
+
+}  // namespace kv

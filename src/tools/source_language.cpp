@@ -1,0 +1,127 @@
+#include "tools/source_language.h"
+
+#include <charconv>
+
+#include "interp/core/catalogue.h"
+#include "runtime/process/language.h"
+
+namespace kv {
+
+namespace {
+
+struct Tag {
+    uint32_t id;
+    const char* tag;
+};
+constexpr Tag kTags[] = {
+    {2, "bg"},  {5, "cs"},  {6, "da"},  {7, "de"},  {8, "el"},  {9, "en"},  {10, "es"}, {11, "fi"},
+    {12, "fr"}, {14, "hu"}, {15, "is"}, {16, "it"}, {19, "nl"}, {20, "no"}, {21, "pl"}, {22, "pt"},
+    {24, "ro"}, {25, "ru"}, {26, "hr"}, {27, "sk"}, {28, "sq"}, {29, "sv"}, {31, "tr"},
+};
+
+}  // namespace
+
+std::string language_tag(uint32_t language_id) {
+    for (const Tag& t : kTags)
+        if (t.id == language_id) return t.tag;
+    return "lang" + std::to_string(language_id);
+}
+
+std::optional<uint32_t> parse_language_tag(std::string_view tag) {
+    for (const Tag& t : kTags)
+        if (tag == t.tag) return t.id;
+    if (tag.substr(0, 4) == "lang" && tag.size() > 4 && tag.size() <= 14) {
+        uint64_t id = 0;
+        auto [end, ec] = std::from_chars(tag.data() + 4, tag.data() + tag.size(), id);
+        if (ec == std::errc() && end == tag.data() + tag.size() && id <= UINT32_MAX)
+            return static_cast<uint32_t>(id);
+    }
+    return std::nullopt;
+}
+
+uint32_t default_code_page(uint32_t language_id) {
+    const int row = find_language(language_id);
+    return row >= 0 ? language_row(row).code_page : 1252;
+}
+
+int declared_data_chunk(int32_t id, TreeChunk tree) {
+    switch (id) {
+        case element::kReal:
+        case element::kListSize:
+        case element::kListIndex:
+        case element::kListAuto:
+        case element::kReturnCode:
+            return kChunkReal;
+        case element::kLogic:
+            return kChunkBool;
+        case element::kText:
+        case element::kCommandLine:
+            return kChunkText;
+        case element::kPicture:
+            return kChunkPicture;
+        case element::kBackground:
+            return kChunkBackground;
+        case element::kMap:
+            return kChunkMap;
+        case element::kSprite:
+            return kChunkSprite;
+        case element::kSound:
+            return kChunkSound;
+        case element::kMusic:
+            return kChunkMusic;
+        case element::kFunction:
+            return tree == kTreeGlobal ? kChunkLocal : -1;
+        default:
+            return -1;
+    }
+}
+
+bool is_infix_word(std::string_view word) {
+    return word == "and" || word == "or" || word == "xor" || word == "mod" || word == "power";
+}
+
+bool is_top_keyword(std::string_view word) {
+    for (const char* k : {"languages", "scrambled", "imports", "chunk", "header", "palette", "pool",
+                          "define", "body"})
+        if (word == k) return true;
+    return false;
+}
+
+const char* media_extension(int chunk) {
+    switch (chunk) {
+        case kChunkPicture:
+        case kChunkBackground:
+        case kChunkSprite:
+            return ".png";
+        case kChunkSound:
+            return ".wav";
+        case kChunkMusic:
+            return ".mid";
+        default:
+            return ".bin";
+    }
+}
+
+const char* pool_name(int chunk) {
+    switch (chunk) {
+        case kChunkReal: return "real";
+        case kChunkText: return "text";
+        case kChunkBool: return "logic";
+        case kChunkPicture: return "picture";
+        case kChunkMap: return "map";
+        case kChunkBackground: return "background";
+        case kChunkSprite: return "sprite";
+        case kChunkSound: return "sound";
+        case kChunkMusic: return "music";
+        default: return "";
+    }
+}
+
+int pool_chunk(std::string_view name) {
+    for (int c : {kChunkReal, kChunkText, kChunkBool, kChunkPicture, kChunkMap, kChunkBackground,
+                  kChunkSprite, kChunkSound, kChunkMusic})
+        if (name == pool_name(c)) return c;
+    return -1;
+}
+
+}  // namespace kv
