@@ -7,6 +7,7 @@
 // down. Failures never stop the program: they raise the sticky error flag.
 //
 // Names and texts are byte strings in the current code page.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,11 +52,17 @@ class FileState {
     void set_write_name(std::string_view name);
     const std::string& write_name() const { return write_name_; }
 
-    // Negative offsets become 0.
+    // Negative offsets become 0; offsets beyond 2^62 (more than any file
+    // system holds) become 2^62, so that moving on never overflows.
+    static constexpr int64_t kLargestOffset = int64_t{1} << 62;
     int64_t read_offset() const { return read_offset_; }
-    void set_read_offset(int64_t offset) { read_offset_ = offset < 0 ? 0 : offset; }
+    void set_read_offset(int64_t offset) {
+        read_offset_ = std::clamp<int64_t>(offset, 0, kLargestOffset);
+    }
     int64_t write_offset() const { return write_offset_; }
-    void set_write_offset(int64_t offset) { write_offset_ = offset < 0 ? 0 : offset; }
+    void set_write_offset(int64_t offset) {
+        write_offset_ = std::clamp<int64_t>(offset, 0, kLargestOffset);
+    }
 
     bool error() const { return error_; }
     void set_error(bool error) { error_ = error; }

@@ -107,7 +107,7 @@ class FileSystem {
     virtual bool set_current_directory(const std::string& name) = 0;
     // Letter case ignored.
     virtual bool drive_present(char letter) = 0;
-    // The drive that holds the current directory.
+    // The disk (mounted file system) that holds the current directory.
     virtual std::optional<DiskInfo> current_disk() = 0;
     virtual bool set_current_disk_label(const std::string& label) = 0;
 

@@ -479,10 +479,9 @@ bool LinuxFileSystem::drive_present(char letter) {
 }
 
 std::optional<DiskInfo> LinuxFileSystem::current_disk() {
-    std::string cwd = working_directory();
-    std::string root = cwd;
-    if (char letter = drives_.drive_of(cwd)) drives_.root(letter, root);
-    if (root.empty()) root = "/";
+    // The file system that holds the current directory: with C: at "/", a
+    // program in /home or /tmp asks about the disk its files are on.
+    std::string root = working_directory();
     struct statfs fs;
     if (statfs(root.c_str(), &fs) != 0) return std::nullopt;
     DiskInfo disk;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <time.h>
 
@@ -205,6 +206,14 @@ TEST_F(FileOperations, CurrentDirectoryAndDiskAreTheDrivesView) {
     EXPECT_LE(type, 6);
     set_file_disk_label(state, "GAMES");
     EXPECT_TRUE(state.error());
+}
+
+TEST_F(FileOperations, ARamDiskReadsAsOne) {
+    struct statfs fs;
+    if (statfs("/dev/shm", &fs) != 0 || fs.f_type != 0x01021994)
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    test::CurrentDirectory here("/dev/shm");
+    EXPECT_EQ(file_disk_type(state), 6);
 }
 
 }  // namespace
