@@ -9,6 +9,7 @@
 
 #include "library/date_time.h"
 #include "platform/linux_files.h"
+#include "runtime/process/language.h"
 #include "support/temp_tree.h"
 
 namespace kv {
@@ -206,6 +207,17 @@ TEST_F(FileOperations, CurrentDirectoryAndDiskAreTheDrivesView) {
     EXPECT_LE(type, 6);
     set_file_disk_label(state, "GAMES");
     EXPECT_TRUE(state.error());
+}
+
+TEST_F(FileOperations, NamesAreBytesOfTheCurrentCodePage) {
+    set_current_language(find_language(5));  // Czech: code page 1250
+    tree.write("Žluťoučký kůň.txt", "horse\r\n");
+    // "ŽLUŤOUČKÝ KŮŇ.TXT" in code page 1250: upper case, as a program may write it.
+    state.set_read_name(tree.root() + "\\\x8eLU\x8dOU\xc8K\xdd K\xd9\xd2.TXT");
+    EXPECT_EQ(state.read_textcr(), "horse");
+    EXPECT_EQ(file_list(state, tree.root() + "\\*.txt"), "\x8elu\x9do\x75\xe8k\xfd k\xf9\xf2.txt\r\n");
+    EXPECT_FALSE(state.error());
+    set_current_language(kEnglishIndex);
 }
 
 TEST_F(FileOperations, ARamDiskReadsAsOne) {
