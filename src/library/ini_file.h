@@ -1,6 +1,6 @@
 #pragma once
 // INI files, read and written the way the profile-string calls of the
-// original system do: "[section]" lines, "key=value" lines, ';' comments;
+// Windows does: "[section]" lines, "key=value" lines, ';' comments;
 // section and key names match without regard to letter case (ASCII), blanks
 // around names and values do not count, and a value in a matching pair of
 // quotes loses them. Lines are written with CR LF; everything the file held

@@ -152,7 +152,7 @@ std::vector<std::string> split_command_line(const std::string& line) {
 std::string find_program(const std::string& word) {
     if (word.empty()) return {};
     std::string found = find_exactly(word);
-    // Programs written for the original system name their helpers "x.exe".
+    // Programs written for Windows name their helpers "x.exe".
     if (found.empty() && ends_with_exe(word)) found = find_exactly(word.substr(0, word.size() - 4));
     return found;
 }

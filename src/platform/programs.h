@@ -1,6 +1,6 @@
 #pragma once
 // Starting other programs. A command line is split into words the way
-// programs of the original system split theirs; the first word names the
+// Windows programs split theirs; the first word names the
 // program, which is looked for as a file (Windows-style names allowed), then
 // in the current directory and along PATH. Nothing else is added to the
 // command line, and no shell sees it unless the caller asks for one.

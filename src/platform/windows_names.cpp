@@ -154,7 +154,7 @@ ResolvedName resolve_windows_name(std::string_view name, const DriveMap& drives,
     }
     std::vector<std::string> parts = split_components(base.substr(root.size()));
     for (std::string& part : split_components(rest)) {
-        // As on the original system, a component's trailing dots and blanks
+        // As on Windows, a component's trailing dots and blanks
         // do not count: "notes." is "notes", "..." is ".".
         if (part != "." && part != "..") {
             while (!part.empty() && (part.back() == '.' || part.back() == ' '))
