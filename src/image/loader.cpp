@@ -52,7 +52,8 @@ ProgramTree tree;
 // --- constants and media --------------------------------------------------------
 
 void load_numbers(const ProgramImage& image) {
-    for (uint32_t i = 0; i < image.count(kChunkReal); ++i) number_table().append(image.real(i));
+    for (uint32_t i = 0; i < image.count(kChunkReal); ++i)
+        number_table().append(image.real(i));
 }
 
 void load_logic(const ProgramImage& image) {
@@ -87,7 +88,8 @@ void load_maps(const ProgramImage& image) {
     }
     if (map_table().count() == 0) {
         Map map = new_map(15, 10);
-        for (int32_t k = 0; k < 150; ++k) map->cells[k].picture = picture_at(0);
+        for (int32_t k = 0; k < 150; ++k)
+            map->cells[k].picture = picture_at(0);
         map_table().append(std::move(map));
     }
 }
@@ -95,9 +97,9 @@ void load_maps(const ProgramImage& image) {
 void load_backgrounds(const ProgramImage& image) {
     for (uint32_t i = 0; i < image.count(kChunkBackground); ++i) {
         auto record = image.record(kChunkBackground, i);
-        background_table().append(image_background(static_cast<int32_t>(load_u32(record.data()) & 0xffff),
-                                                   static_cast<int32_t>(load_u32(record.data() + 4) & 0xffff),
-                                                   record.data() + 8));
+        background_table().append(image_background(
+            static_cast<int32_t>(load_u32(record.data()) & 0xffff),
+            static_cast<int32_t>(load_u32(record.data() + 4) & 0xffff), record.data() + 8));
     }
 }
 
@@ -106,8 +108,9 @@ void load_sprites(const ProgramImage& image) {
         const uint8_t* head = image.record(kChunkSprite, i).data();
         const uint32_t phases = load_u32(head), directions = load_u32(head + 4);
         const int32_t width = load_u16(head + 12), height = load_u16(head + 14);
-        SpriteLooks looks = new_sprite_looks(static_cast<int32_t>(std::min<uint32_t>(phases, INT32_MAX)),
-                                             static_cast<int32_t>(std::min<uint32_t>(directions, INT32_MAX)));
+        SpriteLooks looks =
+            new_sprite_looks(static_cast<int32_t>(std::min<uint32_t>(phases, INT32_MAX)),
+                             static_cast<int32_t>(std::min<uint32_t>(directions, INT32_MAX)));
         looks->rest_phases =
             std::clamp(static_cast<int32_t>(std::min<uint32_t>(load_u32(head + 8), INT32_MAX)), 1,
                        looks->phases);
@@ -117,12 +120,14 @@ void load_sprites(const ProgramImage& image) {
         const uint64_t stored = std::min<uint64_t>(uint64_t{phases} * directions,
                                                    uint64_t(looks->phases) * looks->directions);
         for (uint64_t k = 0; k < stored; ++k)
-            looks->pictures[k] = image_background(width, height, image.sprite_picture(i, static_cast<uint32_t>(k)).data());
+            looks->pictures[k] = image_background(
+                width, height, image.sprite_picture(i, static_cast<uint32_t>(k)).data());
         SpriteObject& object = sprite_table().append();
         object.looks = std::move(looks);
     }
     // The two figures, sprites 0 and 1, always exist.
-    while (sprite_table().count() < 2) sprite_table().append();
+    while (sprite_table().count() < 2)
+        sprite_table().append();
 }
 
 void load_sounds(const ProgramImage& image) {
@@ -146,7 +151,8 @@ void load_sounds(const ProgramImage& image) {
 void load_music(const ProgramImage& image) {
     for (uint32_t i = 0; i < image.count(kChunkMusic); ++i) {
         auto record = image.record(kChunkMusic, i);
-        music_table().append(image_music(static_cast<int32_t>(record.size() - 4), record.data() + 4));
+        music_table().append(
+            image_music(static_cast<int32_t>(record.size() - 4), record.data() + 4));
     }
 }
 
@@ -156,7 +162,8 @@ void read_chunk(const ProgramImage& image, int n, TreeChunk& chunk) {
     chunk.items.clear();
     chunk.info.clear();
     chunk.items.reserve(image.count(n));
-    for (uint32_t i = 0; i < image.count(n); ++i) chunk.items.push_back(image.tree_item(n, i));
+    for (uint32_t i = 0; i < image.count(n); ++i)
+        chunk.items.push_back(image.tree_item(n, i));
 }
 
 int32_t element_count(const ItemInfo& info) {
@@ -172,29 +179,43 @@ int32_t append_copies_of(Table& table, int32_t first, int32_t n) {
     if (table.contains(first))
         table.append_copies(first, n);
     else
-        for (int32_t c = 0; c < n; ++c) table.append();
+        for (int32_t c = 0; c < n; ++c)
+            table.append();
     return at;
 }
 
 int32_t append_list_copies(int32_t id, int32_t first, int32_t n) {
     switch (id) {
-        case kIdReal: return append_copies_of(number_table(), first, n);
-        case kIdLogic: return append_copies_of(logic_table(), first, n);
-        case kIdText: return append_copies_of(text_table(), first, n);
-        case kIdPicture: return append_copies_of(picture_table(), first, n);
-        case kIdMap: return append_copies_of(map_table(), first, n);
-        case kIdBackground: return append_copies_of(background_table(), first, n);
-        case kIdSprite: return append_copies_of(sprite_table(), first, n);
-        case kIdSound: return append_copies_of(sound_table(), first, n);
-        default: return append_copies_of(music_table(), first, n);
+        case kIdReal:
+            return append_copies_of(number_table(), first, n);
+        case kIdLogic:
+            return append_copies_of(logic_table(), first, n);
+        case kIdText:
+            return append_copies_of(text_table(), first, n);
+        case kIdPicture:
+            return append_copies_of(picture_table(), first, n);
+        case kIdMap:
+            return append_copies_of(map_table(), first, n);
+        case kIdBackground:
+            return append_copies_of(background_table(), first, n);
+        case kIdSprite:
+            return append_copies_of(sprite_table(), first, n);
+        case kIdSound:
+            return append_copies_of(sound_table(), first, n);
+        default:
+            return append_copies_of(music_table(), first, n);
     }
 }
 
 }  // namespace
 
-ProgramTree& program_tree() { return tree; }
+ProgramTree& program_tree() {
+    return tree;
+}
 
-int32_t language_block(int row) { return blocks_by_row[row]; }
+int32_t language_block(int row) {
+    return blocks_by_row[row];
+}
 
 bool is_value_type(int32_t id) {
     switch (id) {
@@ -206,8 +227,10 @@ bool is_value_type(int32_t id) {
         case kIdSprite:
         case kIdText:
         case kIdLogic:
-        case kIdBackground: return true;
-        default: return false;
+        case kIdBackground:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -262,13 +285,15 @@ void derive_structure(TreeChunk& chunk) {
         }
     }
     // A damaged tree may leave parents open at its end: they reach to it.
-    for (int32_t p : open) chunk.info[p].subtree_size = n - p;
+    for (int32_t p : open)
+        chunk.info[p].subtree_size = n - p;
 }
 
 void set_up_lists(TreeChunk& chunk, bool copy_values) {
     for (int32_t i = 0; i < chunk.count(); ++i) {
         const TreeItem& list_item = chunk.items[i];
-        if (list_item.function_id != kIdList || list_item.excluded() || chunk.info[i].list != -1) continue;
+        if (list_item.function_id != kIdList || list_item.excluded() || chunk.info[i].list != -1)
+            continue;
         const int32_t descriptor = list_table().count();
         ListDescriptor& made = list_table().append();
         chunk.info[i].list = descriptor;
@@ -290,10 +315,12 @@ void set_up_lists(TreeChunk& chunk, bool copy_values) {
             info.list = descriptor;
             const TreeItem& item = chunk.items[k];
             ListDescriptor& d = list_table()[descriptor];
-            const double value = number_table().contains(item.data_index) ? number_table()[item.data_index] : 0;
+            const double value =
+                number_table().contains(item.data_index) ? number_table()[item.data_index] : 0;
             if (item.function_id == kIdListIndex) {
                 double rounded = std::round(value);  // half away from zero
-                int64_t v = std::isfinite(rounded) ? static_cast<int64_t>(std::fmod(rounded, d.size)) : 0;
+                int64_t v =
+                    std::isfinite(rounded) ? static_cast<int64_t>(std::fmod(rounded, d.size)) : 0;
                 d.index = static_cast<int32_t>(v < 0 ? v + d.size : v);
             } else if (item.function_id == kIdListAuto) {
                 d.step = integer_operand(value);
@@ -324,7 +351,8 @@ void set_local_offsets(TreeChunk& chunk) {
         };
         std::vector<Open> open;
         for (int32_t i = top; i < end; ++i) {
-            while (!open.empty() && i >= open.back().end) open.pop_back();
+            while (!open.empty() && i >= open.back().end)
+                open.pop_back();
             const TreeItem& item = chunk.items[i];
             if (item.function_id == kIdList && !item.excluded())
                 open.push_back({i + chunk.info[i].subtree_size, chunk.info[i].list_number});
@@ -351,7 +379,8 @@ void pick_texts(const ProgramImage& image) {
     const CurrentLanguage& current = current_language();
     // The rows to try, in order: current, fallback, English, then every row.
     std::vector<int> order = {current.index, current.fallback_index, kEnglishIndex};
-    for (int row = 0; row < kLanguageCount; ++row) order.push_back(row);
+    for (int row = 0; row < kLanguageCount; ++row)
+        order.push_back(row);
     TextTable& texts = text_table();
     for (uint32_t i = 0; i < image.count(kChunkText); ++i) {
         std::span<const uint8_t> chosen;
@@ -366,7 +395,8 @@ void pick_texts(const ProgramImage& image) {
         }
         std::string bytes(chosen.begin(), chosen.end());
         if (image.scrambled())
-            for (char& c : bytes) c = static_cast<char>(unscramble(static_cast<uint8_t>(c)));
+            for (char& c : bytes)
+                c = static_cast<char>(unscramble(static_cast<uint8_t>(c)));
         TextHandle& handle = texts.append();
         handle.set_constant(bytes, static_cast<int32_t>(i));
     }

@@ -14,4 +14,8 @@ struct Host {
     Environment* environment = nullptr;
 };
 
+// The host of the running program (set by start-up; null before).
+Host* current_host();
+void set_current_host(Host* host);
+
 }  // namespace kv

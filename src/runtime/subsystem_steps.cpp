@@ -5,6 +5,7 @@
 #include "graphics/palette.h"
 #include "image/loader.h"
 #include "image/program_image.h"
+#include "interp/compiler.h"
 #include "library/file_state.h"
 
 namespace kv::steps {
@@ -20,7 +21,7 @@ bool load_program() {
     kv::load_program(running_image());
     return true;
 }
-void compile_program() {}             // interp: compiler (an empty array runs nothing)
+void compile_program() { kv::compile_program(); }
 bool create_main_window() { return true; }  // window: headless runs need none
 
 void prepare_run_tables() {}  // window elements, network, serial, sound, display, figures

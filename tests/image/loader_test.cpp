@@ -18,7 +18,7 @@ using test::Node;
 namespace {
 
 class LoaderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         unload_program();
         set_current_language(kEnglishIndex);
@@ -30,7 +30,8 @@ protected:
     // Loads an image made of these chunks (an empty set is a valid image).
     void load(const ChunkSet& chunks, bool scrambled = false) {
         block = assemble_image(chunks, scrambled);
-        ImageReadResult r = ProgramImage::read({reinterpret_cast<const uint8_t*>(block.data()), block.size()});
+        ImageReadResult r =
+            ProgramImage::read({reinterpret_cast<const uint8_t*>(block.data()), block.size()});
         ASSERT_TRUE(r.ok()) << r.error;
         image = std::move(r.image);
         load_program(image);
@@ -48,7 +49,9 @@ ChunkData text_chunk(const std::vector<std::pair<uint32_t, std::vector<std::stri
         put_u32(c.bytes, 1252);
         for (const std::string& t : texts) {
             put_u32(c.bytes, static_cast<uint32_t>(t.size()));
-            for (char ch : t) c.bytes += scrambled ? static_cast<char>(kScrambleKey - static_cast<uint8_t>(ch)) : ch;
+            for (char ch : t)
+                c.bytes +=
+                    scrambled ? static_cast<char>(kScrambleKey - static_cast<uint8_t>(ch)) : ch;
         }
         c.count = static_cast<uint32_t>(texts.size());
     }
@@ -72,7 +75,8 @@ TEST_F(LoaderTest, PicksEachTextInTheCurrentLanguageWithFallbacks) {
     EXPECT_EQ(t[1].view(), "dva");   // from the fallback language
     EXPECT_EQ(t[2].view(), "drei");  // neither Czech, Slovak nor English: the first row that has it
     EXPECT_EQ(t[3].view(), "");      // empty everywhere (the id 0 block is never used)
-    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(t[i].constant_number(), i);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(t[i].constant_number(), i);
 }
 
 TEST_F(LoaderTest, EnglishWhenTheImageLacksTheCurrentLanguage) {
@@ -119,10 +123,12 @@ TEST_F(LoaderTest, MediaRecordsPointIntoTheImage) {
 // step (numbers in REAL) and its variables.
 Node global_list(const std::string& size_digits, std::vector<Node> members) {
     Node size{255};
-    for (char c : size_digits) size.children.push_back(Node{c == '-' ? 10 : 17 + (c - '0')});
+    for (char c : size_digits)
+        size.children.push_back(Node{c == '-' ? 10 : 17 + (c - '0')});
     Node list{56};
     list.children.push_back(size);
-    for (Node& m : members) list.children.push_back(m);
+    for (Node& m : members)
+        list.children.push_back(m);
     return list;
 }
 
@@ -152,8 +158,8 @@ TEST_F(LoaderTest, ListSizesAndStartIndexes) {
         double index;
         int32_t want_size, want_index;
     } cases[] = {
-        {"5", -1, 5, 4}, {"5", 7, 5, 2}, {"5", 2.5, 5, 3}, {"0", 0, 1, 0},
-        {"-3", 0, 1, 0}, {"2000000", 0, 1048576, 0},
+        {"5", -1, 5, 4}, {"5", 7, 5, 2},  {"5", 2.5, 5, 3},
+        {"0", 0, 1, 0},  {"-3", 0, 1, 0}, {"2000000", 0, 1048576, 0},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -8,6 +8,7 @@
 #include "platform/quit_signals.h"
 #include "runtime/subsystem_steps.h"
 #include "support/temp_tree.h"
+#include "window/message_loop.h"
 
 namespace kv {
 namespace {
@@ -40,6 +41,19 @@ TEST(QuitSignals, AQuitWhileWritingKeepsEveryByte) {
     EXPECT_FALSE(files.error());
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         ::signal(signal, SIG_DFL);
+}
+
+TEST(FileIdleClose, TheTimerTickClosesIdleFiles) {
+    test::TempTree tree;
+    FileState& files = file_state();
+    files.set_write_name(tree.path("idle.dat"));
+    files.write_textcr("kept");
+    for (int tick = 1; tick < FileState::kIdleTicks; ++tick)
+        timer_tick();
+    EXPECT_EQ(tree.read("idle.dat"), "");
+    timer_tick();
+    EXPECT_EQ(tree.read("idle.dat"), "kept\r\n");
+    EXPECT_FALSE(files.write_file_open());
 }
 
 }  // namespace

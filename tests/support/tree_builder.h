@@ -27,7 +27,8 @@ inline void put_nodes(ChunkData& chunk, const std::vector<Node>& siblings) {
         const Node& n = siblings[i];
         int32_t flags = n.extra_flags | (n.children.empty() ? 0 : kHasChildren) |
                         (i + 1 < siblings.size() ? kHasNextSibling : 0);
-        put_tree_item(chunk.bytes, {flags, n.table, n.index, n.data_chunk, n.data_index, -1, n.name, n.id});
+        put_tree_item(chunk.bytes,
+                      {flags, n.table, n.index, n.data_chunk, n.data_index, -1, n.name, n.id});
         ++chunk.count;
         put_nodes(chunk, n.children);
     }

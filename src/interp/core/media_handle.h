@@ -21,7 +21,7 @@ constexpr int32_t kImageMark = 0x40000000;
 
 template <class R>
 class MediaHandle {
-public:
+  public:
     MediaHandle() noexcept : r_(R::empty()) { ++r_->count; }
     // Takes over a record that already counts this handle (a fresh record
     // with count 1, or an image record whose count was raised).
@@ -62,7 +62,7 @@ public:
         return r_;
     }
 
-private:
+  private:
     MediaHandle(R* record, int) : r_(record) {}
     void release() {
         if (--r_->count == 0) R::destroy(r_);

@@ -88,6 +88,12 @@ bool HeadlessMessages::next(Message& out, bool wait) {
     return true;
 }
 
+bool HeadlessMessages::timer_pending() {
+    for (const Message& m : pending_)
+        if (m.kind == MessageKind::timer) return true;
+    return period_us_ && clock_.now_us() >= next_tick_us_;
+}
+
 void HeadlessMessages::post_quit() {
     pending_.push_back({MessageKind::quit, 0, 0});
 }

@@ -1,0 +1,12 @@
+#include "library/library_elements.h"
+
+namespace kv {
+
+void register_library_elements() {
+    register_text_elements();
+    register_number_elements();
+    register_logic_elements();
+    register_system_elements();
+}
+
+}  // namespace kv

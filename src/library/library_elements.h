@@ -1,0 +1,13 @@
+#pragma once
+// Registers the compile forms of the library's elements: texts, numbers,
+// logic, files, date, time and system.
+namespace kv {
+
+void register_library_elements();
+
+void register_text_elements();
+void register_number_elements();
+void register_logic_elements();
+void register_system_elements();
+
+}  // namespace kv
