@@ -7,6 +7,8 @@ void register_library_elements() {
     register_number_elements();
     register_logic_elements();
     register_system_elements();
+    register_file_elements();
+    register_service_elements();
 }
 
 }  // namespace kv
