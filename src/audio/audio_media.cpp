@@ -15,7 +15,6 @@ uint8_t* copy_bytes(const uint8_t* data, int32_t n) {
     return out;
 }
 
-
 }  // namespace
 
 SoundRecord* SoundRecord::empty() {
@@ -25,7 +24,7 @@ SoundRecord* SoundRecord::empty() {
 }
 
 void SoundRecord::destroy(SoundRecord* r) {
-    memory::free(r->data);
+    if (r->count != kImageMark) memory::free(r->data);
     memory::free(r);
 }
 
@@ -40,15 +39,16 @@ SoundRecord* SoundRecord::clone(const SoundRecord* r) {
 Sound new_sound(int32_t n) {
     n = std::max(n, 0);
     auto* r = static_cast<SoundRecord*>(memory::allocate(sizeof(SoundRecord)));
-    *r = {1, n, 22050, kWaveFormatPcm, 1, 16, 0,
-          static_cast<uint8_t*>(memory::allocate(static_cast<size_t>(n)))};
+    *r = {1, n,  22050, kWaveFormatPcm,
+          1, 16, 0,     static_cast<uint8_t*>(memory::allocate(static_cast<size_t>(n)))};
     return Sound::adopt(r);
 }
 
 Sound image_sound(int32_t size, int32_t rate, int32_t format, int32_t channels, int32_t bits,
                   int32_t header_size, const uint8_t* data) {
     auto* r = static_cast<SoundRecord*>(memory::allocate(sizeof(SoundRecord)));
-    *r = {kImageMark + 1, size, rate, format, channels, bits, header_size, const_cast<uint8_t*>(data)};
+    *r = {kImageMark + 1, size, rate,        format,
+          channels,       bits, header_size, const_cast<uint8_t*>(data)};
     return Sound::adopt(r);
 }
 
@@ -59,7 +59,7 @@ MusicRecord* MusicRecord::empty() {
 }
 
 void MusicRecord::destroy(MusicRecord* r) {
-    memory::free(r->data);
+    if (r->count != kImageMark) memory::free(r->data);
     memory::free(r);
 }
 

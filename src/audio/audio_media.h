@@ -14,11 +14,11 @@ constexpr int32_t kWaveFormatHeaderBytes = 18;  // before the format's extra byt
 
 struct SoundRecord {
     int32_t count;
-    int32_t size;      // bytes of data, the format header included
-    int32_t rate;      // samples per second per channel
-    int32_t format;    // wave format tag: 1 = PCM
-    int32_t channels;  // 1 or 2
-    int32_t bits;      // bits per sample
+    int32_t size;         // bytes of data, the format header included
+    int32_t rate;         // samples per second per channel
+    int32_t format;       // wave format tag: 1 = PCM
+    int32_t channels;     // 1 or 2
+    int32_t bits;         // bits per sample
     int32_t header_size;  // bytes of format header at the start of data; 0 for PCM
     uint8_t* data;
 

@@ -24,15 +24,17 @@ uint8_t* allocate_pixels(int64_t n) {
     return static_cast<uint8_t*>(memory::allocate(static_cast<size_t>(n)));
 }
 
-uint16_t side(int32_t n) { return static_cast<uint16_t>(std::clamp(n, 1, kMaxBackgroundSide)); }
+uint16_t side(int32_t n) {
+    return static_cast<uint16_t>(std::clamp(n, 1, kMaxBackgroundSide));
+}
 
 // Decodes a compressed block (u32 length, stream) into n fresh pixels; what
 // a damaged or short stream does not reach stays transparent.
 uint8_t* decode_block(const uint8_t* block, int32_t width, int32_t n) {
     uint8_t* out = allocate_pixels(n);
     std::memset(out, 0, static_cast<size_t>(n));
-    const uint32_t length = uint32_t{block[0]} | uint32_t{block[1]} << 8 | uint32_t{block[2]} << 16 |
-                            uint32_t{block[3]} << 24;
+    const uint32_t length = uint32_t{block[0]} | uint32_t{block[1]} << 8 |
+                            uint32_t{block[2]} << 16 | uint32_t{block[3]} << 24;
     std::span<const uint8_t> stream(block + 4, length);
     codec::decode(stream, {out, static_cast<size_t>(n)}, static_cast<size_t>(n),
                   static_cast<size_t>(width));
@@ -155,7 +157,8 @@ MapRecord* MapRecord::empty() {
 }
 
 void MapRecord::destroy(MapRecord* r) {
-    for (int64_t i = 0, n = int64_t{r->width} * r->height; i < n; ++i) r->cells[i].~MapCell();
+    for (int64_t i = 0, n = int64_t{r->width} * r->height; i < n; ++i)
+        r->cells[i].~MapCell();
     memory::free(r->cells);
     memory::free(r);
 }
@@ -169,7 +172,8 @@ MapRecord* MapRecord::clone(const MapRecord* r) {
 
 Map new_map(int32_t width, int32_t height) {
     MapRecord* r = allocate_map(width, height);
-    for (int64_t i = 0, n = int64_t{r->width} * r->height; i < n; ++i) new (r->cells + i) MapCell();
+    for (int64_t i = 0, n = int64_t{r->width} * r->height; i < n; ++i)
+        new (r->cells + i) MapCell();
     return Map::adopt(r);
 }
 
@@ -182,8 +186,10 @@ SpriteRecord* allocate_sprite(int32_t phases, int32_t directions) {
     directions = std::max(directions, 1);
     SpriteRecord* r = allocate_record<SpriteRecord>();
     const int64_t n = int64_t{phases} * directions;
-    *r = {1,           phases,      directions, 1, kUsualDelay, kUsualLevel, kUsualStep,
-          static_cast<Background*>(memory::allocate(sizeof(Background) * n))};
+    *r = {1,           phases,
+          directions,  1,
+          kUsualDelay, kUsualLevel,
+          kUsualStep,  static_cast<Background*>(memory::allocate(sizeof(Background) * n))};
     return r;
 }
 
@@ -196,7 +202,8 @@ SpriteRecord* SpriteRecord::empty() {
 }
 
 void SpriteRecord::destroy(SpriteRecord* r) {
-    for (int64_t i = 0, n = int64_t{r->phases} * r->directions; i < n; ++i) r->pictures[i].~Background();
+    for (int64_t i = 0, n = int64_t{r->phases} * r->directions; i < n; ++i)
+        r->pictures[i].~Background();
     memory::free(r->pictures);
     memory::free(r);
 }

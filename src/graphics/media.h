@@ -29,8 +29,8 @@ enum PixelState : int32_t {
 struct PictureRecord {
     int32_t count;
     int32_t state;
-    void* icon;    // cached system icon made from the tile, none at first
-    void* cursor;  // cached mouse cursor, none at first
+    void* icon;     // cached system icon made from the tile, none at first
+    void* cursor;   // cached mouse cursor, none at first
     uint8_t* data;  // 1024 pixels, or (state 4) the compressed block in the image
 
     static PictureRecord* empty();
@@ -41,7 +41,7 @@ struct PictureRecord {
 struct BackgroundRecord {
     int32_t count;
     int32_t state;
-    uint16_t width;   // pixels, 1 ... 32768
+    uint16_t width;  // pixels, 1 ... 32768
     uint16_t height;
     uint8_t* data;
 
@@ -75,9 +75,9 @@ struct SpriteRecord {
     int32_t phases;
     int32_t directions;
     int32_t rest_phases;
-    int32_t delay;  // milliseconds per animation step
-    int32_t level;  // drawing level
-    double step;    // steps per tile of movement; 0 moves at once
+    int32_t delay;         // milliseconds per animation step
+    int32_t level;         // drawing level
+    double step;           // steps per tile of movement; 0 moves at once
     Background* pictures;  // directions x phases, index = direction * phases + phase
 
     static SpriteRecord* empty();

@@ -25,6 +25,8 @@ class MessageQueue {
     // nothing is pending.
     virtual bool next(Message& out, bool wait) = 0;
     virtual void post_quit() = 0;
+    // True when a timer message is waiting, without taking it.
+    virtual bool timer_pending() = 0;
     // The main timer: one timer message per period, until stopped.
     virtual void start_timer(uint32_t period_ms) = 0;
     virtual void stop_timer() = 0;

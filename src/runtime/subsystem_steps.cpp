@@ -3,21 +3,30 @@
 #include "runtime/subsystem_steps.h"
 
 #include "graphics/palette.h"
+#include "image/loader.h"
+#include "image/program_image.h"
+#include "interp/compiler.h"
+#include "library/file_state.h"
 
 namespace kv::steps {
 
-void create_empty_media() {}     // graphics: media records
+// The shared empty records of every type are static, built on first use, and
+// the value tables start empty: nothing is left to create here.
+void create_empty_media() {}
 // Ends the process with 251 when the colour-table resource is missing or damaged.
 void build_colour_tables() { build_palette_tables(); }
 void build_factorial_table() {}  // library: numbers
 void build_shadow_table() { kv::build_shadow_table(); }
-bool load_program() { return true; }  // image: loader
-void compile_program() {}             // interp: compiler (an empty array runs nothing)
+bool load_program() {
+    kv::load_program(running_image());
+    return true;
+}
+void compile_program() { kv::compile_program(); }
 bool create_main_window() { return true; }  // window: headless runs need none
 
 void prepare_run_tables() {}  // window elements, network, serial, sound, display, figures
 
-void close_files() {}            // library: files
+void close_files() { file_state().shutdown(); }  // library: pending writes reach their files
 void stop_sound() {}             // audio: playback
 void stop_music() {}             // audio: music and CD
 void stop_network() {}           // devices: network sessions

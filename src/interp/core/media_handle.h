@@ -10,7 +10,8 @@
 //
 // Each record type R provides:
 //   static R* empty();            the shared empty record (count starts at 1)
-//   static void destroy(R*);      frees the record and what it owns
+//   static void destroy(R*);      frees the record and what it owns (a record
+//                                 at the image mark owns no data)
 //   static R* clone(const R*);    a private copy with count 1 (decoded first)
 #include <cstdint>
 #include <utility>
@@ -21,7 +22,7 @@ constexpr int32_t kImageMark = 0x40000000;
 
 template <class R>
 class MediaHandle {
-public:
+  public:
     MediaHandle() noexcept : r_(R::empty()) { ++r_->count; }
     // Takes over a record that already counts this handle (a fresh record
     // with count 1, or an image record whose count was raised).
@@ -62,10 +63,12 @@ public:
         return r_;
     }
 
-private:
+  private:
     MediaHandle(R* record, int) : r_(record) {}
+    // A record from the image that no handle holds any more is freed too
+    // (its data stay in the image: destroy() leaves data it does not own).
     void release() {
-        if (--r_->count == 0) R::destroy(r_);
+        if (--r_->count == 0 || r_->count == kImageMark) R::destroy(r_);
     }
     R* r_;
 };

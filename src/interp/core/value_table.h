@@ -19,7 +19,7 @@ namespace kv {
 
 template <class T, int32_t kFirstCapacity>
 class ValueTable {
-public:
+  public:
     ValueTable() = default;
     ValueTable(const ValueTable&) = delete;
     ValueTable& operator=(const ValueTable&) = delete;
@@ -34,10 +34,15 @@ public:
     T& from_end(int32_t offset) { return items_[count_ - offset]; }
     T* data() { return items_; }
 
-    // Appends a value; the capacity doubles when the table is full.
+    // Appends a value; the capacity doubles when the table is full. The
+    // arguments may refer to an entry of this table.
     template <class... Args>
     T& append(Args&&... args) {
-        if (count_ == capacity_) reserve(capacity_ ? capacity_ * 2 : kFirstCapacity);
+        if (count_ == capacity_) {
+            T value(static_cast<Args&&>(args)...);
+            reserve(capacity_ ? capacity_ * 2 : kFirstCapacity);
+            return *new (items_ + count_++) T(static_cast<T&&>(value));
+        }
         return *new (items_ + count_++) T(static_cast<Args&&>(args)...);
     }
     // Appends n copies of entry `index` (taken before the first append).
@@ -45,17 +50,20 @@ public:
         if (n < 1) return;
         if (count_ + n > capacity_) {
             int32_t wanted = capacity_ ? capacity_ : kFirstCapacity;
-            while (wanted < count_ + n) wanted *= 2;
+            while (wanted < count_ + n)
+                wanted *= 2;
             reserve(wanted);
         }
         // A copy of the value, not a reference into the table it grows.
         T value = items_[index];
-        for (int32_t i = 0; i < n; ++i) new (items_ + count_++) T(value);
+        for (int32_t i = 0; i < n; ++i)
+            new (items_ + count_++) T(value);
     }
     // Removes the last n entries, the last first; never below 0 entries.
     void remove_last(int32_t n) {
         if (n > count_) n = count_;
-        for (; n > 0; --n) items_[--count_].~T();
+        for (; n > 0; --n)
+            items_[--count_].~T();
     }
     void clear() {
         remove_last(count_);
@@ -64,7 +72,7 @@ public:
         capacity_ = 0;
     }
 
-private:
+  private:
     void reserve(int32_t capacity) {
         static_assert(std::is_trivially_copyable_v<T> || !std::is_polymorphic_v<T>,
                       "entries are moved bytewise");

@@ -47,6 +47,7 @@ class HeadlessMessages final : public MessageQueue {
     HeadlessMessages(HeadlessClock& clock, const HeadlessOptions& options);
     bool next(Message& out, bool wait) override;
     void post_quit() override;
+    bool timer_pending() override;
     void start_timer(uint32_t period_ms) override;
     void stop_timer() override;
 

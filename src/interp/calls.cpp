@@ -1,0 +1,215 @@
+#include "interp/calls.h"
+
+#include <array>
+
+#include "image/program_tree.h"
+#include "interp/compiler.h"
+#include "interp/value_types.h"
+#include "interp/variables.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t kIdList = 56;
+constexpr int32_t kIdOparam = 54;
+
+// Runs the frame behind the call item, then the body (within the depth
+// budget), and leaves the pointer behind the frame with the function's
+// exit and break interrupts cleared.
+inline void enter_and_run(int32_t body) {
+    RunState& r = run();
+    run_command();  // the parameter frame
+    const ExecItem* after_frame = r.pc;
+    if (--r.depth_budget >= 0) {
+        r.pc = r.items + body;
+        run_command();
+    }
+    ++r.depth_budget;
+    r.pc = after_frame;
+    r.interrupts &= ~static_cast<uint32_t>(kInterruptExit | kInterruptBreak);
+}
+
+void op_call() {
+    enter_and_run(self().data1);
+    run_command();  // the frame release
+}
+
+long double op_call_number() {
+    const ExecItem& call = self();
+    const int32_t out = call.data2;
+    enter_and_run(call.data1);
+    const double value = number_table().from_end(out);
+    run_command();
+    return value;
+}
+
+uint8_t op_call_logic() {
+    const ExecItem& call = self();
+    const int32_t out = call.data2;
+    enter_and_run(call.data1);
+    const uint8_t value = logic_table().from_end(out);
+    run_command();
+    return value;
+}
+
+template <class T>
+void op_call_value(typename T::Entry& result) {
+    const ExecItem& call = self();
+    const int32_t out = call.data2;
+    enter_and_run(call.data1);
+    result = T::table().from_end(out);
+    run_command();
+}
+
+// A call of a LOCAL definition: the body runs on the running function's frame.
+void op_call_without_frame() {
+    RunState& r = run();
+    const int32_t body = self().data1;
+    const ExecItem* after = r.pc;
+    if (--r.depth_budget >= 0) {
+        r.pc = r.items + body;
+        run_command();
+    }
+    ++r.depth_budget;
+    r.pc = after;
+    r.interrupts &= ~static_cast<uint32_t>(kInterruptExit | kInterruptBreak);
+}
+
+Callback call_callback(ResultType type) {
+    switch (type) {
+        case ResultType::kCommand:
+            return Callback(op_call);
+        case ResultType::kNumber:
+            return Callback(op_call_number);
+        case ResultType::kLogic:
+            return Callback(op_call_logic);
+        default:
+            return with_value_type(
+                type, [](auto t) { return Callback::of(&op_call_value<decltype(t)>); });
+    }
+}
+
+bool is_body(int32_t index) {
+    const TreeChunk& p = program_tree().program;
+    return p.contains(index) && p.info[index].parent == -1;
+}
+
+// The local offset of the output variable of type `type`, or -1.
+int32_t output_offset(int32_t def, ResultType type) {
+    const TreeChunk& l = program_tree().local;
+    const int32_t id = id_of_value_type(type);
+    for (int32_t c = l.first_child(def); c != -1; c = l.next_sibling(c, def)) {
+        if (l.items[c].function_id != kIdOparam) continue;
+        for (int32_t i = c; i < c + l.info[c].subtree_size; ++i)
+            if (l.items[i].function_id == id) return l.info[i].local_offset;
+        return -1;  // only the first oparam counts
+    }
+    return -1;
+}
+
+// The call item's first child that binds LOCAL item `local` and has children.
+int32_t argument_for(int32_t call_index, int32_t local) {
+    if (call_index < 0) return -1;
+    const TreeChunk& p = program_tree().program;
+    for (int32_t c = p.first_child(call_index); c != -1; c = p.next_sibling(c, call_index)) {
+        const TreeItem& item = p.items[c];
+        if (item.table == kTableLocal && item.index == local && p.first_child(c) != -1) return c;
+    }
+    return -1;
+}
+
+constexpr std::array<ResultType, 9> kReleaseOrder = {
+    ResultType::kNumber,  ResultType::kText,  ResultType::kLogic,
+    ResultType::kPicture, ResultType::kMap,   ResultType::kBackground,
+    ResultType::kSprite,  ResultType::kSound, ResultType::kMusic,
+};
+
+bool compile_frame_call(ResultType type, int32_t call_index, int32_t def) {
+    const TreeChunk& l = program_tree().local;
+    const TreeChunk& p = program_tree().program;
+    if (!l.contains(def) || l.items[def].data_chunk != kChunkProgram ||
+        !is_body(l.items[def].data_index))
+        return false;
+    int32_t out = -1;
+    if (type != ResultType::kCommand) {
+        out = output_offset(def, type);
+        if (out < 1) return false;
+    }
+    note_call_item(append(call_callback(type), l.items[def].data_index, out));
+
+    PendingCounts& pending = pending_counts();
+    std::array<int32_t, kResultTypeCount> pushed{};
+    int32_t lists = 0;
+    const int32_t frame = append(op_frame, 0);
+    int32_t members = 0;
+    for (int32_t i = def; i < def + l.info[def].subtree_size; ++i) {
+        const TreeItem& item = l.items[i];
+        const ItemInfo& info = l.info[i];
+        if (item.function_id == kIdList && !item.excluded()) {
+            append(op_push_list, info.list);
+            ++pending.lists;
+            ++lists;
+            ++members;
+            continue;
+        }
+        auto var_type = value_type_of_id(item.function_id);
+        if (!var_type || info.data_index < 0) continue;
+        const ResultType vt = *var_type;
+        const int32_t n = list_table().contains(info.list) ? list_table()[info.list].size : 1;
+        bool bound = false;
+        if (n == 1) {
+            const int32_t arg = argument_for(call_index, i);
+            if (arg != -1) {
+                const int32_t at = append(frame_push_argument(vt));
+                bound = compile_item(vt, p.first_child(arg));
+                if (!bound) truncate_exec(at);
+            }
+        }
+        if (!bound) append(frame_push_copies(vt), info.data_index, n);
+        pending.values[static_cast<int>(vt)] += n;
+        pushed[static_cast<int>(vt)] += n;
+        ++members;
+    }
+    exec_item(frame).data1 = members - 1;
+
+    const int32_t release = append(op_frame, 0);
+    members = 0;
+    for (ResultType vt : kReleaseOrder) {
+        const int32_t n = pushed[static_cast<int>(vt)];
+        if (n == 0) continue;
+        append(frame_pop(vt), n);
+        pending.values[static_cast<int>(vt)] -= n;
+        ++members;
+    }
+    if (lists) {
+        append(op_pop_lists, lists);
+        pending.lists -= lists;
+        ++members;
+    }
+    exec_item(release).data1 = members - 1;
+    return true;
+}
+
+}  // namespace
+
+bool compile_call(ResultType type, int32_t index, bool global, int32_t decl) {
+    const ProgramTree& tree = program_tree();
+    if (global) {
+        const TreeItem& g = tree.global.items[decl];
+        if (g.data_chunk != kChunkLocal) return false;
+        return compile_frame_call(type, index, g.data_index);
+    }
+    // A LOCAL definition called by reference: a command without a frame.
+    const TreeItem& d = tree.local.items[decl];
+    if (type != ResultType::kCommand || d.data_chunk != kChunkProgram || !is_body(d.data_index))
+        return false;
+    note_call_item(append(op_call_without_frame, d.data_index));
+    return true;
+}
+
+bool compile_main_call() {
+    return program_tree().local.count() > 0 && compile_frame_call(ResultType::kCommand, -1, 0);
+}
+
+}  // namespace kv

@@ -1,0 +1,287 @@
+#include "interp/compiler.h"
+
+#include <vector>
+
+#include "image/program_tree.h"
+#include "interp/calls.h"
+#include "interp/elements.h"
+#include "interp/value_types.h"
+#include "interp/variables.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t kIdGroup = 1;
+constexpr int32_t kIdFunction = 47;
+constexpr int32_t kIdListSize = 255;
+constexpr int32_t kIdListIndex = 256;
+constexpr int32_t kIdListAuto = 257;
+
+PendingCounts pending;
+std::vector<int32_t> call_items;
+int32_t depth = 0;
+
+const TreeChunk& program() {
+    return program_tree().program;
+}
+
+int32_t pending_of(ResultType type) {
+    return pending.values[static_cast<int>(type)];
+}
+
+// Calls f(child) for every operand child of `parent`: a group with children
+// is walked in its place, at any depth (with a stack of our own, so that no
+// depth of groups can exhaust the machine's stack).
+template <class F>
+void for_each_operand(int32_t parent, F&& f) {
+    const TreeChunk& p = program();
+    struct Walk {
+        int32_t parent, child;
+    };
+    std::vector<Walk> walks{{parent, p.first_child(parent)}};
+    while (!walks.empty()) {
+        Walk& w = walks.back();
+        if (w.child == -1) {
+            walks.pop_back();
+            continue;
+        }
+        const int32_t c = w.child;
+        w.child = p.next_sibling(c, w.parent);
+        if (p.items[c].function_id == kIdGroup && p.first_child(c) != -1)
+            walks.push_back({c, p.first_child(c)});
+        else
+            f(c);
+    }
+}
+
+// The operand list of pattern B behind an already appended header item.
+// Returns the number of operands that compiled.
+int32_t compile_operands(int32_t header, int32_t parent, ResultType type) {
+    std::vector<int32_t> heads;
+    for_each_operand(parent, [&](int32_t child) {
+        const int32_t at = exec_count();
+        if (compile_item(type, child)) heads.push_back(at);
+    });
+    for (int32_t head : heads)
+        set_skip(head, exec_count() - head);
+    exec_item(header).data1 = static_cast<int32_t>(heads.size()) - 1;
+    return static_cast<int32_t>(heads.size());
+}
+
+bool compile_list_form(int32_t index, const ElementForm& form) {
+    const int32_t header = append(form.callback, 0);
+    const int32_t n = compile_operands(header, index, form.operand);
+    if (n == 0) return false;
+    if (n == 1 && form.single_callback.any) exec_item(header).fn = form.single_callback;
+    return true;
+}
+
+// The first direct child with this ID that has children, from `from` on.
+int32_t find_parameter(int32_t index, int32_t id, int32_t from = -2) {
+    const TreeChunk& p = program();
+    for (int32_t c = from == -2 ? p.first_child(index) : from; c != -1;
+         c = p.next_sibling(c, index))
+        if (p.items[c].function_id == id && p.first_child(c) != -1) return c;
+    return -1;
+}
+
+void compile_parameter(int32_t index, const ParamSpec& param) {
+    const TreeChunk& p = program();
+    if (param.type == ResultType::kCommand) {  // a branch
+        const int32_t start = exec_count();
+        const int32_t branch = find_parameter(index, param.id);
+        if (branch == -1)
+            append(op_nothing, -1);
+        else
+            compile_command_list(branch);
+        set_skip(start, exec_count() - start);
+        return;
+    }
+    for (int32_t c = find_parameter(index, param.id); c != -1;
+         c = find_parameter(index, param.id, p.next_sibling(c, index)))
+        if (compile_item(param.type, p.first_child(c))) return;
+    append_default(param);
+}
+
+bool compile_form(int32_t index, const ElementForm& form) {
+    const TreeChunk& p = program();
+    switch (form.shape) {
+        case FormShape::leaf:
+            append(form.callback, form.data1, form.data2);
+            return true;
+        case FormShape::single: {
+            const int32_t child = p.first_child(index);
+            append(form.callback, form.data1, form.data2);
+            return child != -1 && compile_item(form.operand, child);
+        }
+        case FormShape::list:
+            return compile_list_form(index, form);
+        case FormShape::params:
+            append(form.callback, form.data1, form.data2);
+            for (const ParamSpec& param : form.params)
+                compile_parameter(index, param);
+            return true;
+        case FormShape::custom:
+            return form.compile && form.compile(index, form);
+    }
+    return false;
+}
+
+// --- references to declarations -------------------------------------------------
+
+struct Declaration {
+    bool global;
+    const TreeItem* item;
+    const ItemInfo* info;
+};
+
+bool compile_variable(ResultType type, ResultType var_type, const Declaration& d, int32_t index) {
+    const bool write = type == ResultType::kCommand;
+    if (!write && type != var_type) return false;
+    if (!d.info || d.info->data_index < 0 || d.info->data_index >= table_count(var_type))
+        return false;
+    Address address;
+    int32_t data1, data2 = -1;
+    if (d.global) {
+        address = d.info->list == -1 ? Address::global : Address::global_list;
+        data1 = d.info->data_index;
+        data2 = d.info->list;
+        if (address == Address::global_list && !list_table().contains(data2)) return false;
+    } else {
+        if (d.info->local_offset < 1) return false;
+        // Assignments never occur inside a call's frame: only reads add the pending counts.
+        address = d.info->list == -1 ? Address::local : Address::local_list;
+        data1 = d.info->local_offset + (write ? 0 : pending_of(var_type));
+        if (address == Address::local_list) {
+            if (d.info->list_number < 1) return false;
+            data2 = d.info->list_number + (write ? 0 : pending.lists);
+        }
+    }
+    if (!write) {
+        append(variable_read(var_type, address), data1, data2);
+        return true;
+    }
+    append(variable_write(var_type, address), data1, data2);
+    const int32_t child = program().first_child(index);
+    return child != -1 && compile_item(var_type, child);
+}
+
+// The descriptor a list element refers to: the global list's own, or, for a
+// local list, the distance from the list table's end.
+bool compile_list_element(ResultType type, const Declaration& d, int32_t index) {
+    if (!d.info || d.info->list < 0 || !list_table().contains(d.info->list)) return false;
+    const int32_t id = d.item->function_id;
+    if (id == kIdListSize) {
+        if (type != ResultType::kNumber) return false;
+        append_number(list_table()[d.info->list].size);
+        return true;
+    }
+    const bool local = !d.global;
+    if (local && d.info->list_number < 1) return false;
+    const int32_t where =
+        local ? d.info->list_number + (type == ResultType::kCommand ? 0 : pending.lists)
+              : d.info->list;
+    const bool is_index = id == kIdListIndex;
+    if (type == ResultType::kNumber) {
+        append(list_element_read(is_index, local), where);
+        return true;
+    }
+    if (type != ResultType::kCommand) return false;
+    append(list_element_write(is_index, local), where);
+    const int32_t child = program().first_child(index);
+    return child != -1 && compile_item(ResultType::kNumber, child);
+}
+
+bool compile_reference(ResultType type, int32_t index, const TreeItem& item) {
+    const ProgramTree& tree = program_tree();
+    const bool global = item.table == kTableGlobal;
+    const TreeChunk& chunk = global ? tree.global : tree.local;
+    if (!chunk.contains(item.index)) return false;
+    const Declaration d{global, &chunk.items[item.index], &chunk.info[item.index]};
+    const int32_t id = d.item->function_id;
+    if (id == kIdFunction) return compile_call(type, index, global, item.index);
+    if (auto var_type = value_type_of_id(id)) return compile_variable(type, *var_type, d, index);
+    if (id == kIdListSize || id == kIdListIndex || id == kIdListAuto)
+        return compile_list_element(type, d, index);
+    return false;
+}
+
+}  // namespace
+
+PendingCounts& pending_counts() {
+    return pending;
+}
+
+void note_call_item(int32_t exec_index) {
+    call_items.push_back(exec_index);
+}
+
+bool compile_item(ResultType type, int32_t index) {
+    const TreeChunk& p = program();
+    if (!p.contains(index)) return false;
+    const TreeItem& item = p.items[index];
+    if (item.excluded()) return false;
+    if (depth >= kMaxCompileDepth) return false;
+    const int32_t start = exec_count();
+    ++depth;
+    bool ok = false;
+    if (item.table == kTableGlobal || item.table == kTableLocal) {
+        ok = compile_reference(type, index, item);
+        // A reference to a declaration that is itself an element (for example
+        // the main function's `command_line`) compiles as that element.
+        if (!ok) {
+            truncate_exec(start);
+            const ElementRow* row = find_element(item.function_id);
+            const ElementForm* form = row ? row->form(type) : nullptr;
+            const ProgramTree& tree = program_tree();
+            const TreeChunk& chunk = item.table == kTableGlobal ? tree.global : tree.local;
+            if (form && chunk.contains(item.index) && !value_type_of_id(item.function_id) &&
+                item.function_id != kIdFunction)
+                ok = compile_form(index, *form);
+        }
+    } else if (item.table == kTableImport) {
+        const ElementRow* row = find_element(item.function_id);
+        const ElementForm* form = row ? row->form(type) : nullptr;
+        ok = form && compile_form(index, *form);
+    }
+    --depth;
+    if (!ok) truncate_exec(start);
+    return ok;
+}
+
+void compile_command_list(int32_t index) {
+    const int32_t header = append(op_sequence, 0);
+    const int32_t n = compile_operands(header, index, ResultType::kCommand);
+    if (n == 0) {
+        exec_item(header) = ExecItem{Callback(op_nothing), -1, -1, 0};
+    } else if (n == 1) {
+        exec_item(header).fn = Callback(op_single);
+        exec_item(header).data1 = 0;
+    }
+}
+
+void append_default(const ParamSpec& param) {
+    append_empty_value(param);
+}
+
+void compile_program() {
+    register_elements();
+    reset_exec();
+    call_items.clear();
+    pending = PendingCounts{};
+    ProgramTree& tree = program_tree();
+    TreeChunk& p = tree.program;
+    for (int32_t top = 0; top < p.count(); top += p.info[top].subtree_size) {
+        p.info[top].code_start = exec_count();
+        compile_command_list(top);
+    }
+    run().start_index = exec_count();
+    if (!compile_main_call()) run().start_index = 0;
+    for (int32_t c : call_items) {
+        ExecItem& call = exec_item(c);
+        call.data1 = p.info[call.data1].code_start;
+    }
+}
+
+}  // namespace kv

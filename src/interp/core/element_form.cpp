@@ -1,0 +1,10 @@
+#include "interp/core/element_form.h"
+
+namespace kv {
+
+CompileServices& compile_services() {
+    static CompileServices services;
+    return services;
+}
+
+}  // namespace kv

@@ -1,0 +1,65 @@
+#pragma once
+// How an element compiles as one result type: its shape (which operands it
+// takes and how they are found among the item's children) and its callback.
+// Each subsystem registers the forms of its own elements in the catalogue
+// (register_form); the compiler reads them and stays generic.
+//
+//   leaf     the callback alone, no operand (constants, queries)
+//   single   the first child as one operand of `operand` type
+//   list     every child as an operand of `operand` type (groups flattened,
+//            failed operands left out); data1 = operands - 1; with exactly one
+//            operand `single_callback` replaces the callback (when given)
+//   params   named parameters, in the order of `params`: a value parameter is
+//            the first child with that ID whose own first child compiles, else
+//            the default; a branch parameter is a command list
+//   custom   the element's own compile function
+//
+// The callback reads its operands in the order the shape appends them.
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+
+#include "interp/core/catalogue.h"
+#include "interp/core/exec.h"
+
+namespace kv {
+
+struct ParamSpec {
+    int32_t id;                  // function ID of the parameter element
+    ResultType type;             // kCommand: a branch (a command list)
+    double default_number = 0;   // the default of a number parameter
+    bool default_logic = false;  // the default of a logic parameter
+    // Text and media parameters default to the empty value.
+};
+
+enum class FormShape : uint8_t { leaf, single, list, params, custom };
+
+struct ElementForm {
+    FormShape shape = FormShape::leaf;
+    Callback callback;
+    ResultType operand = ResultType::kNumber;  // single, list
+    Callback single_callback;                  // list with one operand (optional)
+    std::span<const ParamSpec> params;         // params
+    int32_t data1 = 0;                         // leaf, single, params: the item's data
+    int32_t data2 = -1;
+    // custom: appends the complete code of PROGRAM item `index`; false when it
+    // appended nothing (the compiler drops what it appended on failure).
+    bool (*compile)(int32_t index, const ElementForm& form) = nullptr;
+};
+
+// --- what custom compile functions may use ----------------------------------------
+// The compiler provides these at start-up; a custom form calls them to compile
+// its operands.
+struct CompileServices {
+    // Compiles PROGRAM item `index` as `type`; false when it appended nothing.
+    bool (*compile)(ResultType type, int32_t index) = nullptr;
+    // Compiles the children of `index` as a command list (a nothing item when
+    // none compiles).
+    void (*command_list)(int32_t index) = nullptr;
+    // Appends the default of a parameter (a constant, or the empty value).
+    void (*default_value)(const ParamSpec& param) = nullptr;
+};
+
+CompileServices& compile_services();
+
+}  // namespace kv

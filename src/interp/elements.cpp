@@ -1,0 +1,195 @@
+#include "interp/elements.h"
+
+#include <cstring>
+
+#include "devices/console.h"
+#include "image/loader.h"
+#include "image/program_tree.h"
+#include "interp/compiler.h"
+#include "interp/flow.h"
+#include "interp/value_types.h"
+#include "interp/variables.h"
+#include "library/integer_operand.h"
+#include "library/library_elements.h"
+
+namespace kv {
+
+namespace {
+
+uint8_t op_true() {
+    return 1;
+}
+uint8_t op_false() {
+    return 0;
+}
+
+template <class T>
+void op_empty(typename T::Entry& out) {
+    if constexpr (T::type == ResultType::kNumber || T::type == ResultType::kLogic)
+        out = 0;
+    else if constexpr (T::type == ResultType::kText)
+        out.make_empty();
+    else if constexpr (T::type == ResultType::kSprite)
+        out.looks.set_empty();
+    else
+        out.set_empty();
+}
+
+// The descriptor of a list element's item: global lists name theirs, local
+// ones count from the list table's end.
+template <bool kLocal>
+ListDescriptor& descriptor() {
+    const int32_t d = self().data1;
+    return kLocal ? list_table().from_end(d) : list_table()[d];
+}
+
+template <bool kIndex, bool kLocal>
+long double op_list_read() {
+    const ListDescriptor& d = descriptor<kLocal>();
+    return kIndex ? d.index : d.step;
+}
+
+template <bool kIndex, bool kLocal>
+void op_list_write() {
+    const int32_t where = kLocal ? list_table().count() - self().data1 : self().data1;
+    const int64_t v = integer_operand(static_cast<double>(run_number()));
+    ListDescriptor& d = list_table()[where];
+    if (kIndex) {
+        d.index = wrap_index(v, d.size);
+    } else {
+        // The step keeps its sign: -size < step < size.
+        const int64_t magnitude = (v < 0 ? -v : v) % d.size;
+        d.step = static_cast<int32_t>(v < 0 ? -magnitude : magnitude);
+    }
+}
+
+// --- literals and constants -----------------------------------------------------------
+
+bool compile_num(int32_t index, const ElementForm&) {
+    append_number(literal_value(program_tree().program, index));
+    return true;
+}
+
+bool compile_text_const(int32_t index, const ElementForm&) {
+    const int32_t name = program_tree().program.items[index].name;
+    TextTable& texts = text_table();
+    if (!texts.contains(name)) return false;
+    // A handle of its own, so that a change of language exchanges it too.
+    const int32_t entry = texts.count();
+    texts.append(texts[name]);
+    append(variable_read(ResultType::kText, Address::global), entry);
+    return true;
+}
+
+ElementForm constant_form(double value) {
+    ElementForm f;
+    f.callback = Callback(op_number_constant);
+    static_assert(sizeof(double) == 2 * sizeof(int32_t));
+    int32_t words[2];
+    std::memcpy(words, &value, sizeof value);
+    f.data1 = words[0];
+    f.data2 = words[1];
+    return f;
+}
+
+ElementForm leaf(Callback callback) {
+    ElementForm f;
+    f.callback = callback;
+    return f;
+}
+
+ElementForm custom(bool (*compile)(int32_t, const ElementForm&)) {
+    ElementForm f;
+    f.shape = FormShape::custom;
+    f.compile = compile;
+    return f;
+}
+
+ElementForm with_params(Callback callback, std::span<const ParamSpec> params) {
+    ElementForm f;
+    f.shape = FormShape::params;
+    f.callback = callback;
+    f.params = params;
+    return f;
+}
+
+constexpr ParamSpec kIfParams[] = {
+    {3, ResultType::kLogic, 0, true}, {4, ResultType::kCommand}, {5, ResultType::kCommand}};
+constexpr ParamSpec kWhileParams[] = {{7, ResultType::kLogic, 0, false}, {8, ResultType::kCommand}};
+constexpr ParamSpec kRepeatParams[] = {{248, ResultType::kNumber, 0}, {8, ResultType::kCommand}};
+
+void register_interp_elements() {
+    static const ElementForm if_form = with_params(Callback(op_if), kIfParams);
+    static const ElementForm while_form = with_params(Callback(op_while), kWhileParams);
+    static const ElementForm repeat_form = with_params(Callback(op_repeat), kRepeatParams);
+    static const ElementForm break_form = leaf(Callback(op_break));
+    static const ElementForm exit_form = leaf(Callback(op_exit));
+    static const ElementForm case_form = custom(compile_case);
+    static const ElementForm wait_form = custom(compile_wait);
+    static const ElementForm num_form = custom(compile_num);
+    static const ElementForm text_const_form = custom(compile_text_const);
+    static const ElementForm true_form = leaf(Callback(op_true));
+    static const ElementForm false_form = leaf(Callback(op_false));
+    static const ElementForm zero_form = constant_form(0);
+    static const ElementForm digit_forms[10] = {
+        constant_form(0), constant_form(1), constant_form(2), constant_form(3), constant_form(4),
+        constant_form(5), constant_form(6), constant_form(7), constant_form(8), constant_form(9)};
+
+    register_form(2, ResultType::kCommand, &if_form);
+    register_form(6, ResultType::kCommand, &while_form);
+    register_form(247, ResultType::kCommand, &repeat_form);
+    register_form(9, ResultType::kCommand, &break_form);
+    register_form(73, ResultType::kCommand, &exit_form);
+    register_form(11, ResultType::kCommand, &case_form);
+    register_form(122, ResultType::kCommand, &wait_form);
+    register_form(16, ResultType::kNumber, &num_form);
+    for (int d = 0; d < 10; ++d)
+        register_form(17 + d, ResultType::kNumber, &digit_forms[d]);
+    register_form(113, ResultType::kNumber, &zero_form);
+    register_form(349, ResultType::kNumber, &zero_form);
+    register_form(64, ResultType::kText, &text_const_form);
+    register_form(65, ResultType::kLogic, &true_form);
+    register_form(66, ResultType::kLogic, &false_form);
+}
+
+}  // namespace
+
+void append_empty_value(const ParamSpec& param) {
+    switch (param.type) {
+        case ResultType::kNumber:
+            append_number(param.default_number);
+            break;
+        case ResultType::kLogic:
+            append(param.default_logic ? Callback(op_true) : Callback(op_false));
+            break;
+        case ResultType::kCommand:
+            append(op_nothing, -1);
+            break;
+        default:
+            append(with_value_type(param.type,
+                                   [](auto t) { return Callback::of(&op_empty<decltype(t)>); }));
+    }
+}
+
+Callback list_element_read(bool index, bool local) {
+    if (index)
+        return local ? Callback(op_list_read<true, true>) : Callback(op_list_read<true, false>);
+    return local ? Callback(op_list_read<false, true>) : Callback(op_list_read<false, false>);
+}
+
+Callback list_element_write(bool index, bool local) {
+    if (index)
+        return local ? Callback(op_list_write<true, true>) : Callback(op_list_write<true, false>);
+    return local ? Callback(op_list_write<false, true>) : Callback(op_list_write<false, false>);
+}
+
+void register_elements() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    register_interp_elements();
+    register_library_elements();
+    register_console_elements();
+}
+
+}  // namespace kv

@@ -1,0 +1,24 @@
+#pragma once
+// The elements that the interpreter owns (structures, literals, constants,
+// calls), and the registration of every subsystem's elements.
+#include <cstdint>
+
+#include "interp/core/catalogue.h"
+#include "interp/core/element_form.h"
+#include "interp/core/exec.h"
+
+namespace kv {
+
+// Registers every element's compile forms in the catalogue (once).
+void register_elements();
+
+// Appends the default value of a parameter of the given type.
+void append_empty_value(const ParamSpec& param);
+
+// `list_index` and `list_auto` of a list: the number read, and the command
+// that sets it (with a number operand). Local lists find their descriptor
+// from the list table's end.
+Callback list_element_read(bool index, bool local);
+Callback list_element_write(bool index, bool local);
+
+}  // namespace kv

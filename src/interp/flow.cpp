@@ -1,0 +1,236 @@
+#include "interp/flow.h"
+
+#include <cmath>
+#include <vector>
+
+#include "image/program_tree.h"
+#include "interp/compiler.h"
+#include "interp/value_types.h"
+#include "library/integer_operand.h"
+#include "platform/host.h"
+#include "window/message_loop.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t kIdCaseExpr = 12;
+constexpr int32_t kIdCaseOn = 13;
+constexpr int32_t kIdCaseEqu = 14;
+constexpr int32_t kIdDefault = 15;
+constexpr double kTicksPerSecond = 18.20648;
+
+constexpr uint32_t kLoopInterrupts = kInterruptBreak;
+
+// Leaves a loop after an interrupt: a break ends here, any other goes on.
+inline bool leave_loop() {
+    RunState& r = run();
+    if (!r.interrupts) return false;
+    r.interrupts &= ~kLoopInterrupts;
+    return true;
+}
+
+}  // namespace
+
+void op_if() {
+    if (run_logic()) {
+        run_command();
+        skip_operand();
+    } else {
+        skip_operand();
+        run_command();
+    }
+}
+
+void op_while() {
+    RunState& r = run();
+    const ExecItem* condition = r.pc;
+    for (;;) {
+        r.pc = condition;
+        if (!run_logic()) {
+            skip_operand();
+            return;
+        }
+        run_command();
+        if (leave_loop()) return;
+        loop_service();
+    }
+}
+
+void op_repeat() {
+    RunState& r = run();
+    // A count beyond the integer range (or a NaN) runs no round.
+    const int32_t count = integer_operand(static_cast<double>(run_number()));
+    const int64_t n = count == INT32_MIN ? 0 : std::llabs(int64_t{count});
+    const ExecItem* body = r.pc;
+    for (int64_t i = 0; i < n; ++i) {
+        r.pc = body;
+        run_command();
+        if (leave_loop()) return;
+        loop_service();
+    }
+    r.pc = body;
+    skip_operand();
+}
+
+void op_break() {
+    run().interrupts |= kInterruptBreak;
+}
+void op_exit() {
+    run().interrupts |= kInterruptExit;
+}
+
+void wait_ticks(int64_t n) {
+    for (;; --n) {
+        if (n < 1 && !program_paused()) return;
+        if (run().interrupts) return;
+        run_message_loop(true);
+    }
+}
+
+void op_wait() {
+    const double ticks = static_cast<double>(run_number() * kTicksPerSecond);
+    const int64_t n = integer_operand64(ticks);
+    if (n > 0) {
+        wait_ticks(n);
+        return;
+    }
+    run_message_loop(false);
+    // The redraw of the graphic area belongs to the display.
+    while (program_paused() && !run().interrupts)
+        wait_ticks(1);
+}
+
+void op_wait_tick() {
+    wait_ticks(1);
+}
+
+void loop_service() {
+    Host* host = current_host();
+    if (host && host->clock) host->clock->account_work(1);
+    int32_t& countdown = loop_message_countdown();
+    if (--countdown > 0) return;
+    countdown = kLoopMessageRounds;
+    if (host && host->messages && host->messages->timer_pending()) {
+        run_message_loop(false);
+        while (program_paused() && !run().interrupts)
+            wait_ticks(1);
+    }
+    // The redraw of a changed display belongs to the display.
+}
+
+bool compile_wait(int32_t index, const ElementForm&) {
+    const TreeChunk& p = program_tree().program;
+    const int32_t child = p.first_child(index);
+    const int32_t at = append(op_wait);
+    if (child != -1 && compile_item(ResultType::kNumber, child)) return true;
+    truncate_exec(at);
+    append(op_wait_tick);
+    return true;
+}
+
+// --- case ---------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+bool same_value(const typename T::Entry& a, const typename T::Entry& b) {
+    if constexpr (T::type == ResultType::kNumber)
+        return a == b || std::isnan(a) || std::isnan(b);
+    else if constexpr (T::type == ResultType::kLogic)
+        return a == b;
+    else if constexpr (T::type == ResultType::kText)
+        return a.view() == b.view();
+    else if constexpr (T::type == ResultType::kSprite)
+        return a.looks.same_record(b.looks);
+    else
+        return a.same_record(b);
+}
+
+template <class T>
+void op_case() {
+    RunState& r = run();
+    const int32_t values = self().data1;
+    const typename T::Entry tested = evaluate<T>();
+    for (int32_t i = 0; i < values; ++i) {
+        const ExecItem* value = r.pc;
+        if (same_value<T>(tested, evaluate<T>())) {
+            r.pc = value + value->skip;
+            break;
+        }
+    }
+    // The pointer stands at the chosen body (or the default body).
+    const ExecItem* body = r.pc;
+    run_command();
+    r.pc = body + body->skip;
+}
+
+constexpr ResultType kCaseTypes[] = {
+    ResultType::kNumber,     ResultType::kLogic,  ResultType::kPicture,
+    ResultType::kMap,        ResultType::kSprite, ResultType::kMusic,
+    ResultType::kBackground, ResultType::kSound,  ResultType::kText,
+};
+
+}  // namespace
+
+bool compile_case(int32_t index, const ElementForm&) {
+    const TreeChunk& p = program_tree().program;
+    const int32_t header = append(op_nothing, 0);
+    bool found = false;
+    ResultType type = ResultType::kNumber;
+    for (int32_t c = p.first_child(index); c != -1 && !found; c = p.next_sibling(c, index)) {
+        if (p.items[c].function_id != kIdCaseExpr || p.first_child(c) == -1) continue;
+        for (ResultType t : kCaseTypes) {
+            if (compile_item(t, p.first_child(c))) {
+                type = t;
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) return false;
+    exec_item(header).fn =
+        with_value_type(type, [](auto t) { return Callback(&op_case<decltype(t)>); });
+
+    struct Value {
+        int32_t at;
+        int32_t case_on;
+    };
+    std::vector<Value> values;
+    for (int32_t on = p.first_child(index); on != -1; on = p.next_sibling(on, index)) {
+        if (p.items[on].function_id != kIdCaseOn || p.first_child(on) == -1) continue;
+        for (int32_t e = p.first_child(on); e != -1; e = p.next_sibling(e, on)) {
+            if (p.items[e].function_id != kIdCaseEqu || p.first_child(e) == -1) continue;
+            const int32_t at = exec_count();
+            if (compile_item(type, p.first_child(e))) values.push_back({at, on});
+        }
+    }
+    exec_item(header).data1 = static_cast<int32_t>(values.size());
+
+    std::vector<int32_t> bodies;
+    bodies.push_back(exec_count());  // the default body
+    int32_t branch = -1;
+    for (int32_t c = p.first_child(index); c != -1; c = p.next_sibling(c, index))
+        if (p.items[c].function_id == kIdDefault && p.first_child(c) != -1) {
+            branch = c;
+            break;
+        }
+    if (branch == -1)
+        append(op_nothing, -1);
+    else
+        compile_command_list(branch);
+
+    for (int32_t on = p.first_child(index); on != -1; on = p.next_sibling(on, index)) {
+        if (p.items[on].function_id != kIdCaseOn || p.first_child(on) == -1) continue;
+        const int32_t body = exec_count();
+        bodies.push_back(body);
+        compile_command_list(on);
+        for (const Value& v : values)
+            if (v.case_on == on) set_skip(v.at, body - v.at);
+    }
+    for (int32_t body : bodies)
+        set_skip(body, exec_count() - body);
+    return true;
+}
+
+}  // namespace kv

@@ -1,0 +1,27 @@
+#pragma once
+// The structured commands: if, while, repeat, break, exit, case and wait,
+// and the loop service that keeps the program responsive while it loops.
+#include <cstdint>
+
+#include "interp/core/element_form.h"
+
+namespace kv {
+
+void op_if();
+void op_while();
+void op_repeat();
+void op_break();
+void op_exit();
+void op_wait();       // with a number operand: seconds
+void op_wait_tick();  // without: one tick
+
+bool compile_case(int32_t index, const ElementForm& form);
+bool compile_wait(int32_t index, const ElementForm& form);
+
+// After every round of a loop: counts the round as work done, and every 50
+// rounds lets waiting messages (a timer tick) through.
+void loop_service();
+// Waits for n timer ticks (longer while the program is paused).
+void wait_ticks(int64_t n);
+
+}  // namespace kv

@@ -1,0 +1,161 @@
+#include "interp/variables.h"
+
+namespace kv {
+
+int32_t wrap_index(int64_t v, int32_t size) {
+    if (size <= 0) return 0;
+    v %= size;
+    return static_cast<int32_t>(v < 0 ? v + size : v);
+}
+
+void apply_auto_step(int32_t descriptor) {
+    if (descriptor < 0) return;
+    ListDescriptor& d = list_table()[descriptor];
+    if (d.step != 0) d.index = wrap_index(int64_t{d.index} + d.step, d.size);
+}
+
+namespace {
+
+struct Where {
+    int32_t entry;
+    int32_t list;  // descriptor index, -1 outside lists
+};
+
+template <class T, Address A>
+Where locate(const ExecItem& item) {
+    if constexpr (A == Address::global) {
+        return {item.data1, -1};
+    } else if constexpr (A == Address::global_list) {
+        return {item.data1 + list_table()[item.data2].index, item.data2};
+    } else if constexpr (A == Address::local) {
+        return {T::table().count() - item.data1, -1};
+    } else {
+        const int32_t l = list_table().count() - item.data2;
+        return {T::table().count() - item.data1 + list_table()[l].index, l};
+    }
+}
+
+template <class T, Address A>
+auto read_scalar() {
+    const Where w = locate<T, A>(self());
+    const typename T::Entry value = T::table()[w.entry];
+    apply_auto_step(w.list);
+    if constexpr (T::type == ResultType::kNumber)
+        return static_cast<long double>(value);
+    else
+        return value;
+}
+
+template <class T, Address A>
+void read_value(typename T::Entry& out) {
+    const Where w = locate<T, A>(self());
+    out = T::table()[w.entry];
+    apply_auto_step(w.list);
+}
+
+template <class T, Address A>
+void write_value() {
+    const Where w = locate<T, A>(self());
+    const typename T::Entry value = evaluate<T>();
+    store<T>(T::table()[w.entry], value);
+    apply_auto_step(w.list);
+}
+
+template <class T>
+void push_copies() {
+    const ExecItem& item = self();
+    auto& table = T::table();
+    if (table.contains(item.data1))
+        table.append_copies(item.data1, item.data2);
+    else
+        for (int32_t i = 0; i < item.data2; ++i)
+            table.append();
+}
+
+template <class T>
+void push_argument() {
+    T::table().append(evaluate<T>());
+}
+
+template <class T>
+void pop_values() {
+    T::table().remove_last(self().data1);
+}
+
+template <class T, Address A>
+Callback read_callback() {
+    if constexpr (T::type == ResultType::kNumber || T::type == ResultType::kLogic)
+        return Callback(&read_scalar<T, A>);
+    else
+        return Callback::of(&read_value<T, A>);
+}
+
+template <class T>
+Callback read_for(Address a) {
+    switch (a) {
+        case Address::global:
+            return read_callback<T, Address::global>();
+        case Address::global_list:
+            return read_callback<T, Address::global_list>();
+        case Address::local:
+            return read_callback<T, Address::local>();
+        default:
+            return read_callback<T, Address::local_list>();
+    }
+}
+
+template <class T>
+Callback write_for(Address a) {
+    switch (a) {
+        case Address::global:
+            return Callback(&write_value<T, Address::global>);
+        case Address::global_list:
+            return Callback(&write_value<T, Address::global_list>);
+        case Address::local:
+            return Callback(&write_value<T, Address::local>);
+        default:
+            return Callback(&write_value<T, Address::local_list>);
+    }
+}
+
+}  // namespace
+
+Callback variable_read(ResultType type, Address address) {
+    return with_value_type(type, [address](auto t) { return read_for<decltype(t)>(address); });
+}
+
+Callback variable_write(ResultType type, Address address) {
+    return with_value_type(type, [address](auto t) { return write_for<decltype(t)>(address); });
+}
+
+Callback frame_push_copies(ResultType type) {
+    return with_value_type(type, [](auto t) { return Callback(&push_copies<decltype(t)>); });
+}
+
+Callback frame_push_argument(ResultType type) {
+    return with_value_type(type, [](auto t) { return Callback(&push_argument<decltype(t)>); });
+}
+
+Callback frame_pop(ResultType type) {
+    return with_value_type(type, [](auto t) { return Callback(&pop_values<decltype(t)>); });
+}
+
+void op_push_list() {
+    ListTable& lists = list_table();
+    const int32_t l = self().data1;
+    if (lists.contains(l))
+        lists.append(lists[l]);
+    else
+        lists.append();
+}
+
+void op_pop_lists() {
+    list_table().remove_last(self().data1);
+}
+
+void op_frame() {
+    for (int32_t n = self().data1; n >= 0; --n)
+        run_command();
+}
+
+}  // namespace kv

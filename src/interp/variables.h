@@ -1,0 +1,43 @@
+#pragma once
+// The items that read and write variables and list elements of every value
+// type, and the push and pop items with which calls build their frames.
+//
+//   address kind   data1   data2   entry used
+//   global         d       -       d
+//   global list    d       l       d + index of descriptor l
+//   local          o       -       count - o
+//   local list     o       n       count - o + index of descriptor (list count - n)
+//
+// A list element access moves the list's index by its auto step afterwards;
+// a write chooses its element before it evaluates the value.
+#include <cstdint>
+
+#include "interp/core/exec.h"
+#include "interp/core/values.h"
+#include "interp/value_types.h"
+
+namespace kv {
+
+enum class Address : uint8_t { global, global_list, local, local_list };
+
+Callback variable_read(ResultType type, Address address);
+Callback variable_write(ResultType type, Address address);
+
+// Frame items: push `data2` copies of entry `data1` (the empty value when it
+// is outside the table); push the value of the next operand; pop `data1`
+// entries.
+Callback frame_push_copies(ResultType type);
+Callback frame_push_argument(ResultType type);
+Callback frame_pop(ResultType type);
+void op_push_list();  // appends a copy of descriptor data1
+void op_pop_lists();  // removes data1 descriptors
+// A frame: its members run whatever the interrupt flags say, so that a frame
+// is always pushed and released whole.
+void op_frame();
+
+// Moves a list's index by its auto step (descriptor -1: no list).
+void apply_auto_step(int32_t descriptor);
+// Wraps v into 0 ... size - 1.
+int32_t wrap_index(int64_t v, int32_t size);
+
+}  // namespace kv

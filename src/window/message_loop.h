@@ -1,0 +1,25 @@
+#pragma once
+// The message loop, run from inside the interpreter whenever the program
+// waits or loops: it takes the host's messages, runs the timer tick and turns
+// the quit message into the end-of-program interrupt.
+#include <cstdint>
+
+namespace kv {
+
+// Waiting: runs one timer tick, then blocks until the next timer message (or
+// the quit message) and handles what is queued behind it. Not waiting:
+// handles the messages that are there and returns.
+void run_message_loop(bool waiting);
+
+// The countdown of loop rounds until a loop looks at the queue again; set to
+// 50 whenever the loop handles a timer message.
+int32_t& loop_message_countdown();
+constexpr int32_t kLoopMessageRounds = 50;
+
+// The Pause key holds the program: sprites stop and waits last until it ends.
+bool program_paused();
+
+// One tick of the main timer: the steps of every subsystem, in their order.
+void timer_tick();
+
+}  // namespace kv
