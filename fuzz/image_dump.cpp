@@ -25,9 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // standard header size and directory, nothing after the last chunk.
     const auto& last = read.image.chunk(kv::kChunkPalette);
     const bool standard_layout = size == uint64_t{last.offset} + last.size &&
-                                 read.image.chunk(0).offset == kv::kImageDataOffset && data[12] == kv::kChunkCount &&
-                                 data[13] == 0 && data[14] == 0 && data[15] == 0;
-    if (standard_layout && kv::write_image(built.model) != std::string(reinterpret_cast<const char*>(data), size))
+                                 read.image.chunk(0).offset == kv::kImageDataOffset &&
+                                 data[12] == kv::kChunkCount && data[13] == 0 && data[14] == 0 &&
+                                 data[15] == 0;
+    if (standard_layout &&
+        kv::write_image(built.model) != std::string(reinterpret_cast<const char*>(data), size))
         std::abort();
     return 0;
 }

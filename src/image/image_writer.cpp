@@ -29,7 +29,8 @@ std::vector<int32_t> derive_flags(const std::vector<TreeLine>& lines) {
             bits[i - 1] |= kHasChildren;
         if (last_at_depth.size() > depth + 1) last_at_depth.resize(depth + 1);
         if (last_at_depth.size() <= depth) last_at_depth.resize(depth + 1, -1);
-        if (last_at_depth[depth] >= 0) bits[static_cast<size_t>(last_at_depth[depth])] |= kHasNextSibling;
+        if (last_at_depth[depth] >= 0)
+            bits[static_cast<size_t>(last_at_depth[depth])] |= kHasNextSibling;
         last_at_depth[depth] = static_cast<long>(i);
     }
     std::vector<int32_t> flags(lines.size());
@@ -84,7 +85,8 @@ void write_texts(const ImageModel& model, ChunkData& chunk) {
         for (uint32_t i = 0; i < model.text_count; ++i) {
             std::string text = i < block.texts.size() ? block.texts[i] : std::string();
             if (model.scrambled)
-                for (char& c : text) c = static_cast<char>(unscramble(static_cast<uint8_t>(c)));
+                for (char& c : text)
+                    c = static_cast<char>(unscramble(static_cast<uint8_t>(c)));
             put_record(chunk.bytes, text);
         }
     }
@@ -96,7 +98,8 @@ void write_texts(const ImageModel& model, ChunkData& chunk) {
 
 std::string write_image(const ImageModel& model) {
     ChunkSet chunks;
-    for (int n = 0; n < kChunkCount; ++n) chunks[n].extra = model.extra[n];
+    for (int n = 0; n < kChunkCount; ++n)
+        chunks[n].extra = model.extra[n];
     write_trees(model, chunks);
 
     chunks[kChunkClass].bytes = model.class_bytes;
@@ -104,15 +107,18 @@ std::string write_image(const ImageModel& model) {
     chunks[kChunkStruc].bytes = model.struc_bytes;
     chunks[kChunkStruc].count = model.struc_count;
 
-    for (double d : model.reals) put_f64(chunks[kChunkReal].bytes, d);
+    for (double d : model.reals)
+        put_f64(chunks[kChunkReal].bytes, d);
     chunks[kChunkReal].count = static_cast<uint32_t>(model.reals.size());
 
     write_texts(model, chunks[kChunkText]);
 
-    for (uint8_t b : model.logics) put_u8(chunks[kChunkBool].bytes, b);
+    for (uint8_t b : model.logics)
+        put_u8(chunks[kChunkBool].bytes, b);
     chunks[kChunkBool].count = static_cast<uint32_t>(model.logics.size());
 
-    for (const std::string& p : model.pictures) put_record(chunks[kChunkPicture].bytes, p);
+    for (const std::string& p : model.pictures)
+        put_record(chunks[kChunkPicture].bytes, p);
     chunks[kChunkPicture].count = static_cast<uint32_t>(model.pictures.size());
 
     std::string& maps = chunks[kChunkMap].bytes;
@@ -163,14 +169,16 @@ std::string write_image(const ImageModel& model) {
     }
     chunks[kChunkSound].count = static_cast<uint32_t>(model.sounds.size());
 
-    for (const std::string& m : model.music) put_record(chunks[kChunkMusic].bytes, m);
+    for (const std::string& m : model.music)
+        put_record(chunks[kChunkMusic].bytes, m);
     chunks[kChunkMusic].count = static_cast<uint32_t>(model.music.size());
 
     for (const auto& entry : model.palette)
         chunks[kChunkPalette].bytes.append(reinterpret_cast<const char*>(entry.data()), 4);
     chunks[kChunkPalette].count = static_cast<uint32_t>(model.palette.size());
 
-    for (int n = 0; n < kChunkCount; ++n) chunks[n].bytes += model.tails[n];
+    for (int n = 0; n < kChunkCount; ++n)
+        chunks[n].bytes += model.tails[n];
     std::string block = assemble_image(chunks, model.scrambled);
     for (int n = 0; n < kChunkCount; ++n)
         if (model.names[n]) {

@@ -16,7 +16,8 @@ bool ascii_only(std::string_view in) {
 }
 
 // Converts all of `in`; false at the first sequence that does not convert.
-bool convert(const char* to, const char* from, std::string_view in, std::string& out, size_t& failed_at) {
+bool convert(const char* to, const char* from, std::string_view in, std::string& out,
+             size_t& failed_at) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         failed_at = 0;
@@ -67,7 +68,8 @@ bool encode_text(std::string_view utf8, uint32_t code_page, std::string& out, st
     size_t at = 0;
     if (convert(iconv_name(code_page).c_str(), "UTF-8", utf8, out, at)) return true;
     size_t end = at + 1;
-    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xc0) == 0x80) ++end;
+    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xc0) == 0x80)
+        ++end;
     bad.assign(utf8.substr(at, end - at));
     return false;
 }

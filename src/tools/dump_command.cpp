@@ -95,7 +95,9 @@ int command_dump(const std::vector<std::string>& args) {
     }
     if (!have_dir) {
         if (!dump.files.empty()) {
-            std::fprintf(stderr, "kovra dump: %s: the image holds media constants (%zu files), expected -o DIR to write them\n",
+            std::fprintf(stderr,
+                         "kovra dump: %s: the image holds media constants (%zu files), expected -o "
+                         "DIR to write them\n",
                          image_path.c_str(), dump.files.size());
             return 1;
         }
@@ -108,7 +110,8 @@ int command_dump(const std::vector<std::string>& args) {
     }
     for (const auto& [name, bytes] : dump.files)
         if (!write_file(dir + "/" + name, bytes, error)) {
-            std::fprintf(stderr, "kovra dump: %s/%s: %s\n", dir.c_str(), name.c_str(), error.c_str());
+            std::fprintf(stderr, "kovra dump: %s/%s: %s\n", dir.c_str(), name.c_str(),
+                         error.c_str());
             return 1;
         }
     const std::string source = dir + "/" + stem_of(image_path) + ".kvs";

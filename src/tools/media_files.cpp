@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -29,7 +29,8 @@ bool read_file(const std::string& path, std::string& out, std::string& error) {
 
 bool write_file(const std::string& path, const std::string& bytes, std::string& error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
+    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) ||
+        !out.flush()) {
         error = std::strerror(errno ? errno : EIO);
         return false;
     }
@@ -38,7 +39,8 @@ bool write_file(const std::string& path, const std::string& bytes, std::string& 
 
 std::vector<std::array<uint8_t, 4>> palette_chunk_entries() {
     std::vector<std::array<uint8_t, 4>> out;
-    for (const PaletteEntry& e : palette_entries()) out.push_back({e.blue, e.green, e.red, e.zero});
+    for (const PaletteEntry& e : palette_entries())
+        out.push_back({e.blue, e.green, e.red, e.zero});
     return out;
 }
 
@@ -91,7 +93,8 @@ bool png_decode(const std::string& bytes, uint32_t& width, uint32_t& height, boo
         png_read_info(png, info);
         width = png_get_image_width(png, info);
         height = png_get_image_height(png, info);
-        if (uint64_t{width} * height > (uint64_t{1} << 28)) png_error(png, "the image is too large");
+        if (uint64_t{width} * height > (uint64_t{1} << 28))
+            png_error(png, "the image is too large");
         const int type = png_get_color_type(png, info);
         const int depth = png_get_bit_depth(png, info);
         indexed = type == PNG_COLOR_TYPE_PALETTE;
@@ -99,15 +102,16 @@ bool png_decode(const std::string& bytes, uint32_t& width, uint32_t& height, boo
             png_colorp colours = nullptr;
             int n = 0;
             if (png_get_PLTE(png, info, &colours, &n))
-                for (int i = 0; i < n; ++i) plte.push_back({colours[i].red, colours[i].green, colours[i].blue});
+                for (int i = 0; i < n; ++i)
+                    plte.push_back({colours[i].red, colours[i].green, colours[i].blue});
             png_bytep alpha = nullptr;
             int na = 0;
-            if (png_get_tRNS(png, info, &alpha, &na, nullptr))
-                trns.assign(alpha, alpha + na);
+            if (png_get_tRNS(png, info, &alpha, &na, nullptr)) trns.assign(alpha, alpha + na);
             if (depth < 8) png_set_packing(png);
         } else {
             if (depth == 16) png_set_strip_16(png);
-            if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+            if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
+                png_set_gray_to_rgb(png);
             if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
             if (depth < 8 && type == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
             png_set_filler(png, 0xff, PNG_FILLER_AFTER);
@@ -117,7 +121,8 @@ bool png_decode(const std::string& bytes, uint32_t& width, uint32_t& height, boo
         const size_t stride = png_get_rowbytes(png, info);
         data.assign(stride * height, 0);
         row_pointers->resize(height);
-        for (uint32_t y = 0; y < height; ++y) (*row_pointers)[y] = data.data() + y * stride;
+        for (uint32_t y = 0; y < height; ++y)
+            (*row_pointers)[y] = data.data() + y * stride;
         png_read_image(png, row_pointers->data());
         png_read_end(png, nullptr);
         ok = true;
@@ -171,7 +176,8 @@ void png_flush(png_structp) {}
 uint8_t channel(uint32_t pixel, uint32_t mask) {
     if (mask == 0) return 0;
     int shift = 0;
-    while (!((mask >> shift) & 1)) ++shift;
+    while (!((mask >> shift) & 1))
+        ++shift;
     const uint32_t max = mask >> shift;
     return static_cast<uint8_t>((((pixel & mask) >> shift) * 255 + max / 2) / max);
 }
@@ -183,17 +189,20 @@ bool load_bmp(const std::string& b, IndexedImage& out, std::string& error) {
     if (b.size() < 26 || p[0] != 'B' || p[1] != 'M') return (error = "not a bitmap file"), false;
     const uint32_t offset = load_u32(p + 10), header = load_u32(p + 14);
     const bool core = header == 12;
-    if ((!core && header < 40) || 14 + uint64_t{header} > b.size()) return (error = "an unknown bitmap header"), false;
+    if ((!core && header < 40) || 14 + uint64_t{header} > b.size())
+        return (error = "an unknown bitmap header"), false;
     const int64_t width = core ? load_u16(p + 18) : load_i32(p + 18);
     const int64_t height = core ? int16_t(load_u16(p + 20)) : load_i32(p + 22);
     const uint16_t bits = core ? load_u16(p + 24) : load_u16(p + 28);
     const uint32_t compression = core ? 0 : load_u32(p + 30);
     uint32_t colours = core ? 0 : load_u32(p + 46);
     const uint64_t h64 = height < 0 ? uint64_t(-height) : uint64_t(height);
-    if (width <= 0 || h64 == 0 || uint64_t(width) * h64 > (1u << 28)) return (error = "a bad bitmap size"), false;
+    if (width <= 0 || h64 == 0 || uint64_t(width) * h64 > (1u << 28))
+        return (error = "a bad bitmap size"), false;
     const bool rle = (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
     const bool fields = compression == 3 && (bits == 16 || bits == 32);
-    if (compression != 0 && !rle && !fields) return (error = "an unknown bitmap compression"), false;
+    if (compression != 0 && !rle && !fields)
+        return (error = "an unknown bitmap compression"), false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return (error = "a bitmap of " + std::to_string(bits) + " bits per pixel"), false;
     if (rle && height < 0) return (error = "a compressed bitmap stored top row first"), false;
@@ -203,7 +212,8 @@ bool load_bmp(const std::string& b, IndexedImage& out, std::string& error) {
     if (bits <= 8) {
         if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
         const uint64_t at = 14 + uint64_t{header}, entry = core ? 3 : 4;
-        if (at + uint64_t{colours} * entry > b.size()) return (error = "the colour table runs past the end"), false;
+        if (at + uint64_t{colours} * entry > b.size())
+            return (error = "the colour table runs past the end"), false;
         for (uint32_t i = 0; i < colours; ++i)
             table.push_back({p[at + entry * i + 2], p[at + entry * i + 1], p[at + entry * i]});
     }
@@ -211,7 +221,8 @@ bool load_bmp(const std::string& b, IndexedImage& out, std::string& error) {
     if (bits == 32) masks[0] = 0xff0000, masks[1] = 0xff00, masks[2] = 0xff;
     if (fields) {
         if (b.size() < 66) return (error = "the bit fields run past the end"), false;
-        for (int k = 0; k < 3; ++k) masks[k] = load_u32(p + 54 + 4 * k);
+        for (int k = 0; k < 3; ++k)
+            masks[k] = load_u32(p + 54 + 4 * k);
     }
     bool system_palette = bits == 8 && !table.empty();
     for (size_t i = 0; system_palette && i < table.size() && i < kUsedPaletteSize; ++i)
@@ -237,7 +248,8 @@ bool load_bmp(const std::string& b, IndexedImage& out, std::string& error) {
             const uint8_t n = p[at], v = p[at + 1];
             at += 2;
             if (n > 0) {
-                for (uint32_t k = 0; k < n; ++k) put(bits == 8 ? v : (k % 2 ? v & 15 : v >> 4));
+                for (uint32_t k = 0; k < n; ++k)
+                    put(bits == 8 ? v : (k % 2 ? v & 15 : v >> 4));
             } else if (v == 0) {
                 x = 0;
                 ++y;
@@ -251,7 +263,8 @@ bool load_bmp(const std::string& b, IndexedImage& out, std::string& error) {
             } else {
                 const size_t bytes = bits == 8 ? v : (v + 1u) / 2;
                 if (at + bytes > b.size()) return (error = "a run past the end of the file"), false;
-                for (uint32_t k = 0; k < v; ++k) put(bits == 8 ? p[at + k] : (k % 2 ? p[at + k / 2] & 15 : p[at + k / 2] >> 4));
+                for (uint32_t k = 0; k < v; ++k)
+                    put(bits == 8 ? p[at + k] : (k % 2 ? p[at + k / 2] & 15 : p[at + k / 2] >> 4));
                 at += bytes + (bytes & 1);
             }
         }
@@ -273,7 +286,8 @@ bool load_bmp(const std::string& b, IndexedImage& out, std::string& error) {
                 dst[x] = index_of(q[2], q[1], q[0], 255);
             } else {
                 const uint32_t v = bits == 16 ? load_u16(src + x * 2) : load_u32(src + x * 4);
-                dst[x] = index_of(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]), 255);
+                dst[x] =
+                    index_of(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]), 255);
             }
         }
     }
@@ -302,15 +316,17 @@ std::string indexed_png_bytes(const IndexedImage& image) {
     std::vector<png_bytep>* rows = new std::vector<png_bytep>(image.height);
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_set_write_fn(png, &out, png_write_bytes, png_flush);
-        png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_color colours[kPaletteSize];
-        for (int i = 0; i < kPaletteSize; ++i) colours[i] = {kPalette[i].red, kPalette[i].green, kPalette[i].blue};
+        for (int i = 0; i < kPaletteSize; ++i)
+            colours[i] = {kPalette[i].red, kPalette[i].green, kPalette[i].blue};
         png_set_PLTE(png, info, colours, kPaletteSize);
         png_byte alpha[1] = {0};  // index 0 shows as transparent in viewers
         png_set_tRNS(png, info, alpha, 1, nullptr);
         for (uint32_t y = 0; y < image.height; ++y)
-            (*rows)[y] = const_cast<png_bytep>(&image.pixels[size_t{image.height - 1 - y} * image.width]);
+            (*rows)[y] =
+                const_cast<png_bytep>(&image.pixels[size_t{image.height - 1 - y} * image.width]);
         png_write_info(png, info);
         png_write_image(png, rows->data());
         png_write_end(png, nullptr);
@@ -341,7 +357,8 @@ bool parse_wav(const std::string& b, SoundModel& out, std::string& error) {
     while (at + 8 <= b.size()) {
         const std::string id = b.substr(at, 4);
         const uint32_t size = load_u32(p + at + 4);
-        if (size > b.size() - at - 8) return (error = "the chunk " + id + " runs past the end"), false;
+        if (size > b.size() - at - 8)
+            return (error = "the chunk " + id + " runs past the end"), false;
         if (id == "fmt " && !have_fmt) fmt = b.substr(at + 8, size), have_fmt = true;
         if (id == "data" && !have_data) data = b.substr(at + 8, size), have_data = true;
         at += 8 + size + (size & 1);
@@ -352,7 +369,8 @@ bool parse_wav(const std::string& b, SoundModel& out, std::string& error) {
     out.format_tag = load_u16(f);
     const uint16_t channels = load_u16(f + 2);
     const uint16_t bits = load_u16(f + 14);
-    if (channels > 255 || bits > 255) return (error = "more channels or bits than a sound holds"), false;
+    if (channels > 255 || bits > 255)
+        return (error = "more channels or bits than a sound holds"), false;
     out.channels = static_cast<uint8_t>(channels);
     out.rate = load_u32(f + 4);
     out.bits = static_cast<uint8_t>(bits);
@@ -364,7 +382,8 @@ bool parse_wav(const std::string& b, SoundModel& out, std::string& error) {
         std::string descriptor = fmt;
         if (descriptor.size() < 18) descriptor.resize(18, '\0');
         const size_t extra = load_u16(reinterpret_cast<const uint8_t*>(descriptor.data()) + 16);
-        if (descriptor.size() < 18 + extra) return (error = "a format descriptor shorter than its extra bytes"), false;
+        if (descriptor.size() < 18 + extra)
+            return (error = "a format descriptor shorter than its extra bytes"), false;
         descriptor.resize(18 + extra);
         out.data = descriptor + data;
     }
@@ -389,7 +408,8 @@ std::string wav_bytes(const SoundModel& s) {
         data = s.data.substr(head);
     }
     std::string out = "RIFF";
-    put_u32(out, static_cast<uint32_t>(4 + 8 + fmt.size() + (fmt.size() & 1) + 8 + data.size() + (data.size() & 1)));
+    put_u32(out, static_cast<uint32_t>(4 + 8 + fmt.size() + (fmt.size() & 1) + 8 + data.size() +
+                                       (data.size() & 1)));
     out += "WAVEfmt ";
     put_u32(out, static_cast<uint32_t>(fmt.size()));
     out += fmt;

@@ -60,16 +60,16 @@ struct Block {
     uint32_t code_page;
 };
 
-
 class Builder {
-public:
+  public:
     Builder(const BuildOptions& options, std::vector<SourceError>& errors)
         : options_(options), errors_(errors) {}
 
     ImageModel run(const SourceOutline& outline) {
         model_.palette = palette_chunk_entries();
         scan_languages(outline);
-        for (const auto& line : outline.lines) top_directive(*line);
+        for (const auto& line : outline.lines)
+            top_directive(*line);
         for (const auto& line : outline.lines)
             if (first_ident(*line) == "pool") pool(*line);
         // Defines first: GLOBAL function declarations name them.
@@ -81,7 +81,8 @@ public:
                                : std::string();
                 if (!d->label.empty()) {
                     if (define_by_label_.count(d->label))
-                        error(line->tokens[1].pos, "a second define '" + d->label + "', expected each define once");
+                        error(line->tokens[1].pos,
+                              "a second define '" + d->label + "', expected each define once");
                     else
                         define_by_label_[d->label] = d.get();
                 }
@@ -103,7 +104,8 @@ public:
         }
         flatten(global_, model_.trees[kTreeGlobal]);
         flatten(local_, model_.trees[kTreeLocal]);
-        for (auto& fix : after_declarations_) fix();
+        for (auto& fix : after_declarations_)
+            fix();
         // Pass 2: bodies, in source order.
         for (auto& b : bodies_) {
             auto node = body(*b.line, b.define ? &b.define->scope : nullptr);
@@ -111,8 +113,10 @@ public:
             program_.push_back(std::move(node));
         }
         flatten(program_, model_.trees[kTreeProgram]);
-        for (auto& fix : after_bodies_) fix();
-        for (auto& fix : pending_raw_refs_) fix();
+        for (auto& fix : after_bodies_)
+            fix();
+        for (auto& fix : pending_raw_refs_)
+            fix();
         flatten(global_, model_.trees[kTreeGlobal]);
         flatten(local_, model_.trees[kTreeLocal]);
         flatten(program_, model_.trees[kTreeProgram]);
@@ -120,14 +124,15 @@ public:
         return std::move(model_);
     }
 
-private:
+  private:
     // ---- errors and small helpers ---------------------------------------
 
     void error(SourcePos pos, const std::string& message) { errors_.push_back({pos, message}); }
 
     static std::string first_ident(const SourceLine& line) {
-        return !line.tokens.empty() && line.tokens[0].kind == TokenKind::kIdent ? line.tokens[0].text
-                                                                               : std::string();
+        return !line.tokens.empty() && line.tokens[0].kind == TokenKind::kIdent
+                   ? line.tokens[0].text
+                   : std::string();
     }
     static bool is_directive(const std::string& head) {
         return head == "languages" || head == "scrambled" || head == "imports" || head == "chunk" ||
@@ -136,17 +141,27 @@ private:
 
     static std::string describe(const Token& t) {
         switch (t.kind) {
-            case TokenKind::kText: return "a text";
+            case TokenKind::kText:
+                return "a text";
             case TokenKind::kNumber:
-            case TokenKind::kInteger: return "the number " + t.text;
-            case TokenKind::kOperator: return "'" + t.text + "'";
-            case TokenKind::kOpenParen: return "'('";
-            case TokenKind::kCloseParen: return "')'";
-            case TokenKind::kOpenBrace: return "'{'";
-            case TokenKind::kCloseBrace: return "'}'";
-            case TokenKind::kBang: return "'!'";
-            case TokenKind::kComma: return "','";
-            default: return "'" + t.text + "'";
+            case TokenKind::kInteger:
+                return "the number " + t.text;
+            case TokenKind::kOperator:
+                return "'" + t.text + "'";
+            case TokenKind::kOpenParen:
+                return "'('";
+            case TokenKind::kCloseParen:
+                return "')'";
+            case TokenKind::kOpenBrace:
+                return "'{'";
+            case TokenKind::kCloseBrace:
+                return "'}'";
+            case TokenKind::kBang:
+                return "'!'";
+            case TokenKind::kComma:
+                return "','";
+            default:
+                return "'" + t.text + "'";
         }
     }
 
@@ -160,7 +175,8 @@ private:
             if (t.kind == TokenKind::kCloseParen) --depth;
             if (t.kind == TokenKind::kOpenBrace && depth == 0) {
                 size_t end = i + 1;
-                while (end < tokens.size() && tokens[end].kind != TokenKind::kCloseBrace) ++end;
+                while (end < tokens.size() && tokens[end].kind != TokenKind::kCloseBrace)
+                    ++end;
                 if (end == tokens.size()) {
                     error(t.pos, "an unclosed '{', expected '}' at the end of the attributes");
                     return false;
@@ -181,8 +197,8 @@ private:
                 ++i;
                 continue;
             }
-            if (t[i].kind != TokenKind::kIdent || i + 2 > end || t[i + 1].kind != TokenKind::kOperator ||
-                t[i + 1].text != "=") {
+            if (t[i].kind != TokenKind::kIdent || i + 2 > end ||
+                t[i + 1].kind != TokenKind::kOperator || t[i + 1].text != "=") {
                 error(t[i].pos, describe(t[i]) + " in attributes, expected key=value");
                 return false;
             }
@@ -193,7 +209,8 @@ private:
                 return false;
             }
             if (key == "name" && t[i].kind == TokenKind::kText) {
-                while (i < end && t[i].kind == TokenKind::kText) a.name_text.push_back(t[i++]);
+                while (i < end && t[i].kind == TokenKind::kText)
+                    a.name_text.push_back(t[i++]);
                 continue;
             }
             std::optional<int64_t> v = integer_of(t[i]);
@@ -213,8 +230,9 @@ private:
                                            : key == "name"  ? &a.name_index
                                                             : nullptr;
             if (!slot) {
-                error(t[i - 3].pos, "an unknown attribute '" + key +
-                                        "', expected flags, links, table, index, chunk, data, icon, name or id");
+                error(t[i - 3].pos,
+                      "an unknown attribute '" + key +
+                          "', expected flags, links, table, index, chunk, data, icon, name or id");
                 return false;
             }
             *slot = v;
@@ -227,7 +245,8 @@ private:
         int64_t v;
         if (t.kind == TokenKind::kInteger) {
             v = t.value;
-        } else if (t.kind == TokenKind::kNumber && t.text.find_first_of(".eE") == std::string::npos) {
+        } else if (t.kind == TokenKind::kNumber &&
+                   t.text.find_first_of(".eE") == std::string::npos) {
             errno = 0;
             v = std::strtoll(t.text.c_str(), nullptr, 10);
             if (errno) return std::nullopt;
@@ -282,7 +301,8 @@ private:
         for (const Token& t : line.tokens)
             if (t.kind == TokenKind::kText && !t.tag.empty())
                 if (auto key = parse_tag(t.tag)) used.push_back(*key);
-        for (const auto& c : line.children) scan_tokens(*c, used);
+        for (const auto& c : line.children)
+            scan_tokens(*c, used);
     }
 
     void scan_languages(const SourceOutline& outline) {
@@ -306,7 +326,8 @@ private:
                 }
                 auto id = parse_language_tag(t[i].text);
                 if (!id) {
-                    error(t[i].pos, "an unknown language '" + t[i].text + "', expected a tag such as en, cs or lang0");
+                    error(t[i].pos, "an unknown language '" + t[i].text +
+                                        "', expected a tag such as en, cs or lang0");
                     continue;
                 }
                 uint32_t cp = default_code_page(*id);
@@ -314,7 +335,8 @@ private:
                 for (const Block& b : blocks_)
                     if (b.id == *id) ++occurrence;
                 blocks_.push_back({*id, occurrence, cp});
-                if (i + 1 < t.size() && t[i + 1].kind == TokenKind::kOperator && t[i + 1].text == "=") {
+                if (i + 1 < t.size() && t[i + 1].kind == TokenKind::kOperator &&
+                    t[i + 1].text == "=") {
                     if (i + 2 >= t.size() || !integer_of(t[i + 2])) {
                         error(t[i + 1].pos, "a code page missing, expected tag=1250");
                         break;
@@ -323,11 +345,13 @@ private:
                     i += 2;
                 }
             }
-            if (blocks_.empty() && !no_blocks_) error(line->pos, "a languages line without languages, expected tags or none");
+            if (blocks_.empty() && !no_blocks_)
+                error(line->pos, "a languages line without languages, expected tags or none");
         }
         if (!directive) blocks_.push_back({9, 1, 1252});
         std::vector<TagKey> used;
-        for (const auto& line : outline.lines) scan_tokens(*line, used);
+        for (const auto& line : outline.lines)
+            scan_tokens(*line, used);
         for (const TagKey& key : used) {
             if (find_block(key) >= 0) continue;
             if (no_blocks_) continue;  // reported where the text is
@@ -335,7 +359,8 @@ private:
             int have = 0;
             for (const Block& b : blocks_)
                 if (b.id == key.id) ++have;
-            while (have < key.occurrence) blocks_.push_back({key.id, ++have, default_code_page(key.id)});
+            while (have < key.occurrence)
+                blocks_.push_back({key.id, ++have, default_code_page(key.id)});
         }
         model_.text_blocks.resize(blocks_.size());
         for (size_t b = 0; b < blocks_.size(); ++b) {
@@ -346,7 +371,8 @@ private:
 
     int find_block(const TagKey& key) const {
         for (size_t b = 0; b < blocks_.size(); ++b)
-            if (blocks_[b].id == key.id && blocks_[b].occurrence == key.occurrence) return static_cast<int>(b);
+            if (blocks_[b].id == key.id && blocks_[b].occurrence == key.occurrence)
+                return static_cast<int>(b);
         return -1;
     }
 
@@ -358,7 +384,8 @@ private:
             if (run.empty()) return true;
             std::string bytes, bad;
             if (!encode_text(run, code_page, bytes, bad)) {
-                error(t.pos, "the character '" + bad + "' has no form in code page " + std::to_string(code_page) +
+                error(t.pos, "the character '" + bad + "' has no form in code page " +
+                                 std::to_string(code_page) +
                                  ", expected characters of the language's code page or \\xNN");
                 return false;
             }
@@ -375,7 +402,8 @@ private:
             const char e = s[++i];
             if (e == 'x') {
                 if (!flush()) return false;
-                out.push_back(static_cast<char>(std::strtoul(s.substr(i + 1, 2).c_str(), nullptr, 16)));
+                out.push_back(
+                    static_cast<char>(std::strtoul(s.substr(i + 1, 2).c_str(), nullptr, 16)));
                 i += 2;
             } else {
                 run.push_back(e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e);
@@ -385,7 +413,8 @@ private:
     }
 
     int new_text() {
-        for (auto& b : model_.text_blocks) b.texts.resize(text_count_ + 1);
+        for (auto& b : model_.text_blocks)
+            b.texts.resize(text_count_ + 1);
         return static_cast<int>(text_count_++);
     }
 
@@ -398,22 +427,28 @@ private:
             if (!t.tag.empty()) {
                 auto key = parse_tag(t.tag);
                 if (!key) {
-                    error(t.pos, "an unknown language tag '" + t.tag + "', expected a tag such as en, cs or lang0");
+                    error(t.pos, "an unknown language tag '" + t.tag +
+                                     "', expected a tag such as en, cs or lang0");
                     continue;
                 }
                 block = find_block(*key);
             }
             if (block < 0 || blocks_.empty()) {
                 if (t.text.empty()) continue;
-                error(t.pos, "a text but no language block for it, expected a languages line that lists its language");
+                error(t.pos,
+                      "a text but no language block for it, expected a languages line that lists "
+                      "its language");
                 continue;
             }
             if (!seen.insert(block).second) {
-                error(t.pos, "a second text for one language, expected tag:\"...\" for the other languages' texts");
+                error(t.pos,
+                      "a second text for one language, expected tag:\"...\" for the other "
+                      "languages' texts");
                 continue;
             }
-            encode_body(t, blocks_[static_cast<size_t>(block)].code_page,
-                        model_.text_blocks[static_cast<size_t>(block)].texts[static_cast<size_t>(index)]);
+            encode_body(
+                t, blocks_[static_cast<size_t>(block)].code_page,
+                model_.text_blocks[static_cast<size_t>(block)].texts[static_cast<size_t>(index)]);
         }
         return index;
     }
@@ -424,8 +459,10 @@ private:
         t.pos = pos;
         // The label's characters stand for themselves: no escapes.
         for (char c : label) {
-            if (c == '\\') t.text += "\\\\";
-            else t.text.push_back(c);
+            if (c == '\\')
+                t.text += "\\\\";
+            else
+                t.text.push_back(c);
         }
         return alloc_text({t});
     }
@@ -434,8 +471,9 @@ private:
         model_.text_count = text_count_;
         if (text_count_override_) {
             if (*text_count_override_ < text_count_)
-                error({1, 1}, "a text count of " + std::to_string(*text_count_override_) + " below the " +
-                                  std::to_string(text_count_) + " texts of the source, expected at least that many");
+                error({1, 1}, "a text count of " + std::to_string(*text_count_override_) +
+                                  " below the " + std::to_string(text_count_) +
+                                  " texts of the source, expected at least that many");
             else
                 model_.text_count = *text_count_override_;
         }
@@ -447,14 +485,16 @@ private:
         const std::string head = first_ident(line);
         const Tokens& t = line.tokens;
         if (head == "scrambled") {
-            if (t.size() != 1) error(t[1].pos, describe(t[1]) + " after scrambled, expected the end of the line");
+            if (t.size() != 1)
+                error(t[1].pos, describe(t[1]) + " after scrambled, expected the end of the line");
             model_.scrambled = true;
         } else if (head == "header") {
             // header word1=N
             Tokens rest(t.begin() + 1, t.end());
             for (size_t i = 0; i < rest.size(); i += 3) {
-                if (i + 2 >= rest.size() || rest[i].kind != TokenKind::kIdent || rest[i].text != "word1" ||
-                    rest[i + 1].text != "=" || !integer_of(rest[i + 2])) {
+                if (i + 2 >= rest.size() || rest[i].kind != TokenKind::kIdent ||
+                    rest[i].text != "word1" || rest[i + 1].text != "=" ||
+                    !integer_of(rest[i + 2])) {
                     error(rest[i].pos, describe(rest[i]) + ", expected word1=N");
                     return;
                 }
@@ -463,15 +503,17 @@ private:
         } else if (head == "imports") {
             std::vector<std::string> names;
             for (const auto& c : line.children) {
-                if (c->tokens.size() != 1 ||
-                    (c->tokens[0].kind != TokenKind::kText && c->tokens[0].kind != TokenKind::kIdent &&
-                     c->tokens[0].kind != TokenKind::kElement)) {
+                if (c->tokens.size() != 1 || (c->tokens[0].kind != TokenKind::kText &&
+                                              c->tokens[0].kind != TokenKind::kIdent &&
+                                              c->tokens[0].kind != TokenKind::kElement)) {
                     error(c->pos, "a bad import line, expected one name or one \"text\"");
                     continue;
                 }
                 std::string name = c->tokens[0].text;
-                if (c->tokens[0].kind == TokenKind::kText && !decode_plain(c->tokens[0], name)) continue;
-                if (name.size() > 255) error(c->pos, "a name longer than 255 bytes, expected a shorter name");
+                if (c->tokens[0].kind == TokenKind::kText && !decode_plain(c->tokens[0], name))
+                    continue;
+                if (name.size() > 255)
+                    error(c->pos, "a name longer than 255 bytes, expected a shorter name");
                 names.push_back(name);
             }
             model_.imports = names;
@@ -483,7 +525,8 @@ private:
                 return;
             }
             if (t.size() != 1) {
-                error(t[1].pos, describe(t[1]) + " after palette, expected none or entry lines below");
+                error(t[1].pos,
+                      describe(t[1]) + " after palette, expected none or entry lines below");
                 return;
             }
             model_.palette.clear();
@@ -496,7 +539,9 @@ private:
                     if (ok) e[k] = static_cast<uint8_t>(*v);
                 }
                 if (!ok) {
-                    error(c->pos, "a bad palette entry, expected four numbers 0 ... 255 (blue green red zero)");
+                    error(c->pos,
+                          "a bad palette entry, expected four numbers 0 ... 255 (blue green red "
+                          "zero)");
                     continue;
                 }
                 model_.palette.push_back(e);
@@ -515,7 +560,8 @@ private:
             }
             const char e = s[++i];
             if (e == 'x') {
-                out.push_back(static_cast<char>(std::strtoul(s.substr(i + 1, 2).c_str(), nullptr, 16)));
+                out.push_back(
+                    static_cast<char>(std::strtoul(s.substr(i + 1, 2).c_str(), nullptr, 16)));
                 i += 2;
             } else {
                 out.push_back(e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e);
@@ -536,19 +582,22 @@ private:
         }
         int n = -1;
         std::string upper = t[1].text;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         for (int k = 0; k < kChunkCount; ++k) {
             std::string name = kChunkNames[k];
             name = name.substr(0, name.find(' '));
             if (name == upper) n = k;
         }
         if (n < 0) {
-            error(t[1].pos, "an unknown chunk '" + t[1].text + "', expected a chunk name such as CLASS or TEXT");
+            error(t[1].pos, "an unknown chunk '" + t[1].text +
+                                "', expected a chunk name such as CLASS or TEXT");
             return;
         }
         for (size_t i = 2; i < t.size();) {
             if (i + 2 >= t.size() + 0 || t[i].kind != TokenKind::kIdent || t[i + 1].text != "=") {
-                error(t[i].pos, describe(t[i]) + ", expected extra=a,b,c,d, count=N or bytes=\"hex\"");
+                error(t[i].pos,
+                      describe(t[i]) + ", expected extra=a,b,c,d, count=N or bytes=\"hex\"");
                 return;
             }
             const std::string key = t[i].text;
@@ -557,13 +606,15 @@ private:
                 for (int k = 0; k < 4; ++k) {
                     auto v = i < t.size() ? integer_of(t[i]) : std::nullopt;
                     if (!v) {
-                        error(i < t.size() ? t[i].pos : line.pos, "a bad extra word, expected four numbers a,b,c,d");
+                        error(i < t.size() ? t[i].pos : line.pos,
+                              "a bad extra word, expected four numbers a,b,c,d");
                         return;
                     }
                     model_.extra[n][k] = static_cast<uint32_t>(*v);
                     ++i;
                     if (k < 3 && (i >= t.size() || t[i].kind != TokenKind::kComma)) {
-                        error(i < t.size() ? t[i].pos : line.pos, "a missing ',', expected four numbers a,b,c,d");
+                        error(i < t.size() ? t[i].pos : line.pos,
+                              "a missing ',', expected four numbers a,b,c,d");
                         return;
                     }
                     if (k < 3) ++i;
@@ -572,16 +623,19 @@ private:
                 std::string hex;
                 if (t[i].kind != TokenKind::kText || !decode_plain(t[i], hex) || hex.size() % 2 ||
                     hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-                    error(t[i].pos, "bad bytes, expected an even number of hexadecimal digits in quotes");
+                    error(t[i].pos,
+                          "bad bytes, expected an even number of hexadecimal digits in quotes");
                     return;
                 }
                 model_.tails[n].clear();
                 for (size_t k = 0; k < hex.size(); k += 2)
-                    model_.tails[n].push_back(static_cast<char>(std::strtoul(hex.substr(k, 2).c_str(), nullptr, 16)));
+                    model_.tails[n].push_back(
+                        static_cast<char>(std::strtoul(hex.substr(k, 2).c_str(), nullptr, 16)));
                 ++i;
             } else if (key == "name") {
                 std::string name;
-                if (t[i].kind != TokenKind::kText || !decode_plain(t[i], name) || name.size() != 8) {
+                if (t[i].kind != TokenKind::kText || !decode_plain(t[i], name) ||
+                    name.size() != 8) {
                     error(t[i].pos, "a bad chunk name, expected a text of 8 bytes");
                     return;
                 }
@@ -590,35 +644,43 @@ private:
             } else if (key == "count" && n == kChunkText) {
                 auto v = integer_of(t[i]);
                 if (!v || !no_blocks_) {
-                    error(t[i].pos, "a text count, expected it only with languages none (texts without blocks)");
+                    error(t[i].pos,
+                          "a text count, expected it only with languages none (texts without "
+                          "blocks)");
                     return;
                 }
                 text_count_override_ = static_cast<uint32_t>(*v);
                 ++i;
-            } else if ((key == "count" || key == "bytes") && (n == kChunkClass || n == kChunkStruc)) {
+            } else if ((key == "count" || key == "bytes") &&
+                       (n == kChunkClass || n == kChunkStruc)) {
                 if (key == "count") {
                     auto v = integer_of(t[i]);
                     if (!v) {
                         error(t[i].pos, describe(t[i]) + ", expected a count");
                         return;
                     }
-                    (n == kChunkClass ? model_.class_count : model_.struc_count) = static_cast<uint32_t>(*v);
+                    (n == kChunkClass ? model_.class_count : model_.struc_count) =
+                        static_cast<uint32_t>(*v);
                 } else {
                     std::string hex;
-                    if (t[i].kind != TokenKind::kText || !decode_plain(t[i], hex) || hex.size() % 2 ||
+                    if (t[i].kind != TokenKind::kText || !decode_plain(t[i], hex) ||
+                        hex.size() % 2 ||
                         hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-                        error(t[i].pos, "bad bytes, expected an even number of hexadecimal digits in quotes");
+                        error(t[i].pos,
+                              "bad bytes, expected an even number of hexadecimal digits in quotes");
                         return;
                     }
                     std::string& bytes = n == kChunkClass ? model_.class_bytes : model_.struc_bytes;
                     bytes.clear();
                     for (size_t k = 0; k < hex.size(); k += 2)
-                        bytes.push_back(static_cast<char>(std::strtoul(hex.substr(k, 2).c_str(), nullptr, 16)));
+                        bytes.push_back(
+                            static_cast<char>(std::strtoul(hex.substr(k, 2).c_str(), nullptr, 16)));
                 }
                 ++i;
             } else {
                 error(t[i - 2].pos, "the key '" + key + "' for chunk " + upper +
-                                        ", expected extra, name or tail (any chunk), count or bytes (CLASS and STRUC)");
+                                        ", expected extra, name or tail (any chunk), count or "
+                                        "bytes (CLASS and STRUC)");
                 return;
             }
         }
@@ -628,29 +690,43 @@ private:
 
     int pool_for(int chunk) {
         switch (chunk) {
-            case kChunkReal: return static_cast<int>(model_.reals.size());
-            case kChunkText: return static_cast<int>(text_count_);
-            case kChunkBool: return static_cast<int>(model_.logics.size());
-            case kChunkPicture: return static_cast<int>(model_.pictures.size());
-            case kChunkMap: return static_cast<int>(model_.maps.size());
-            case kChunkBackground: return static_cast<int>(model_.backgrounds.size());
-            case kChunkSprite: return static_cast<int>(model_.sprites.size());
-            case kChunkSound: return static_cast<int>(model_.sounds.size());
-            case kChunkMusic: return static_cast<int>(model_.music.size());
-            default: return -1;
+            case kChunkReal:
+                return static_cast<int>(model_.reals.size());
+            case kChunkText:
+                return static_cast<int>(text_count_);
+            case kChunkBool:
+                return static_cast<int>(model_.logics.size());
+            case kChunkPicture:
+                return static_cast<int>(model_.pictures.size());
+            case kChunkMap:
+                return static_cast<int>(model_.maps.size());
+            case kChunkBackground:
+                return static_cast<int>(model_.backgrounds.size());
+            case kChunkSprite:
+                return static_cast<int>(model_.sprites.size());
+            case kChunkSound:
+                return static_cast<int>(model_.sounds.size());
+            case kChunkMusic:
+                return static_cast<int>(model_.music.size());
+            default:
+                return -1;
         }
     }
 
     void pool(const SourceLine& line) {
         const Tokens& t = line.tokens;
-        const int chunk = t.size() == 2 && t[1].kind == TokenKind::kIdent ? pool_chunk(t[1].text) : -1;
+        const int chunk =
+            t.size() == 2 && t[1].kind == TokenKind::kIdent ? pool_chunk(t[1].text) : -1;
         if (chunk < 0) {
-            error(line.pos, "a bad pool line, expected pool and one of real, text, logic, picture, map, "
-                            "background, sprite, sound, music");
+            error(line.pos,
+                  "a bad pool line, expected pool and one of real, text, logic, picture, map, "
+                  "background, sprite, sound, music");
             return;
         }
         for (const auto& c : line.children) {
-            if (!c->children.empty()) error(c->children[0]->pos, "an indented line in a pool, expected one value per line");
+            if (!c->children.empty())
+                error(c->children[0]->pos,
+                      "an indented line in a pool, expected one value per line");
             alloc_value(chunk, c->tokens, c->pos, -1);
         }
     }
@@ -668,12 +744,16 @@ private:
             }
             case kChunkBool: {
                 uint8_t b = 0;
-                if (v.size() == 1 && v[0].kind == TokenKind::kIdent && (v[0].text == "true" || v[0].text == "false")) {
+                if (v.size() == 1 && v[0].kind == TokenKind::kIdent &&
+                    (v[0].text == "true" || v[0].text == "false")) {
                     b = v[0].text == "true";
-                } else if (v.size() == 1 && integer_of(v[0]) && *integer_of(v[0]) >= 0 && *integer_of(v[0]) <= 255) {
+                } else if (v.size() == 1 && integer_of(v[0]) && *integer_of(v[0]) >= 0 &&
+                           *integer_of(v[0]) <= 255) {
                     b = static_cast<uint8_t>(*integer_of(v[0]));
                 } else if (!v.empty()) {
-                    error(v[0].pos, describe(v[0]) + " for a logic value, expected true, false or a byte 0 ... 255");
+                    error(v[0].pos,
+                          describe(v[0]) +
+                              " for a logic value, expected true, false or a byte 0 ... 255");
                     return -1;
                 }
                 model_.logics.push_back(b);
@@ -682,13 +762,17 @@ private:
             case kChunkText: {
                 for (const Token& t : v)
                     if (t.kind != TokenKind::kText) {
-                        error(t.pos, describe(t) + " for a text value, expected \"text\" and tag:\"text\" variants");
+                        error(t.pos,
+                              describe(t) +
+                                  " for a text value, expected \"text\" and tag:\"text\" variants");
                         return -1;
                     }
                 return alloc_text(v);
             }
-            case kChunkMap: return alloc_map(v, pos);
-            default: return alloc_media(chunk, v, pos);
+            case kChunkMap:
+                return alloc_map(v, pos);
+            default:
+                return alloc_media(chunk, v, pos);
         }
     }
 
@@ -708,7 +792,8 @@ private:
         }
         const bool minus = v.size() == 2 && v[0].kind == TokenKind::kOperator && v[0].text == "-";
         const Token& w = v[minus ? 1 : 0];
-        if ((v.size() == 1 || minus) && w.kind == TokenKind::kIdent && (w.text == "inf" || w.text == "nan")) {
+        if ((v.size() == 1 || minus) && w.kind == TokenKind::kIdent &&
+            (w.text == "inf" || w.text == "nan")) {
             d = w.text == "inf" ? HUGE_VAL : std::nan("");
             if (minus) d = -d;
             return true;
@@ -716,7 +801,9 @@ private:
         if (v.size() > 1 && (v[0].kind == TokenKind::kNumber || v[0].kind == TokenKind::kInteger))
             error(v[1].pos, describe(v[1]) + " after the number, expected one number");
         else
-            error(v[0].pos, describe(v[0]) + " for a number, expected a number such as 12.5, inf, nan or @0x... bits");
+            error(v[0].pos,
+                  describe(v[0]) +
+                      " for a number, expected a number such as 12.5, inf, nan or @0x... bits");
         return false;
     }
 
@@ -744,14 +831,17 @@ private:
                 } else if (auto p = integer_of(v[i])) {
                     cell.first = static_cast<uint32_t>(*p);
                 } else {
-                    error(v[i].pos, describe(v[i]) + " in a map, expected a picture (number or name) per cell");
+                    error(v[i].pos, describe(v[i]) +
+                                        " in a map, expected a picture (number or name) per cell");
                     return -1;
                 }
                 ++i;
-                if (i + 1 < v.size() + 1 && i < v.size() && v[i].kind == TokenKind::kOperator && v[i].text == "/") {
+                if (i + 1 < v.size() + 1 && i < v.size() && v[i].kind == TokenKind::kOperator &&
+                    v[i].text == "/") {
                     auto word = i + 1 < v.size() ? integer_of(v[i + 1]) : std::nullopt;
                     if (!word) {
-                        error(v[i].pos, "a bad cell word, expected picture/word with a whole number");
+                        error(v[i].pos,
+                              "a bad cell word, expected picture/word with a whole number");
                         return -1;
                     }
                     cell.second = static_cast<uint32_t>(*word);
@@ -760,7 +850,8 @@ private:
                 m.cells.push_back(cell);
             }
             if (m.cells.size() != cells && !m.cells.empty()) {
-                error(pos, "a map of " + std::to_string(cells) + " cells with " + std::to_string(m.cells.size()) +
+                error(pos, "a map of " + std::to_string(cells) + " cells with " +
+                               std::to_string(m.cells.size()) +
                                " given, expected every cell or none");
                 return -1;
             }
@@ -770,11 +861,14 @@ private:
                 SourcePos at = pos;
                 after_declarations_.push_back([this, label, k, map_index, at]() {
                     auto it = global_scope_.labels.find(label);
-                    if (it == global_scope_.labels.end() || it->second->line.item.function_id != element::kPicture) {
-                        error(at, "the map cell '" + label + "' names no global picture, expected a picture's name");
+                    if (it == global_scope_.labels.end() ||
+                        it->second->line.item.function_id != element::kPicture) {
+                        error(at, "the map cell '" + label +
+                                      "' names no global picture, expected a picture's name");
                         return;
                     }
-                    model_.maps[map_index].cells[k].first = static_cast<uint32_t>(it->second->line.item.data_index);
+                    model_.maps[map_index].cells[k].first =
+                        static_cast<uint32_t>(it->second->line.item.data_index);
                 });
             }
         }
@@ -801,7 +895,8 @@ private:
         std::string name, why, bytes;
         if (!decode_plain(t, name)) return false;
         if (!read_media(name, bytes, why) || !parse_image_bytes(bytes, image, why)) {
-            error(t.pos, "the image \"" + name + "\" cannot be read (" + why + "), expected a PNG or BMP file");
+            error(t.pos, "the image \"" + name + "\" cannot be read (" + why +
+                             "), expected a PNG or BMP file");
             return false;
         }
         return true;
@@ -817,28 +912,34 @@ private:
             }
             if (!decode_plain(v[1], name)) return -1;
             if (!read_media(name, bytes, why)) {
-                error(v[1].pos, "the file \"" + name + "\" cannot be read (" + why + "), expected a record file");
+                error(v[1].pos, "the file \"" + name + "\" cannot be read (" + why +
+                                    "), expected a record file");
                 return -1;
             }
             if (!add_raw_record(chunk, bytes)) {
-                error(v[1].pos, "the file \"" + name + "\" is not one " + pool_name(chunk) + " record, expected a record as the image stores it");
+                error(v[1].pos, "the file \"" + name + "\" is not one " + pool_name(chunk) +
+                                    " record, expected a record as the image stores it");
                 return -1;
             }
             return pool_for(chunk) - 1;
         }
-        const bool empty = v.empty() || (v.size() == 1 && v[0].kind == TokenKind::kIdent && v[0].text == "empty");
+        const bool empty =
+            v.empty() || (v.size() == 1 && v[0].kind == TokenKind::kIdent && v[0].text == "empty");
         switch (chunk) {
             case kChunkPicture: {
                 IndexedImage image{32, 32, std::vector<uint8_t>(1024, 0)};
                 if (!empty) {
                     if (v.size() != 1 || v[0].kind != TokenKind::kText) {
-                        error(v[0].pos, describe(v[0]) + " for a picture, expected \"file.png\", raw \"file\" or empty");
+                        error(v[0].pos,
+                              describe(v[0]) +
+                                  " for a picture, expected \"file.png\", raw \"file\" or empty");
                         return -1;
                     }
                     if (!load_image(v[0], image)) return -1;
                     if (image.width != 32 || image.height != 32) {
                         error(v[0].pos, "a picture of " + std::to_string(image.width) + " x " +
-                                            std::to_string(image.height) + " pixels, expected 32 x 32");
+                                            std::to_string(image.height) +
+                                            " pixels, expected 32 x 32");
                         return -1;
                     }
                 }
@@ -849,7 +950,10 @@ private:
                 IndexedImage image{32, 32, std::vector<uint8_t>(1024, 0)};
                 if (!empty) {
                     if (v.size() != 1 || v[0].kind != TokenKind::kText) {
-                        error(v[0].pos, describe(v[0]) + " for a background, expected \"file.png\", raw \"file\" or empty");
+                        error(
+                            v[0].pos,
+                            describe(v[0]) +
+                                " for a background, expected \"file.png\", raw \"file\" or empty");
                         return -1;
                     }
                     if (!load_image(v[0], image)) return -1;
@@ -857,19 +961,23 @@ private:
                 model_.backgrounds.push_back({image.width, image.height, encode_pixels(image)});
                 return static_cast<int>(model_.backgrounds.size() - 1);
             }
-            case kChunkSprite: return alloc_sprite(v, empty, pos);
+            case kChunkSprite:
+                return alloc_sprite(v, empty, pos);
             case kChunkSound: {
                 SoundModel s;
                 if (!empty) {
                     std::string name, why;
                     if (v.size() != 1 || v[0].kind != TokenKind::kText) {
-                        error(v[0].pos, describe(v[0]) + " for a sound, expected \"file.wav\", raw \"file\" or empty");
+                        error(v[0].pos,
+                              describe(v[0]) +
+                                  " for a sound, expected \"file.wav\", raw \"file\" or empty");
                         return -1;
                     }
                     std::string bytes;
                     if (!decode_plain(v[0], name)) return -1;
                     if (!read_media(name, bytes, why) || !parse_wav(bytes, s, why)) {
-                        error(v[0].pos, "the sound \"" + name + "\" cannot be read (" + why + "), expected a WAV file");
+                        error(v[0].pos, "the sound \"" + name + "\" cannot be read (" + why +
+                                            "), expected a WAV file");
                         return -1;
                     }
                 }
@@ -881,12 +989,15 @@ private:
                 if (!empty) {
                     std::string name, why;
                     if (v.size() != 1 || v[0].kind != TokenKind::kText) {
-                        error(v[0].pos, describe(v[0]) + " for music, expected \"file.mid\", raw \"file\" or empty");
+                        error(v[0].pos,
+                              describe(v[0]) +
+                                  " for music, expected \"file.mid\", raw \"file\" or empty");
                         return -1;
                     }
                     if (!decode_plain(v[0], name)) return -1;
                     if (!read_media(name, bytes, why)) {
-                        error(v[0].pos, "the music \"" + name + "\" cannot be read (" + why + "), expected a MIDI file");
+                        error(v[0].pos, "the music \"" + name + "\" cannot be read (" + why +
+                                            "), expected a MIDI file");
                         return -1;
                     }
                 }
@@ -907,20 +1018,25 @@ private:
                     IndexedImage image;
                     if (!load_image(v[i], image)) return -1;
                     images.push_back(std::move(image));
-                } else if (v[i].kind == TokenKind::kIdent && i + 2 < v.size() + 0 && v[i + 1].text == "=" &&
-                           (v[i + 2].kind == TokenKind::kNumber || v[i + 2].kind == TokenKind::kInteger)) {
+                } else if (v[i].kind == TokenKind::kIdent && i + 2 < v.size() + 0 &&
+                           v[i + 1].text == "=" &&
+                           (v[i + 2].kind == TokenKind::kNumber ||
+                            v[i + 2].kind == TokenKind::kInteger)) {
                     const std::string& k = v[i].text;
-                    if (k != "phases" && k != "directions" && k != "rest" && k != "delay" && k != "level" &&
-                        k != "step") {
-                        error(v[i].pos, "an unknown sprite setting '" + k +
-                                            "', expected phases, directions, rest, delay, level or step");
+                    if (k != "phases" && k != "directions" && k != "rest" && k != "delay" &&
+                        k != "level" && k != "step") {
+                        error(v[i].pos,
+                              "an unknown sprite setting '" + k +
+                                  "', expected phases, directions, rest, delay, level or step");
                         return -1;
                     }
                     keys[k] = std::strtod(v[i + 2].text.c_str(), nullptr);
-                    if (v[i + 2].kind == TokenKind::kInteger) keys[k] = static_cast<double>(v[i + 2].value);
+                    if (v[i + 2].kind == TokenKind::kInteger)
+                        keys[k] = static_cast<double>(v[i + 2].value);
                     i += 2;
                 } else {
-                    error(v[i].pos, describe(v[i]) + " in a sprite, expected \"file.png\" or setting=number");
+                    error(v[i].pos,
+                          describe(v[i]) + " in a sprite, expected \"file.png\" or setting=number");
                     return -1;
                 }
             }
@@ -928,8 +1044,10 @@ private:
         auto whole = [&](const char* key, uint32_t fallback) -> std::optional<uint32_t> {
             auto it = keys.find(key);
             if (it == keys.end()) return fallback;
-            if (it->second < 0 || it->second > 4294967295.0 || it->second != std::floor(it->second)) {
-                error(pos, std::string("a bad sprite ") + key + ", expected a whole number 0 ... 4294967295");
+            if (it->second < 0 || it->second > 4294967295.0 ||
+                it->second != std::floor(it->second)) {
+                error(pos, std::string("a bad sprite ") + key +
+                               ", expected a whole number 0 ... 4294967295");
                 return std::nullopt;
             }
             return static_cast<uint32_t>(it->second);
@@ -941,7 +1059,8 @@ private:
                 return -1;
             }
         }
-        const uint32_t default_phases = images.size() > 1 ? static_cast<uint32_t>(images.size()) : 1;
+        const uint32_t default_phases =
+            images.size() > 1 ? static_cast<uint32_t>(images.size()) : 1;
         auto phases = whole("phases", default_phases);
         auto directions = whole("directions", 1);
         if (!phases || !directions) return -1;
@@ -965,8 +1084,10 @@ private:
             // One file: a grid with the phases across and the directions down.
             const IndexedImage& g = images[0];
             if (g.width % s.phases || g.height % s.directions) {
-                error(pos, "a sprite image of " + std::to_string(g.width) + " x " + std::to_string(g.height) +
-                               " pixels, expected a size that the phases (across) and directions (down) divide");
+                error(pos, "a sprite image of " + std::to_string(g.width) + " x " +
+                               std::to_string(g.height) +
+                               " pixels, expected a size that the phases (across) and directions "
+                               "(down) divide");
                 return -1;
             }
             const uint32_t w = g.width / s.phases, h = g.height / s.directions;
@@ -976,24 +1097,29 @@ private:
                     // Rows are stored bottom first; direction 0 is the top row of the grid.
                     const uint32_t grid_bottom = g.height - (d + 1) * h;
                     for (uint32_t y = 0; y < h; ++y)
-                        std::memcpy(&pic.pixels[size_t{y} * w], &g.pixels[(size_t{grid_bottom} + y) * g.width + size_t{p} * w], w);
+                        std::memcpy(&pic.pixels[size_t{y} * w],
+                                    &g.pixels[(size_t{grid_bottom} + y) * g.width + size_t{p} * w],
+                                    w);
                     pictures.push_back(std::move(pic));
                 }
         } else if (images.size() == total) {
             pictures = std::move(images);
         } else {
-            error(pos, "a sprite of " + std::to_string(total) + " pictures with " + std::to_string(images.size()) +
+            error(pos, "a sprite of " + std::to_string(total) + " pictures with " +
+                           std::to_string(images.size()) +
                            " files, expected one file (a grid) or one file per picture");
             return -1;
         }
         for (const IndexedImage& p : pictures)
-            if (p.width != pictures[0].width || p.height != pictures[0].height || p.width > 65535 || p.height > 65535) {
+            if (p.width != pictures[0].width || p.height != pictures[0].height || p.width > 65535 ||
+                p.height > 65535) {
                 error(pos, "sprite pictures of different sizes, expected one size for all of them");
                 return -1;
             }
         s.width = static_cast<uint16_t>(pictures[0].width);
         s.height = static_cast<uint16_t>(pictures[0].height);
-        for (const IndexedImage& p : pictures) s.pictures.push_back(encode_pixels(p));
+        for (const IndexedImage& p : pictures)
+            s.pictures.push_back(encode_pixels(p));
         model_.sprites.push_back(std::move(s));
         return static_cast<int>(model_.sprites.size() - 1);
     }
@@ -1073,14 +1199,18 @@ private:
         if (t.kind == TokenKind::kRawId) {
             auto node = element_node("", static_cast<int32_t>(t.value), t.pos);
             const ElementRow* row = find_element(static_cast<int32_t>(t.value));
-            if (row) node->line.import_name = std::string(row->name);
-            else node->line.import_name.reset();  // needs {index=...}
+            if (row)
+                node->line.import_name = std::string(row->name);
+            else
+                node->line.import_name.reset();  // needs {index=...}
             return node;
         }
-        if (t.kind == TokenKind::kIdent || t.kind == TokenKind::kElement || t.kind == TokenKind::kOperator) {
+        if (t.kind == TokenKind::kIdent || t.kind == TokenKind::kElement ||
+            t.kind == TokenKind::kOperator) {
             const ElementRow* row = find_element(t.text);
             if (row) return element_node(std::string(row->name), row->id, t.pos);
-            error(t.pos, "an unknown element '" + t.text + "', expected an element of the language");
+            error(t.pos,
+                  "an unknown element '" + t.text + "', expected an element of the language");
             return nullptr;
         }
         return nullptr;
@@ -1088,7 +1218,9 @@ private:
 
     // A call of a global function: its arguments name the callee's declarations.
     const Scope* callee_for(const Node& target) const {
-        if (target.line.item.function_id != element::kFunction || target.line.item.table != kTableImport) return nullptr;
+        if (target.line.item.function_id != element::kFunction ||
+            target.line.item.table != kTableImport)
+            return nullptr;
         for (auto& d : defines_)
             if (d->node && d->node->index == target.line.item.data_index) return &d->scope;
         return nullptr;
@@ -1101,18 +1233,22 @@ private:
         const int32_t table = t.table == 'g' ? kTableGlobal : kTableLocal;
         node->line.item = {0, table, static_cast<int32_t>(t.value), -1, -1, -1, -1, 0};
         // In a body the declarations are laid out already.
-        if (table == kTableGlobal && t.value >= 0 && static_cast<size_t>(t.value) < global_lines_.size())
+        if (table == kTableGlobal && t.value >= 0 &&
+            static_cast<size_t>(t.value) < global_lines_.size())
             node->callee = callee_for(*global_lines_[static_cast<size_t>(t.value)]);
         Node* raw = node.get();
         auto fill = [this, raw, table]() {
             if (raw_id_given_.count(raw)) return;
             const auto& lines = table == kTableGlobal ? global_lines_ : local_lines_;
-            if (raw->line.item.index >= 0 && static_cast<size_t>(raw->line.item.index) < lines.size())
-                raw->line.item.function_id = lines[static_cast<size_t>(raw->line.item.index)]->line.item.function_id;
+            if (raw->line.item.index >= 0 &&
+                static_cast<size_t>(raw->line.item.index) < lines.size())
+                raw->line.item.function_id =
+                    lines[static_cast<size_t>(raw->line.item.index)]->line.item.function_id;
             else
-                error(raw->pos, "the reference @" + std::string(1, table == kTableGlobal ? 'g' : 'l') +
-                                    std::to_string(raw->line.item.index) +
-                                    " lies outside its table, expected {id=...} to give its function ID");
+                error(raw->pos,
+                      "the reference @" + std::string(1, table == kTableGlobal ? 'g' : 'l') +
+                          std::to_string(raw->line.item.index) +
+                          " lies outside its table, expected {id=...} to give its function ID");
         };
         pending_raw_refs_.push_back(fill);
         return node;
@@ -1120,24 +1256,30 @@ private:
 
     void flatten(std::vector<std::unique_ptr<Node>>& roots, std::vector<TreeLine>& out) {
         out.clear();
-        std::vector<Node*>* index = &roots == &global_ ? &global_lines_ : &roots == &local_ ? &local_lines_ : nullptr;
+        std::vector<Node*>* index = &roots == &global_  ? &global_lines_
+                                    : &roots == &local_ ? &local_lines_
+                                                        : nullptr;
         if (index) index->clear();
         std::function<void(Node&, int)> walk = [&](Node& n, int depth) {
             n.index = static_cast<int>(out.size());
             n.line.depth = depth;
             out.push_back(n.line);
             if (index) index->push_back(&n);
-            for (auto& c : n.children) walk(*c, depth + 1);
+            for (auto& c : n.children)
+                walk(*c, depth + 1);
         };
-        for (auto& r : roots) walk(*r, 0);
+        for (auto& r : roots)
+            walk(*r, 0);
     }
 
     // ---- declarations (GLOBAL and LOCAL) --------------------------------
 
     static constexpr int kMaxDepthDecl = kMaxSourceDepth;
-    std::unique_ptr<Node> declaration(const SourceLine& line, TreeChunk tree, Scope& scope, int depth) {
+    std::unique_ptr<Node> declaration(const SourceLine& line, TreeChunk tree, Scope& scope,
+                                      int depth) {
         if (depth > kMaxDepthDecl) {
-            error(line.pos, "lines nested too deeply, expected at most " + std::to_string(kMaxDepthDecl) + " levels");
+            error(line.pos, "lines nested too deeply, expected at most " +
+                                std::to_string(kMaxDepthDecl) + " levels");
             return nullptr;
         }
         Tokens t = line.tokens;
@@ -1157,14 +1299,17 @@ private:
             error(t[i].pos, "a body inside a declaration, expected it directly below its define");
             return nullptr;
         } else if (t[i].kind == TokenKind::kIdent && is_top_keyword(t[i].text) && depth > 0) {
-            error(t[i].pos, "'" + t[i].text + "' inside another line, expected it at the top level");
+            error(t[i].pos,
+                  "'" + t[i].text + "' inside another line, expected it at the top level");
             return nullptr;
         } else {
             node = element_head(t[i]);
             if (!node) {
                 if (t[i].kind != TokenKind::kIdent && t[i].kind != TokenKind::kElement &&
                     t[i].kind != TokenKind::kRawId && t[i].kind != TokenKind::kOperator)
-                    error(t[i].pos, describe(t[i]) + " at the start of a declaration, expected an element such as real or group");
+                    error(t[i].pos, describe(t[i]) +
+                                        " at the start of a declaration, expected an element such "
+                                        "as real or group");
                 return nullptr;
             }
         }
@@ -1173,8 +1318,10 @@ private:
         std::string label;
         Tokens name_text, value;
         SourcePos label_pos;
-        if (i < t.size() && t[i].kind == TokenKind::kIdent) label = t[i].text, label_pos = t[i].pos, ++i;
-        while (i < t.size() && t[i].kind == TokenKind::kText) name_text.push_back(t[i++]);
+        if (i < t.size() && t[i].kind == TokenKind::kIdent)
+            label = t[i].text, label_pos = t[i].pos, ++i;
+        while (i < t.size() && t[i].kind == TokenKind::kText)
+            name_text.push_back(t[i++]);
         bool has_value = false;
         if (i < t.size() && t[i].kind == TokenKind::kOperator && t[i].text == "=") {
             has_value = true;
@@ -1194,16 +1341,20 @@ private:
         // The name text.
         if (!label.empty()) {
             if (scope.labels.count(label))
-                error(label_pos, "the name '" + label + "' declared twice, expected one declaration per name");
+                error(label_pos,
+                      "the name '" + label + "' declared twice, expected one declaration per name");
             else
                 scope.labels[label] = node.get();
         }
         const int32_t id = n.line.item.function_id;
         const bool is_ref = n.line.item.table != kTableImport;
         if (!attrs.name_index) {
-            if (!attrs.name_text.empty()) n.line.item.name = alloc_text(attrs.name_text);
-            else if (!name_text.empty()) n.line.item.name = alloc_text(name_text);
-            else if (!label.empty()) n.line.item.name = alloc_label_text(label, label_pos);
+            if (!attrs.name_text.empty())
+                n.line.item.name = alloc_text(attrs.name_text);
+            else if (!name_text.empty())
+                n.line.item.name = alloc_text(name_text);
+            else if (!label.empty())
+                n.line.item.name = alloc_label_text(label, label_pos);
         } else if (!name_text.empty() || !attrs.name_text.empty()) {
             error(line.pos, "a name text and {name=N} together, expected one of them");
         }
@@ -1211,11 +1362,16 @@ private:
         const int chunk = is_ref ? -1 : declared_data_chunk(id, tree);
         if (chunk >= 0) n.line.item.data_chunk = chunk;
         if (attrs.data) {
-            if (has_value) error(value[0].pos, "a value and {data=N} together, expected one of them");
+            if (has_value)
+                error(value[0].pos, "a value and {data=N} together, expected one of them");
         } else if (id == element::kFunction && tree == kTreeGlobal && !is_ref) {
-            if (has_value) error(value[0].pos, "a value for a function, expected the function's define to have the same name");
+            if (has_value)
+                error(
+                    value[0].pos,
+                    "a value for a function, expected the function's define to have the same name");
             if (label.empty()) {
-                error(line.pos, "a function without a name, expected function NAME (the name of its define)");
+                error(line.pos,
+                      "a function without a name, expected function NAME (the name of its define)");
             } else {
                 Node* raw = node.get();
                 SourcePos at = label_pos;
@@ -1231,25 +1387,30 @@ private:
         } else if (chunk >= 0) {
             if (id == element::kListSize && has_value) {
                 if (value.size() != 1 || value[0].kind != TokenKind::kNumber) {
-                    error(value[0].pos, describe(value[0]) + " for a list size, expected a number such as 10");
+                    error(value[0].pos,
+                          describe(value[0]) + " for a list size, expected a number such as 10");
                     return nullptr;
                 }
                 for (char c : value[0].text) {
-                    const int32_t digit_id = c == '-' ? element::kNumSign
+                    const int32_t digit_id = c == '-'   ? element::kNumSign
                                              : c == '.' ? element::kNumPoint
-                                             : (c == 'e' || c == 'E') ? element::kNumExp
-                                                                      : element::kDigit0 + (c - '0');
-                    n.children.push_back(element_node(std::string(element_name(digit_id)), digit_id, value[0].pos));
+                                             : (c == 'e' || c == 'E')
+                                                 ? element::kNumExp
+                                                 : element::kDigit0 + (c - '0');
+                    n.children.push_back(
+                        element_node(std::string(element_name(digit_id)), digit_id, value[0].pos));
                 }
             }
             n.line.item.data_index = alloc_value(chunk, has_value ? value : Tokens{}, line.pos, id);
         } else if (has_value) {
-            error(value[0].pos, "a value for " + std::string(is_ref ? "a reference" : element_name(id)) +
+            error(value[0].pos, "a value for " +
+                                    std::string(is_ref ? "a reference" : element_name(id)) +
                                     ", expected values only for declarations of a value type");
         }
         apply(n, attrs, true);
         for (const auto& c : line.children)
-            if (auto child = declaration(*c, tree, scope, depth + 1)) n.children.push_back(std::move(child));
+            if (auto child = declaration(*c, tree, scope, depth + 1))
+                n.children.push_back(std::move(child));
         return node;
     }
 
@@ -1260,7 +1421,8 @@ private:
         size_t i = 1;
         if (i < t.size() && t[i].kind == TokenKind::kIdent) ++i;
         Tokens name_text;
-        while (i < t.size() && t[i].kind == TokenKind::kText) name_text.push_back(t[i++]);
+        while (i < t.size() && t[i].kind == TokenKind::kText)
+            name_text.push_back(t[i++]);
         if (i < t.size()) {
             error(t[i].pos, describe(t[i]) + " after define, expected define NAME [\"name text\"]");
             return;
@@ -1268,13 +1430,15 @@ private:
         auto node = element_node("function", element::kFunction, line.pos);
         node->line.item.data_chunk = kChunkProgram;
         if (!attrs.name_index) {
-            if (!attrs.name_text.empty()) node->line.item.name = alloc_text(attrs.name_text);
-            else if (!name_text.empty()) node->line.item.name = alloc_text(name_text);
+            if (!attrs.name_text.empty())
+                node->line.item.name = alloc_text(attrs.name_text);
+            else if (!name_text.empty())
+                node->line.item.name = alloc_text(name_text);
         }
         const Attrs define_attrs = attrs;
         d.node = node.get();
         for (const auto& c : line.children) {
-            if (first_ident(*c) == "body" ) {
+            if (first_ident(*c) == "body") {
                 if (d.body) {
                     error(c->pos, "a second body in one define, expected one body per define");
                     continue;
@@ -1283,7 +1447,8 @@ private:
                 bodies_.push_back({c.get(), &d});
                 continue;
             }
-            if (auto child = declaration(*c, kTreeLocal, d.scope, 1)) node->children.push_back(std::move(child));
+            if (auto child = declaration(*c, kTreeLocal, d.scope, 1))
+                node->children.push_back(std::move(child));
         }
         Define* dp = &d;
         const bool data_given = attrs.data.has_value();
@@ -1299,16 +1464,18 @@ private:
     // ---- bodies (PROGRAM) ------------------------------------------------
 
     struct Context {
-        const Scope* locals;     // the function's declarations, or null
-        const Scope* callee;     // the callee's, for the arguments of a call
-        const Node* parent;      // the item the line belongs to
+        const Scope* locals;  // the function's declarations, or null
+        const Scope* callee;  // the callee's, for the arguments of a call
+        const Node* parent;   // the item the line belongs to
     };
 
     std::unique_ptr<Node> body(const SourceLine& line, const Scope* locals) {
         Tokens t = line.tokens;
         Attrs attrs;
         if (!take_attrs(t, attrs)) return nullptr;
-        if (t.size() > 1) error(t[1].pos, describe(t[1]) + " after body, expected the commands on the lines below");
+        if (t.size() > 1)
+            error(t[1].pos,
+                  describe(t[1]) + " after body, expected the commands on the lines below");
         auto node = element_node("function", element::kFunction, line.pos);
         apply(*node, attrs);
         Context ctx{locals, nullptr, node.get()};
@@ -1321,13 +1488,15 @@ private:
 
     std::unique_ptr<Node> command_line(const SourceLine& line, const Context& ctx, int depth) {
         if (depth > kMaxDepth) {
-            error(line.pos, "lines nested too deeply, expected at most " + std::to_string(kMaxDepth) + " levels");
+            error(line.pos, "lines nested too deeply, expected at most " +
+                                std::to_string(kMaxDepth) + " levels");
             return nullptr;
         }
         Tokens t = line.tokens;
         std::unique_ptr<Node> node;
         // group "name" and comment "text" keep their text as the item's name.
-        if (!t.empty() && t[0].kind == TokenKind::kIdent && (t[0].text == "group" || t[0].text == "comment") &&
+        if (!t.empty() && t[0].kind == TokenKind::kIdent &&
+            (t[0].text == "group" || t[0].text == "comment") &&
             !(ctx.locals && ctx.locals->labels.count(t[0].text))) {
             node = named_element(t);
         } else {
@@ -1342,7 +1511,8 @@ private:
                 size_t pos = 0;
                 node = atom(target, pos, ctx, true);
                 if (node && pos != target.size()) {
-                    error(target[pos].pos, describe(target[pos]) + " before '=', expected one name on the left");
+                    error(target[pos].pos,
+                          describe(target[pos]) + " before '=', expected one name on the left");
                     return nullptr;
                 }
                 if (!node) return nullptr;
@@ -1357,7 +1527,8 @@ private:
         if (!node) return nullptr;
         Context inner{ctx.locals, node->callee, node.get()};
         for (const auto& c : line.children)
-            if (auto child = command_line(*c, inner, depth + 1)) node->children.push_back(std::move(child));
+            if (auto child = command_line(*c, inner, depth + 1))
+                node->children.push_back(std::move(child));
         return node;
     }
 
@@ -1367,12 +1538,15 @@ private:
         auto node = element_head(t[0]);
         Tokens text;
         size_t i = 1;
-        while (i < t.size() && t[i].kind == TokenKind::kText) text.push_back(t[i++]);
+        while (i < t.size() && t[i].kind == TokenKind::kText)
+            text.push_back(t[i++]);
         if (i < t.size()) {
-            error(t[i].pos, describe(t[i]) + " after " + t[0].text + ", expected a \"text\" or the end of the line");
+            error(t[i].pos, describe(t[i]) + " after " + t[0].text +
+                                ", expected a \"text\" or the end of the line");
             return nullptr;
         }
-        if (!text.empty() && !attrs.name_index && attrs.name_text.empty()) node->line.item.name = alloc_text(text);
+        if (!text.empty() && !attrs.name_index && attrs.name_text.empty())
+            node->line.item.name = alloc_text(text);
         apply(*node, attrs);
         return node;
     }
@@ -1384,17 +1558,21 @@ private:
             if (t[i].kind == TokenKind::kOpenParen) ++depth;
             if (t[i].kind == TokenKind::kCloseParen) --depth;
             if (t[i].kind == TokenKind::kOpenBrace) {
-                while (i < t.size() && t[i].kind != TokenKind::kCloseBrace) ++i;
+                while (i < t.size() && t[i].kind != TokenKind::kCloseBrace)
+                    ++i;
                 continue;
             }
             // name=value (no space before '=') binds; name = value assigns.
-            if (depth == 0 && t[i].kind == TokenKind::kOperator && t[i].text == "=" && t[i].space_before) return i;
+            if (depth == 0 && t[i].kind == TokenKind::kOperator && t[i].text == "=" &&
+                t[i].space_before)
+                return i;
         }
         return std::string::npos;
     }
 
     static bool is_infix(const Token& t) {
-        return t.kind == TokenKind::kOperator || (t.kind == TokenKind::kIdent && is_infix_word(t.text));
+        return t.kind == TokenKind::kOperator ||
+               (t.kind == TokenKind::kIdent && is_infix_word(t.text));
     }
 
     // A sequence of atoms: `head arg arg ...` or `a op b op c`.
@@ -1416,7 +1594,8 @@ private:
         auto first = atom(t, pos, ctx, false);
         if (!first) return nullptr;
         if (literal && pos < t.size() && !is_infix(t[pos])) {
-            error(t[pos].pos, describe(t[pos]) + " after a literal, expected an operator or the end");
+            error(t[pos].pos,
+                  describe(t[pos]) + " after a literal, expected an operator or the end");
             return nullptr;
         }
         if (pos < t.size() && is_infix(t[pos])) {
@@ -1438,7 +1617,8 @@ private:
                 if (p >= t.size()) break;
                 if (!is_infix(t[p]) || t[p].text != op.text) {
                     error(t[p].pos, describe(t[p]) + " after an operand of '" + op.text +
-                                        "', expected '" + op.text + "' again or parentheses around mixed operators");
+                                        "', expected '" + op.text +
+                                        "' again or parentheses around mixed operators");
                     return nullptr;
                 }
                 ++p;
@@ -1451,7 +1631,8 @@ private:
     void take_item_attrs(const Tokens& t, size_t& pos, Node& node) {
         if (pos < t.size() && t[pos].kind == TokenKind::kOpenBrace) {
             size_t end = pos + 1;
-            while (end < t.size() && t[end].kind != TokenKind::kCloseBrace) ++end;
+            while (end < t.size() && t[end].kind != TokenKind::kCloseBrace)
+                ++end;
             if (end == t.size()) {
                 error(t[pos].pos, "an unclosed '{', expected '}' at the end of the attributes");
                 pos = t.size();
@@ -1466,7 +1647,8 @@ private:
         }
     }
 
-    std::unique_ptr<Node> arguments(std::unique_ptr<Node> head, const Tokens& t, size_t pos, const Context& ctx) {
+    std::unique_ptr<Node> arguments(std::unique_ptr<Node> head, const Tokens& t, size_t pos,
+                                    const Context& ctx) {
         Context inner{ctx.locals, head->callee, head.get()};
         while (pos < t.size()) {
             if (is_infix(t[pos])) {
@@ -1483,7 +1665,8 @@ private:
     // One operand: literal, name, (expression), !atom, name=atom.
     std::unique_ptr<Node> atom(const Tokens& t, size_t& pos, const Context& ctx, bool target) {
         if (pos >= t.size()) {
-            error(t.empty() ? SourcePos{} : t.back().pos, "the end of the line, expected an operand");
+            error(t.empty() ? SourcePos{} : t.back().pos,
+                  "the end of the line, expected an operand");
             return nullptr;
         }
         const Token& tok = t[pos];
@@ -1506,11 +1689,13 @@ private:
                 return nullptr;
             }
             if (++paren_depth_ > kMaxDepth) {
-                error(tok.pos, "parentheses nested too deeply, expected at most " + std::to_string(kMaxDepth));
+                error(tok.pos, "parentheses nested too deeply, expected at most " +
+                                   std::to_string(kMaxDepth));
                 --paren_depth_;
                 return nullptr;
             }
-            Tokens inner(t.begin() + static_cast<long>(pos) + 1, t.begin() + static_cast<long>(end));
+            Tokens inner(t.begin() + static_cast<long>(pos) + 1,
+                         t.begin() + static_cast<long>(end));
             node = expression(inner, ctx, tok.pos);
             --paren_depth_;
             pos = end + 1;
@@ -1521,7 +1706,8 @@ private:
             ++pos;
         } else if (tok.kind == TokenKind::kText) {
             Tokens text;
-            while (pos < t.size() && t[pos].kind == TokenKind::kText) text.push_back(t[pos++]);
+            while (pos < t.size() && t[pos].kind == TokenKind::kText)
+                text.push_back(t[pos++]);
             node = element_node("text_const", element::kTextConst, tok.pos);
             node->line.item.name = alloc_text(text);
         } else if (tok.kind == TokenKind::kRef) {
@@ -1533,8 +1719,8 @@ private:
         } else if (tok.kind == TokenKind::kIdent) {
             // name=value binds an argument or a parameter element.
             const bool binding = !target && pos + 2 < t.size() + 1 && pos + 1 < t.size() &&
-                                 t[pos + 1].kind == TokenKind::kOperator && t[pos + 1].text == "=" &&
-                                 !t[pos + 1].space_before;
+                                 t[pos + 1].kind == TokenKind::kOperator &&
+                                 t[pos + 1].text == "=" && !t[pos + 1].space_before;
             node = resolve(tok, ctx, binding || target);
             ++pos;
             if (node && binding) {
@@ -1557,8 +1743,8 @@ private:
     std::unique_ptr<Node> number_literal(const Token& tok) {
         auto node = element_node("num", element::kNum, tok.pos);
         for (char c : tok.text) {
-            const int32_t id = c == '-' ? element::kNumSign
-                               : c == '.' ? element::kNumPoint
+            const int32_t id = c == '-'                 ? element::kNumSign
+                               : c == '.'               ? element::kNumPoint
                                : (c == 'e' || c == 'E') ? element::kNumExp
                                                         : element::kDigit0 + (c - '0');
             node->children.push_back(element_node(std::string(element_name(id)), id, tok.pos));
@@ -1574,9 +1760,11 @@ private:
             auto it = ctx.callee->labels.find(name);
             if (it != ctx.callee->labels.end()) return ref_node(*it->second, kTableLocal, tok.pos);
         }
-        if (bound && ctx.parent && ctx.parent->line.item.table == kTableImport && ctx.parent->line.import_name) {
+        if (bound && ctx.parent && ctx.parent->line.item.table == kTableImport &&
+            ctx.parent->line.import_name) {
             const std::string param = *ctx.parent->line.import_name + "_" + name;
-            if (const ElementRow* row = find_element(param)) return element_node(param, row->id, tok.pos);
+            if (const ElementRow* row = find_element(param))
+                return element_node(param, row->id, tok.pos);
         }
         if (ctx.locals) {
             auto it = ctx.locals->labels.find(name);
@@ -1589,7 +1777,8 @@ private:
             return node;
         }
         if (const ElementRow* row = find_element(name)) return element_node(name, row->id, tok.pos);
-        error(tok.pos, "the unknown name '" + name + "', expected a declared name or an element of the language");
+        error(tok.pos, "the unknown name '" + name +
+                           "', expected a declared name or an element of the language");
         return nullptr;
     }
 
@@ -1625,16 +1814,18 @@ BuildResult build_source(const std::string& text, const BuildOptions& options) {
     SourceOutline outline = parse_outline(text, result.errors);
     Builder builder(options, result.errors);
     result.model = builder.run(outline);
-    std::stable_sort(result.errors.begin(), result.errors.end(), [](const SourceError& a, const SourceError& b) {
-        return a.pos.line != b.pos.line ? a.pos.line < b.pos.line : a.pos.column < b.pos.column;
-    });
+    std::stable_sort(
+        result.errors.begin(), result.errors.end(), [](const SourceError& a, const SourceError& b) {
+            return a.pos.line != b.pos.line ? a.pos.line < b.pos.line : a.pos.column < b.pos.column;
+        });
     return result;
 }
 
 std::string format_errors(const std::string& file, const std::vector<SourceError>& errors) {
     std::string out;
     for (const SourceError& e : errors)
-        out += file + ":" + std::to_string(e.pos.line) + ":" + std::to_string(e.pos.column) + ": " + e.message + "\n";
+        out += file + ":" + std::to_string(e.pos.line) + ":" + std::to_string(e.pos.column) + ": " +
+               e.message + "\n";
     return out;
 }
 

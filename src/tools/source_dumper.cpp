@@ -43,7 +43,8 @@ std::string number_text(double d) {
     for (int precision = 1; precision <= 17; ++precision) {
         char b[40];
         std::snprintf(b, sizeof b, "%.*g", precision, d);
-        if (std::strtod(b, nullptr) == d && std::signbit(std::strtod(b, nullptr)) == std::signbit(d)) {
+        if (std::strtod(b, nullptr) == d &&
+            std::signbit(std::strtod(b, nullptr)) == std::signbit(d)) {
             std::string s = b;
             if (size_t plus = s.find('+'); plus != std::string::npos) s.erase(plus, 1);
             return s;
@@ -52,7 +53,9 @@ std::string number_text(double d) {
     return "0";
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // Text literal of code-page bytes: UTF-8 when they convert back exactly,
 // escapes for the rest.
@@ -112,8 +115,9 @@ char digit_char(int32_t id) {
 }
 
 bool reserved_word(const std::string& s) {
-    static const std::set<std::string> words = {"true", "false", "inf", "nan", "raw", "empty", "none",
-                                                "body", "group", "comment", "define", "pool"};
+    static const std::set<std::string> words = {"true",  "false",   "inf",    "nan",
+                                                "raw",   "empty",   "none",   "body",
+                                                "group", "comment", "define", "pool"};
     return words.count(s) || is_infix_word(s) || is_top_keyword(s);
 }
 
@@ -131,7 +135,7 @@ struct Line {
 };
 
 class Dumper {
-public:
+  public:
     explicit Dumper(const ProgramImage& img) : img_(img) {}
 
     DumpResult run() {
@@ -148,7 +152,8 @@ public:
             std::vector<uint32_t> seq = seq_[0][c];
             seq.insert(seq.end(), seq_[1][c].begin(), seq_[1][c].end());
             bool in_order = seq.size() == count_of(c);
-            for (size_t i = 0; in_order && i < seq.size(); ++i) in_order = seq[i] == i;
+            for (size_t i = 0; in_order && i < seq.size(); ++i)
+                in_order = seq[i] == i;
             pool_[c] = !in_order;
         }
         // Without language blocks the texts hold no bytes: only their count
@@ -167,7 +172,7 @@ public:
         return result;
     }
 
-private:
+  private:
     // ---- reading -------------------------------------------------------
 
     bool read_trees(std::string& error) {
@@ -180,12 +185,15 @@ private:
                 TNode& n = nodes[i];
                 n.item = img_.tree_item(chunk, i);
                 n.parent = stack.empty() ? -1 : stack.back();
-                if (n.parent >= 0) nodes[static_cast<size_t>(n.parent)].children.push_back(static_cast<int>(i));
-                else roots_[t].push_back(static_cast<int>(i));
+                if (n.parent >= 0)
+                    nodes[static_cast<size_t>(n.parent)].children.push_back(static_cast<int>(i));
+                else
+                    roots_[t].push_back(static_cast<int>(i));
                 if (n.item.has_children()) {
                     stack.push_back(static_cast<int>(i));
                     if (stack.size() >= static_cast<size_t>(kMaxSourceDepth)) {
-                        error = "the image nests its items deeper than " + std::to_string(kMaxSourceDepth) +
+                        error = "the image nests its items deeper than " +
+                                std::to_string(kMaxSourceDepth) +
                                 " levels, more than a source holds";
                         return false;
                     }
@@ -201,14 +209,17 @@ private:
             auto derive = [&](const std::vector<int>& run) {
                 for (size_t k = 0; k < run.size(); ++k) {
                     TNode& n = nodes[static_cast<size_t>(run[k])];
-                    n.derived_links = (n.children.empty() ? 0 : kHasChildren) | (k + 1 < run.size() ? kHasNextSibling : 0);
+                    n.derived_links = (n.children.empty() ? 0 : kHasChildren) |
+                                      (k + 1 < run.size() ? kHasNextSibling : 0);
                 }
             };
             derive(roots_[t]);
-            for (auto& n : nodes) derive(n.children);
+            for (auto& n : nodes)
+                derive(n.children);
         }
         // Which define holds each LOCAL item.
-        for (int r : roots_[kTreeLocal]) mark_define(r, r);
+        for (int r : roots_[kTreeLocal])
+            mark_define(r, r);
         return true;
     }
 
@@ -219,7 +230,8 @@ private:
             int k = todo.back();
             todo.pop_back();
             nodes_[kTreeLocal][static_cast<size_t>(k)].define = define;
-            for (int c : nodes_[kTreeLocal][static_cast<size_t>(k)].children) todo.push_back(c);
+            for (int c : nodes_[kTreeLocal][static_cast<size_t>(k)].children)
+                todo.push_back(c);
         }
     }
 
@@ -231,7 +243,8 @@ private:
                 auto bytes = img_.text(static_cast<uint32_t>(b), i);
                 std::string s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
                 if (img_.scrambled())
-                    for (char& c : s) c = static_cast<char>(unscramble(static_cast<uint8_t>(c)));
+                    for (char& c : s)
+                        c = static_cast<char>(unscramble(static_cast<uint8_t>(c)));
                 texts_[b].push_back(std::move(s));
             }
         }
@@ -258,7 +271,8 @@ private:
             if (b > 0 && s.empty()) continue;
             if (b == 0 && s.empty()) {
                 bool others = false;
-                for (size_t k = 1; k < blocks.size(); ++k) others |= !texts_[k][i].empty();
+                for (size_t k = 1; k < blocks.size(); ++k)
+                    others |= !texts_[k][i].empty();
                 if (others) continue;
             }
             if (!out.empty()) out += " ";
@@ -271,7 +285,8 @@ private:
     // The label that text i gives when it is a plain name: only in the first
     // block, and converting the same way back.
     std::optional<std::string> text_label(int32_t i) const {
-        if (i < 0 || static_cast<uint32_t>(i) >= count_of(kChunkText) || texts_.empty()) return std::nullopt;
+        if (i < 0 || static_cast<uint32_t>(i) >= count_of(kChunkText) || texts_.empty())
+            return std::nullopt;
         for (size_t b = 1; b < texts_.size(); ++b)
             if (!texts_[b][static_cast<size_t>(i)].empty()) return std::nullopt;
         std::string utf8;
@@ -279,14 +294,16 @@ private:
         if (!decode_text(bytes, img_.text_blocks()[0].code_page, utf8)) return std::nullopt;
         if (!is_identifier(utf8) || find_element(utf8) || reserved_word(utf8)) return std::nullopt;
         std::string back, bad;
-        if (!encode_text(utf8, img_.text_blocks()[0].code_page, back, bad) || back != bytes) return std::nullopt;
+        if (!encode_text(utf8, img_.text_blocks()[0].code_page, back, bad) || back != bytes)
+            return std::nullopt;
         return utf8;
     }
 
     // ---- labels and layout --------------------------------------------------
 
     bool top_level_define(int32_t local_index) const {
-        if (local_index < 0 || static_cast<size_t>(local_index) >= nodes_[kTreeLocal].size()) return false;
+        if (local_index < 0 || static_cast<size_t>(local_index) >= nodes_[kTreeLocal].size())
+            return false;
         return nodes_[kTreeLocal][static_cast<size_t>(local_index)].parent < 0;
     }
 
@@ -299,8 +316,10 @@ private:
         std::set<uint32_t> referred_global, referred_local;
         for (int t = 0; t < 3; ++t)
             for (const TNode& n : nodes_[t]) {
-                if (n.item.table == kTableGlobal && n.item.index >= 0) referred_global.insert(static_cast<uint32_t>(n.item.index));
-                if (n.item.table == kTableLocal && n.item.index >= 0) referred_local.insert(static_cast<uint32_t>(n.item.index));
+                if (n.item.table == kTableGlobal && n.item.index >= 0)
+                    referred_global.insert(static_cast<uint32_t>(n.item.index));
+                if (n.item.table == kTableLocal && n.item.index >= 0)
+                    referred_local.insert(static_cast<uint32_t>(n.item.index));
             }
         std::set<std::string> used;
         global_label_.assign(nodes_[kTreeGlobal].size(), "");
@@ -311,9 +330,11 @@ private:
             if (from_name && !used.count(*from_name)) {
                 global_label_[i] = *from_name;
             } else if (referred_global.count(static_cast<uint32_t>(i)) || is_function_decl(it)) {
-                std::string l = is_function_decl(it) && it.data_index == 0 && !used.count("main") ? "main"
-                                                                                                   : "_g" + std::to_string(i);
-                while (used.count(l)) l += "_";
+                std::string l = is_function_decl(it) && it.data_index == 0 && !used.count("main")
+                                    ? "main"
+                                    : "_g" + std::to_string(i);
+                while (used.count(l))
+                    l += "_";
                 global_label_[i] = l;
             }
             if (!global_label_[i].empty()) {
@@ -326,14 +347,16 @@ private:
         std::map<int, std::set<std::string>> per_define;
         for (size_t i = 0; i < nodes_[kTreeLocal].size(); ++i) {
             const TNode& n = nodes_[kTreeLocal][i];
-            if (n.parent < 0 || n.item.table != kTableImport) continue;  // defines have labels of their own
+            if (n.parent < 0 || n.item.table != kTableImport)
+                continue;  // defines have labels of their own
             auto& names = per_define[n.define];
             auto from_name = text_label(n.item.name);
             if (from_name && !names.count(*from_name)) {
                 local_label_[i] = *from_name;
             } else if (referred_local.count(static_cast<uint32_t>(i))) {
                 std::string l = "_l" + std::to_string(i);
-                while (names.count(l)) l += "_";
+                while (names.count(l))
+                    l += "_";
                 local_label_[i] = l;
             }
             if (!local_label_[i].empty()) {
@@ -355,7 +378,8 @@ private:
             }
             if (label.empty()) {
                 label = "_l" + std::to_string(r);
-                while (define_names.count(label)) label += "_";
+                while (define_names.count(label))
+                    label += "_";
             }
             define_names.insert(label);
             define_label_[r] = label;
@@ -368,7 +392,8 @@ private:
         std::set<int> roots(roots_[kTreeProgram].begin(), roots_[kTreeProgram].end());
         for (int r : roots_[kTreeLocal]) {
             const TreeItem& it = nodes_[kTreeLocal][static_cast<size_t>(r)].item;
-            if (it.data_chunk == kChunkProgram && roots.count(it.data_index) && it.data_index > last) {
+            if (it.data_chunk == kChunkProgram && roots.count(it.data_index) &&
+                it.data_index > last) {
                 define_body_[r] = it.data_index;
                 claimed_[it.data_index] = r;
                 last = it.data_index;
@@ -391,14 +416,16 @@ private:
         std::set<std::string> seen;
         bool match = true;
         std::vector<std::string> image_names;
-        for (uint32_t i = 0; i < count_of(kChunkImport); ++i) image_names.emplace_back(img_.import_name(i));
+        for (uint32_t i = 0; i < count_of(kChunkImport); ++i)
+            image_names.emplace_back(img_.import_name(i));
         std::map<std::string, int32_t> derived_index;
         for (int t = 0; t < 3; ++t)
             for (const TNode& n : nodes_[t]) {
                 // Defines and bodies are written as such: their name is "function".
                 auto name = head_import(n.item);
                 if (t != kTreeGlobal && n.parent < 0)
-                    name = n.item.table == kTableImport ? std::optional<std::string>("function") : std::nullopt;
+                    name = n.item.table == kTableImport ? std::optional<std::string>("function")
+                                                        : std::nullopt;
                 if (!name) {
                     if (n.item.table == kTableImport) match = false;  // needs {index}
                     continue;
@@ -412,12 +439,15 @@ private:
         explicit_imports_ = !match || derived != image_names;
         import_index_.clear();
         const auto& names = explicit_imports_ ? image_names : derived;
-        for (size_t i = 0; i < names.size(); ++i) import_index_.emplace(names[i], static_cast<int32_t>(i));
+        for (size_t i = 0; i < names.size(); ++i)
+            import_index_.emplace(names[i], static_cast<int32_t>(i));
     }
 
     // ---- rendering -------------------------------------------------------------
 
-    void record(int chunk, int32_t index) { seq_[in_body_][chunk].push_back(static_cast<uint32_t>(index)); }
+    void record(int chunk, int32_t index) {
+        seq_[in_body_][chunk].push_back(static_cast<uint32_t>(index));
+    }
 
     bool inline_ok(int chunk, int32_t index) const {
         return !pool_[chunk] && index >= 0 && static_cast<uint32_t>(index) < count_of(chunk);
@@ -432,10 +462,12 @@ private:
     void render() {
         out_.clear();
         for (auto& s : seq_)
-            for (auto& v : s) v.clear();
+            for (auto& v : s)
+                v.clear();
         in_body_ = 0;
         render_pools();
-        for (int r : roots_[kTreeGlobal]) decl_node(kTreeGlobal, r, 0);
+        for (int r : roots_[kTreeGlobal])
+            decl_node(kTreeGlobal, r, 0);
         // Defines in LOCAL order, bodies in PROGRAM order.
         size_t next_body = 0;
         const auto& bodies = roots_[kTreeProgram];
@@ -451,7 +483,8 @@ private:
             if (body != define_body_.end()) standalone_until(body->second);
             define_line(r);
             if (body != define_body_.end()) {
-                while (next_body < bodies.size() && bodies[next_body] <= body->second) ++next_body;
+                while (next_body < bodies.size() && bodies[next_body] <= body->second)
+                    ++next_body;
             }
         }
         standalone_until(-1);
@@ -459,7 +492,7 @@ private:
 
     // Attributes: the words that differ from what the builder derives.
     struct Expect {
-        int32_t flags = 0;       // without bits 0 and 1
+        int32_t flags = 0;  // without bits 0 and 1
         int32_t table = kTableImport;
         std::optional<int32_t> index;  // nothing: always written
         int32_t chunk = -1, icon = -1;
@@ -497,15 +530,18 @@ private:
     // The head of an element item and the words it implies.
     std::string element_head(const TreeItem& it, Expect& e, bool atom) const {
         e.id = it.function_id;
-        if (it.table != kTableImport && it.table != kTableGlobal && it.table != kTableLocal) e.table = kTableImport;
+        if (it.table != kTableImport && it.table != kTableGlobal && it.table != kTableLocal)
+            e.table = kTableImport;
         const ElementRow* row = find_element(it.function_id);
         if (!row) {
             e.index.reset();
             return "%" + std::to_string(it.function_id);
         }
         auto imp = import_index_.find(std::string(row->name));
-        if (it.table == kTableImport && imp != import_index_.end()) e.index = imp->second;
-        else e.index.reset();
+        if (it.table == kTableImport && imp != import_index_.end())
+            e.index = imp->second;
+        else
+            e.index.reset();
         const std::string name(row->name);
         if (is_operator_symbol(name)) return atom ? "`" + name + "`" : name;
         if (is_identifier(name) && !is_infix_word(name)) return name;
@@ -551,15 +587,18 @@ private:
             if (c == kChunkText) extra[1] = 0;
             std::string line;
             if (extra != std::array<uint32_t, 4>{})
-                line += " extra=" + std::to_string(extra[0]) + "," + std::to_string(c == kChunkText ? 0 : extra[1]) +
-                        "," + std::to_string(extra[2]) + "," + std::to_string(extra[3]);
-            const std::string stored(reinterpret_cast<const char*>(img_.block().data()) + kImageHeaderBytes +
-                                         c * kDirectoryEntryBytes + 8, 8);
+                line += " extra=" + std::to_string(extra[0]) + "," +
+                        std::to_string(c == kChunkText ? 0 : extra[1]) + "," +
+                        std::to_string(extra[2]) + "," + std::to_string(extra[3]);
+            const std::string stored(reinterpret_cast<const char*>(img_.block().data()) +
+                                         kImageHeaderBytes + c * kDirectoryEntryBytes + 8,
+                                     8);
             if (stored != kChunkNames[c]) line += " name=" + quote_bytes(stored);
             const uint32_t used = used_bytes(c);
             if (c != kChunkClass && c != kChunkStruc && used < img_.chunk(c).size)
                 line += " tail=\"" + hex_bytes(img_.chunk_bytes(c).subspan(used)) + "\"";
-            if (c == kChunkText && blocks.empty() && img_.count(c)) line += " count=" + std::to_string(img_.count(c));
+            if (c == kChunkText && blocks.empty() && img_.count(c))
+                line += " count=" + std::to_string(img_.count(c));
             if (c == kChunkClass || c == kChunkStruc) {
                 if (img_.count(c)) line += " count=" + std::to_string(img_.count(c));
                 auto bytes = img_.chunk_bytes(c);
@@ -572,11 +611,13 @@ private:
         }
         if (explicit_imports_) {
             h += "imports\n";
-            for (uint32_t i = 0; i < count_of(kChunkImport); ++i) h += "  " + quote_bytes(std::string(img_.import_name(i))) + "\n";
+            for (uint32_t i = 0; i < count_of(kChunkImport); ++i)
+                h += "  " + quote_bytes(std::string(img_.import_name(i))) + "\n";
         }
         const auto palette = palette_chunk_entries();
         auto bytes = img_.chunk_bytes(kChunkPalette);
-        bool standard = img_.count(kChunkPalette) == palette.size() && bytes.size() == palette.size() * 4;
+        bool standard =
+            img_.count(kChunkPalette) == palette.size() && bytes.size() == palette.size() * 4;
         for (size_t i = 0; standard && i < palette.size(); ++i)
             standard = std::memcmp(bytes.data() + 4 * i, palette[i].data(), 4) == 0;
         if (!standard) {
@@ -586,8 +627,8 @@ private:
                 h += "palette\n";
                 for (uint32_t i = 0; i < img_.count(kChunkPalette); ++i) {
                     const uint8_t* p = bytes.data() + 4 * i;
-                    h += "  " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + " " +
-                         std::to_string(p[3]) + "\n";
+                    h += "  " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " +
+                         std::to_string(p[2]) + " " + std::to_string(p[3]) + "\n";
                 }
             }
         }
@@ -610,40 +651,49 @@ private:
         switch (c) {
             case kChunkImport: {
                 uint64_t n = 0;
-                for (uint32_t i = 0; i < e.count; ++i) n += 1 + img_.import_name(i).size();
+                for (uint32_t i = 0; i < e.count; ++i)
+                    n += 1 + img_.import_name(i).size();
                 return static_cast<uint32_t>(n);
             }
             case kChunkGlobal:
             case kChunkLocal:
-            case kChunkProgram: return e.count * kTreeItemBytes;
-            case kChunkReal: return e.count * 8;
-            case kChunkBool: return e.count;
-            case kChunkPalette: return e.count * kPaletteEntryBytes;
+            case kChunkProgram:
+                return e.count * kTreeItemBytes;
+            case kChunkReal:
+                return e.count * 8;
+            case kChunkBool:
+                return e.count;
+            case kChunkPalette:
+                return e.count * kPaletteEntryBytes;
             case kChunkText: {
                 uint64_t n = 0;
                 for (size_t b = 0; b < img_.text_blocks().size(); ++b) {
                     n += 8;
-                    for (uint32_t i = 0; i < e.count; ++i) n += 4 + img_.text(static_cast<uint32_t>(b), i).size();
+                    for (uint32_t i = 0; i < e.count; ++i)
+                        n += 4 + img_.text(static_cast<uint32_t>(b), i).size();
                 }
                 return static_cast<uint32_t>(n);
             }
             case kChunkClass:
-            case kChunkStruc: return e.size;
+            case kChunkStruc:
+                return e.size;
             default: {
                 if (e.count == 0) return 0;
                 auto last = img_.record(c, e.count - 1);
-                return static_cast<uint32_t>(last.data() + last.size() - (img_.block().data() + e.offset));
+                return static_cast<uint32_t>(last.data() + last.size() -
+                                             (img_.block().data() + e.offset));
             }
         }
     }
 
     void render_pools() {
-        for (int c : {kChunkReal, kChunkText, kChunkBool, kChunkPicture, kChunkMap, kChunkBackground, kChunkSprite,
-                      kChunkSound, kChunkMusic}) {
+        for (int c : {kChunkReal, kChunkText, kChunkBool, kChunkPicture, kChunkMap,
+                      kChunkBackground, kChunkSprite, kChunkSound, kChunkMusic}) {
             if (!pool_[c] || count_of(c) == 0) continue;
             if (c == kChunkText && img_.text_blocks().empty()) continue;
             emit(0, std::string("pool ") + pool_name(c));
-            for (uint32_t i = 0; i < count_of(c); ++i) emit(1, value_text(c, static_cast<int32_t>(i), true));
+            for (uint32_t i = 0; i < count_of(c); ++i)
+                emit(1, value_text(c, static_cast<int32_t>(i), true));
         }
     }
 
@@ -664,27 +714,33 @@ private:
             }
             case kChunkText: {
                 bool empty = true;
-                for (const auto& block : texts_) empty &= block[i].empty();
+                for (const auto& block : texts_)
+                    empty &= block[i].empty();
                 if (!always && empty) return "";
                 return text_value(i);
             }
-            case kChunkMap: return map_text(i, always);
-            default: return media_text(chunk, i, always);
+            case kChunkMap:
+                return map_text(i, always);
+            default:
+                return media_text(chunk, i, always);
         }
     }
 
     std::string map_text(uint32_t i, bool always) {
         auto r = img_.record(kChunkMap, i);
         const uint32_t w = load_u32(r.data()), h = load_u32(r.data() + 4);
-        if (!always && w == 1 && h == 1 && load_u32(r.data() + 8) == 0xffffffffu && load_u32(r.data() + 12) == 0)
+        if (!always && w == 1 && h == 1 && load_u32(r.data() + 8) == 0xffffffffu &&
+            load_u32(r.data() + 12) == 0)
             return "";
         std::string s = std::to_string(w) + " " + std::to_string(h);
         bool all_empty = true;
         for (uint64_t k = 0; k < uint64_t{w} * h; ++k)
-            all_empty &= load_u32(r.data() + 8 + 8 * k) == 0xffffffffu && load_u32(r.data() + 12 + 8 * k) == 0;
+            all_empty &= load_u32(r.data() + 8 + 8 * k) == 0xffffffffu &&
+                         load_u32(r.data() + 12 + 8 * k) == 0;
         if (all_empty) return s;
         for (uint64_t k = 0; k < uint64_t{w} * h; ++k) {
-            const uint32_t p = load_u32(r.data() + 8 + 8 * k), word = load_u32(r.data() + 12 + 8 * k);
+            const uint32_t p = load_u32(r.data() + 8 + 8 * k),
+                           word = load_u32(r.data() + 12 + 8 * k);
             s += " " + (p == 0xffffffffu ? std::string("-1") : picture_name(p));
             if (word) s += "/" + std::to_string(word);
         }
@@ -696,20 +752,24 @@ private:
     std::string picture_name(uint32_t p) const {
         for (size_t g = 0; g < nodes_[kTreeGlobal].size(); ++g) {
             const TreeItem& it = nodes_[kTreeGlobal][g].item;
-            if (it.table == kTableImport && it.function_id == element::kPicture && it.data_index == static_cast<int32_t>(p) &&
-                !global_label_[g].empty() && global_scope_.count(global_label_[g]))
+            if (it.table == kTableImport && it.function_id == element::kPicture &&
+                it.data_index == static_cast<int32_t>(p) && !global_label_[g].empty() &&
+                global_scope_.count(global_label_[g]))
                 return global_label_[g];
         }
         return std::to_string(p);
     }
 
     std::string file_name(int chunk, uint32_t i, const char* ext) const {
-        std::string name = file_stem_.empty() ? std::string(pool_name(chunk)) + std::to_string(i) : file_stem_;
+        std::string name =
+            file_stem_.empty() ? std::string(pool_name(chunk)) + std::to_string(i) : file_stem_;
         bool ascii = true;
-        for (unsigned char c : name) ascii &= c < 0x80;
+        for (unsigned char c : name)
+            ascii &= c < 0x80;
         if (!ascii) name = std::string(pool_name(chunk)) + std::to_string(i);
         std::string candidate = name + ext;
-        for (int k = 2; used_files_.count(candidate); ++k) candidate = name + "_" + std::to_string(k) + ext;
+        for (int k = 2; used_files_.count(candidate); ++k)
+            candidate = name + "_" + std::to_string(k) + ext;
         return candidate;
     }
 
@@ -721,7 +781,8 @@ private:
 
     std::string raw_file(int chunk, uint32_t i) {
         auto r = img_.record(chunk, i);
-        return "raw " + add_file(file_name(chunk, i, ".bin"), std::string(reinterpret_cast<const char*>(r.data()), r.size()));
+        return "raw " + add_file(file_name(chunk, i, ".bin"),
+                                 std::string(reinterpret_cast<const char*>(r.data()), r.size()));
     }
 
     static std::string empty_encoding(uint32_t w, uint32_t h) {
@@ -729,23 +790,28 @@ private:
     }
 
     // Pixels of a compressed block, if they re-encode to the same bytes.
-    bool exact_pixels(std::span<const uint8_t> data, uint32_t w, uint32_t h, IndexedImage& image) const {
+    bool exact_pixels(std::span<const uint8_t> data, uint32_t w, uint32_t h,
+                      IndexedImage& image) const {
         // A stream cannot give more than about 30 pixels per byte: larger
         // claims are damaged and kept raw without decoding.
         const uint64_t pixels = uint64_t{w} * h;
-        if (w == 0 || h == 0 || pixels > kMaxDecodedPixels || pixels > uint64_t{data.size()} * 30 + 64) return false;
+        if (w == 0 || h == 0 || pixels > kMaxDecodedPixels ||
+            pixels > uint64_t{data.size()} * 30 + 64)
+            return false;
         image.width = w;
         image.height = h;
         if (!decode_pixels(data, w, h, image.pixels)) return false;
         const std::string again = encode_pixels(image);
-        return again.size() == data.size() && std::memcmp(again.data(), data.data(), data.size()) == 0;
+        return again.size() == data.size() &&
+               std::memcmp(again.data(), data.data(), data.size()) == 0;
     }
 
     std::string png_file(int chunk, uint32_t i, const IndexedImage& image) {
         std::string bytes = indexed_png_bytes(image);
         IndexedImage back;
         std::string why;
-        if (bytes.empty() || !parse_image_bytes(bytes, back, why) || back.pixels != image.pixels) return raw_file(chunk, i);
+        if (bytes.empty() || !parse_image_bytes(bytes, back, why) || back.pixels != image.pixels)
+            return raw_file(chunk, i);
         return add_file(file_name(chunk, i, ".png"), bytes);
     }
 
@@ -756,10 +822,12 @@ private:
             case kChunkPicture: {
                 auto data = r.subspan(4);
                 const std::string empty = empty_encoding(32, 32);
-                if (!always && data.size() == empty.size() && std::memcmp(data.data(), empty.data(), empty.size()) == 0)
+                if (!always && data.size() == empty.size() &&
+                    std::memcmp(data.data(), empty.data(), empty.size()) == 0)
                     return "";
                 IndexedImage image;
-                text = exact_pixels(data, 32, 32, image) ? png_file(chunk, i, image) : raw_file(chunk, i);
+                text = exact_pixels(data, 32, 32, image) ? png_file(chunk, i, image)
+                                                         : raw_file(chunk, i);
                 break;
             }
             case kChunkBackground: {
@@ -770,32 +838,39 @@ private:
                     std::memcmp(data.data(), empty.data(), empty.size()) == 0)
                     return "";
                 IndexedImage image;
-                text = exact_pixels(data, w, h, image) ? png_file(chunk, i, image) : raw_file(chunk, i);
+                text = exact_pixels(data, w, h, image) ? png_file(chunk, i, image)
+                                                       : raw_file(chunk, i);
                 break;
             }
-            case kChunkSprite: text = sprite_text(i, always); break;
+            case kChunkSprite:
+                text = sprite_text(i, always);
+                break;
             case kChunkSound: {
                 SoundModel s;
                 s.rate = load_u32(r.data() + 4);
                 s.format_tag = load_u16(r.data() + 8);
                 s.channels = r[10];
                 s.bits = r[11];
-                s.data.assign(reinterpret_cast<const char*>(r.data()) + kSoundHeadBytes, r.size() - kSoundHeadBytes);
+                s.data.assign(reinterpret_cast<const char*>(r.data()) + kSoundHeadBytes,
+                              r.size() - kSoundHeadBytes);
                 const SoundModel empty;
-                if (!always && s.data.empty() && s.rate == empty.rate && s.format_tag == 1 && s.channels == 1 &&
-                    s.bits == empty.bits)
+                if (!always && s.data.empty() && s.rate == empty.rate && s.format_tag == 1 &&
+                    s.channels == 1 && s.bits == empty.bits)
                     return "";
                 const std::string wav = wav_bytes(s);
                 SoundModel back;
                 std::string why;
-                const bool exact = parse_wav(wav, back, why) && back.rate == s.rate && back.format_tag == s.format_tag &&
-                                   back.channels == s.channels && back.bits == s.bits && back.data == s.data;
+                const bool exact = parse_wav(wav, back, why) && back.rate == s.rate &&
+                                   back.format_tag == s.format_tag && back.channels == s.channels &&
+                                   back.bits == s.bits && back.data == s.data;
                 text = exact ? add_file(file_name(chunk, i, ".wav"), wav) : raw_file(chunk, i);
                 break;
             }
             case kChunkMusic: {
                 if (!always && r.size() == 4) return "";
-                text = add_file(file_name(chunk, i, ".mid"), std::string(reinterpret_cast<const char*>(r.data()) + 4, r.size() - 4));
+                text = add_file(
+                    file_name(chunk, i, ".mid"),
+                    std::string(reinterpret_cast<const char*>(r.data()) + 4, r.size() - 4));
                 break;
             }
         }
@@ -814,7 +889,8 @@ private:
         s.level = load_u32(r.data() + 20);
         s.step = load_f64(r.data() + 24);
         const uint64_t total = uint64_t{s.phases} * s.directions;
-        if (total == 0 || total > 65536 || s.width == 0 || s.height == 0) return raw_file(kChunkSprite, i);
+        if (total == 0 || total > 65536 || s.width == 0 || s.height == 0)
+            return raw_file(kChunkSprite, i);
         if (total * s.width * s.height > kMaxDecodedPixels) return raw_file(kChunkSprite, i);
         std::vector<IndexedImage> pictures;
         for (uint32_t k = 0; k < total; ++k) {
@@ -823,8 +899,8 @@ private:
             if (!exact_pixels(p, s.width, s.height, image)) return raw_file(kChunkSprite, i);
             pictures.push_back(std::move(image));
         }
-        const bool plain = total == 1 && s.rest_phases == 1 && s.delay == 55 && s.level == 1000 && same_bits(s.step, 8.0) &&
-                           s.width == 32 && s.height == 32;
+        const bool plain = total == 1 && s.rest_phases == 1 && s.delay == 55 && s.level == 1000 &&
+                           same_bits(s.step, 8.0) && s.width == 32 && s.height == 32;
         if (plain && !always && pictures[0].pixels == std::vector<uint8_t>(1024, 0)) return "";
         // One file: the phases across, the directions down (direction 0 on top).
         IndexedImage grid{s.width * s.phases, uint32_t{s.height} * s.directions, {}};
@@ -835,8 +911,9 @@ private:
                 const IndexedImage& pic = pictures[size_t{d} * s.phases + p];
                 const uint32_t bottom = grid.height - (d + 1) * s.height;
                 for (uint32_t y = 0; y < s.height; ++y)
-                    std::memcpy(&grid.pixels[(size_t{bottom} + y) * grid.width + size_t{p} * s.width],
-                                &pic.pixels[size_t{y} * s.width], s.width);
+                    std::memcpy(
+                        &grid.pixels[(size_t{bottom} + y) * grid.width + size_t{p} * s.width],
+                        &pic.pixels[size_t{y} * s.width], s.width);
             }
         std::string bytes = indexed_png_bytes(grid);
         IndexedImage back;
@@ -851,7 +928,8 @@ private:
         if (s.level != 1000) text += " level=" + std::to_string(s.level);
         if (!same_bits(s.step, 8.0)) {
             const std::string step = number_text(s.step);
-            if (step[0] == '@' || step == "nan" || step.find("inf") != std::string::npos) return raw_file(kChunkSprite, i);
+            if (step[0] == '@' || step == "nan" || step.find("inf") != std::string::npos)
+                return raw_file(kChunkSprite, i);
             text += " step=" + step;
         }
         return text;
@@ -868,9 +946,12 @@ private:
         const TreeItem& it = n.item;
         Expect e;
         std::string head;
-        const bool element = it.table == kTableImport || (it.table != kTableGlobal && it.table != kTableLocal);
-        if (element) head = element_head(it, e, false);
-        else head = raw_ref(it, e);
+        const bool element =
+            it.table == kTableImport || (it.table != kTableGlobal && it.table != kTableLocal);
+        if (element)
+            head = element_head(it, e, false);
+        else
+            head = raw_ref(it, e);
         if ((it.flags & ~3) == kExcludedA) {
             head = "!" + head;
             e.flags = kExcludedA;
@@ -899,14 +980,17 @@ private:
         if (chunk >= 0) {
             if (it.function_id == element::kFunction && t == kTreeGlobal) {
                 auto d = define_by_label_.find(label);
-                if (d != define_by_label_.end()) e.data = d->second;
-                else e.data.reset();
+                if (d != define_by_label_.end())
+                    e.data = d->second;
+                else
+                    e.data.reset();
             } else if (known && it.data_chunk == chunk && inline_ok(chunk, it.data_index) &&
                        (it.function_id != element::kListSize || list_size_inline(n, t))) {
                 record(chunk, it.data_index);
                 file_stem_ = label;
-                std::string value = it.function_id == element::kListSize ? list_size_literal(n, t)
-                                                                        : value_text(chunk, it.data_index, false);
+                std::string value = it.function_id == element::kListSize
+                                        ? list_size_literal(n, t)
+                                        : value_text(chunk, it.data_index, false);
                 file_stem_.clear();
                 if (!value.empty()) line += " = " + value;
                 e.data = it.data_index;
@@ -918,11 +1002,12 @@ private:
         const std::string a = attrs(t, n, e, index_attr);
         if (!a.empty()) line += " " + a;
         emit(depth, line);
-        const bool digits_inline = it.function_id == element::kListSize && it.table == kTableImport &&
-                                   it.data_chunk == kChunkReal && inline_ok(kChunkReal, it.data_index) &&
-                                   list_size_inline(n, t);
+        const bool digits_inline = it.function_id == element::kListSize &&
+                                   it.table == kTableImport && it.data_chunk == kChunkReal &&
+                                   inline_ok(kChunkReal, it.data_index) && list_size_inline(n, t);
         if (digits_inline) return;
-        for (int c : n.children) decl_node(t, c, depth + 1);
+        for (int c : n.children)
+            decl_node(t, c, depth + 1);
     }
 
     // A num-like item whose children are plain digit items: their text.
@@ -932,9 +1017,9 @@ private:
         for (int c : n.children) {
             const TNode& d = nodes_[t][static_cast<size_t>(c)];
             const TreeItem& it = d.item;
-            if (!d.children.empty() || !is_digit_id(it.function_id) || it.table != kTableImport || (it.flags & ~3) != 0 ||
-                (it.flags & 3) != d.derived_links || it.data_chunk != -1 || it.data_index != -1 || it.icon != -1 ||
-                it.name != -1)
+            if (!d.children.empty() || !is_digit_id(it.function_id) || it.table != kTableImport ||
+                (it.flags & ~3) != 0 || (it.flags & 3) != d.derived_links || it.data_chunk != -1 ||
+                it.data_index != -1 || it.icon != -1 || it.name != -1)
                 return std::nullopt;
             auto imp = import_index_.find(std::string(element_name(it.function_id)));
             if (imp == import_index_.end() || imp->second != it.index) return std::nullopt;
@@ -950,10 +1035,13 @@ private:
     }
 
     bool list_size_inline(const TNode& n, int t) const {
-        if (n.item.data_index < 0 || static_cast<uint32_t>(n.item.data_index) >= count_of(kChunkReal)) return false;
+        if (n.item.data_index < 0 ||
+            static_cast<uint32_t>(n.item.data_index) >= count_of(kChunkReal))
+            return false;
         auto s = digit_text(n, t);
         if (!s) return false;
-        return same_bits(std::strtod(s->c_str(), nullptr), img_.real(static_cast<uint32_t>(n.item.data_index)));
+        return same_bits(std::strtod(s->c_str(), nullptr),
+                         img_.real(static_cast<uint32_t>(n.item.data_index)));
     }
 
     std::string list_size_literal(const TNode& n, int t) const { return *digit_text(n, t); }
@@ -988,15 +1076,16 @@ private:
         const std::string a = attrs(kTreeLocal, n, e, index_attr);
         if (!a.empty()) line += " " + a;
         emit(0, line);
-        for (int c : n.children) decl_node(kTreeLocal, c, 1);
+        for (int c : n.children)
+            decl_node(kTreeLocal, c, 1);
         if (body != define_body_.end()) body_line(body->second, 1, r);
     }
 
     // ---- bodies --------------------------------------------------------------
 
     struct Ctx {
-        int define = -1;        // the define whose locals the names see
-        int callee = -1;        // for arguments: the callee's define
+        int define = -1;                           // the define whose locals the names see
+        int callee = -1;                           // for arguments: the callee's define
         std::optional<std::string> parent_import;  // for parameter elements
     };
 
@@ -1014,9 +1103,11 @@ private:
         emit(depth, line);
         Ctx ctx;
         ctx.define = define;
-        ctx.parent_import = (n.item.table == kTableImport && !index_attr) ? std::optional<std::string>("function")
-                                                                           : std::nullopt;
-        for (int c : n.children) command(c, depth + 1, ctx);
+        ctx.parent_import = (n.item.table == kTableImport && !index_attr)
+                                ? std::optional<std::string>("function")
+                                : std::nullopt;
+        for (int c : n.children)
+            command(c, depth + 1, ctx);
         in_body_ = 0;
     }
 
@@ -1035,7 +1126,8 @@ private:
             }
         }
         if (bound && ctx.parent_import) {
-            if (const ElementRow* row = find_element(*ctx.parent_import + "_" + name)) return {kTableImport, row->id};
+            if (const ElementRow* row = find_element(*ctx.parent_import + "_" + name))
+                return {kTableImport, row->id};
         }
         if (ctx.define >= 0) {
             auto s = define_scope_.find(ctx.define);
@@ -1052,7 +1144,8 @@ private:
 
     // The callee of a call item: the define that its global function names.
     int callee_of(const TreeItem& it) const {
-        if (it.table != kTableGlobal || it.index < 0 || static_cast<size_t>(it.index) >= nodes_[kTreeGlobal].size())
+        if (it.table != kTableGlobal || it.index < 0 ||
+            static_cast<size_t>(it.index) >= nodes_[kTreeGlobal].size())
             return -1;
         const TreeItem& g = nodes_[kTreeGlobal][static_cast<size_t>(it.index)].item;
         if (g.table != kTableImport || g.function_id != element::kFunction) return -1;
@@ -1069,7 +1162,8 @@ private:
             Expect r;
             std::string raw = raw_ref(it, r);
             e = r;
-            if (it.index >= 0 && static_cast<size_t>(it.index) < labels.size() && !labels[static_cast<size_t>(it.index)].empty()) {
+            if (it.index >= 0 && static_cast<size_t>(it.index) < labels.size() &&
+                !labels[static_cast<size_t>(it.index)].empty()) {
                 const std::string& l = labels[static_cast<size_t>(it.index)];
                 Target t = resolve(l, ctx, bound);
                 if (t.table == it.table && t.index == it.index) return l;
@@ -1077,8 +1171,8 @@ private:
             return raw;
         }
         std::string head = element_head(it, e, atom);
-        if (it.table == kTableImport && find_element(it.function_id) && head[0] != '`' && head[0] != '%' &&
-            !is_operator_symbol(head)) {
+        if (it.table == kTableImport && find_element(it.function_id) && head[0] != '`' &&
+            head[0] != '%' && !is_operator_symbol(head)) {
             Target t = resolve(head, ctx, bound);
             if (t.table != kTableImport || t.index != it.function_id) head = "`" + head + "`";
         }
@@ -1087,9 +1181,10 @@ private:
 
     bool plain_words(const TNode& n, const Expect& e) const {
         const TreeItem& it = n.item;
-        return (it.flags & ~3) == e.flags && (it.flags & 3) == n.derived_links && it.table == e.table && e.index &&
-               it.index == *e.index && it.data_chunk == e.chunk && it.data_index == e.data && it.icon == e.icon &&
-               it.name == e.name && it.function_id == e.id;
+        return (it.flags & ~3) == e.flags && (it.flags & 3) == n.derived_links &&
+               it.table == e.table && e.index && it.index == *e.index && it.data_chunk == e.chunk &&
+               it.data_index == e.data && it.icon == e.icon && it.name == e.name &&
+               it.function_id == e.id;
     }
 
     // A body item written in one piece (no attributes anywhere inside), or nothing.
@@ -1112,7 +1207,8 @@ private:
             if (s && plain_words(n, e)) return bang + *s;
             if (!n.children.empty()) return std::nullopt;
         }
-        if (it.table == kTableImport && it.function_id == element::kTextConst && n.children.empty()) {
+        if (it.table == kTableImport && it.function_id == element::kTextConst &&
+            n.children.empty()) {
             Expect h;
             element_head(it, h, true);
             e.id = h.id;
@@ -1145,13 +1241,17 @@ private:
                         (head == name || head == "`" + name + "`");
         std::string s = "(";
         if (op && parts.size() >= 2) {
-            for (size_t k = 0; k < parts.size(); ++k) s += (k ? " " + name + " " : "") + parts[k];
+            for (size_t k = 0; k < parts.size(); ++k)
+                s += (k ? " " + name + " " : "") + parts[k];
         } else {
             std::string shown = head;
-            if (op && is_operator_symbol(name)) shown = name;  // (- x)
-            else if (op) return std::nullopt;  // (and x): a word alone is not an operator
+            if (op && is_operator_symbol(name))
+                shown = name;  // (- x)
+            else if (op)
+                return std::nullopt;  // (and x): a word alone is not an operator
             s += shown;
-            for (const auto& p : parts) s += " " + p;
+            for (const auto& p : parts)
+                s += " " + p;
         }
         s = bang + s + ")";
         if (s.size() > kInlineLimit) return std::nullopt;
@@ -1164,13 +1264,15 @@ private:
 
     void inline_expr_commit(int i, const Ctx& ctx) {
         const TNode& n = nodes_[kTreeProgram][static_cast<size_t>(i)];
-        if (n.item.table == kTableImport && n.item.function_id == element::kTextConst && n.children.empty()) {
+        if (n.item.table == kTableImport && n.item.function_id == element::kTextConst &&
+            n.children.empty()) {
             record(kChunkText, n.item.name);
             return;
         }
         if (n.item.table == kTableImport && n.item.function_id == element::kNum) return;
         Ctx inner = child_ctx(n, ctx);
-        for (int c : n.children) inline_expr_commit(c, inner);
+        for (int c : n.children)
+            inline_expr_commit(c, inner);
     }
 
     // A child in argument position: an operand, or name=value for a parameter.
@@ -1211,7 +1313,8 @@ private:
         if (ctx.parent_import && name.rfind(*ctx.parent_import + "_", 0) == 0) {
             const std::string short_name = name.substr(ctx.parent_import->size() + 1);
             Target t = resolve(short_name, ctx, true);
-            if (is_identifier(short_name) && t.table == kTableImport && t.index == it.function_id) return short_name;
+            if (is_identifier(short_name) && t.table == kTableImport && t.index == it.function_id)
+                return short_name;
         }
         return "";
     }
@@ -1220,7 +1323,8 @@ private:
         Ctx inner;
         inner.define = ctx.define;
         inner.callee = callee_of(n.item);
-        const ElementRow* row = n.item.table == kTableImport ? find_element(n.item.function_id) : nullptr;
+        const ElementRow* row =
+            n.item.table == kTableImport ? find_element(n.item.function_id) : nullptr;
         Expect e;
         if (row) {
             element_head(n.item, e, false);
@@ -1237,8 +1341,9 @@ private:
 
     bool holds_commands(const TreeItem& it) const {
         if (it.table != kTableImport) return false;
-        static const std::set<std::string> holders = {"then", "else", "while_body", "default", "case_on",
-                                                      "function", "group", "iparam", "oparam"};
+        static const std::set<std::string> holders = {"then",    "else",    "while_body",
+                                                      "default", "case_on", "function",
+                                                      "group",   "iparam",  "oparam"};
         return holders.count(std::string(element_name(it.function_id))) > 0;
     }
 
@@ -1246,13 +1351,17 @@ private:
     // of its own.
     bool structural_child(const TNode& parent, const TNode& c) const {
         if (c.children.empty()) return false;
-        if (c.item.table == kTableGlobal || c.item.table == kTableLocal) return callee_of(parent.item) < 0;
+        if (c.item.table == kTableGlobal || c.item.table == kTableLocal)
+            return callee_of(parent.item) < 0;
         if (c.item.table != kTableImport) return false;
         const std::string name(element_name(c.item.function_id));
-        static const std::set<std::string> parts = {"then", "else", "while_body", "default", "case_on",
-                                                    "case_equ", "case_expr", "iparam", "oparam"};
+        static const std::set<std::string> parts = {"then",      "else",    "while_body",
+                                                    "default",   "case_on", "case_equ",
+                                                    "case_expr", "iparam",  "oparam"};
         if (parts.count(name)) return true;
-        const std::string parent_name = parent.item.table == kTableImport ? std::string(element_name(parent.item.function_id)) : "";
+        const std::string parent_name = parent.item.table == kTableImport
+                                            ? std::string(element_name(parent.item.function_id))
+                                            : "";
         return !parent_name.empty() && name.rfind(parent_name + "_", 0) == 0;
     }
 
@@ -1271,10 +1380,12 @@ private:
                     inline_expr(n.children[0], inner, true);
                     std::string v = *value;
                     const TNode& c = nodes_[kTreeProgram][static_cast<size_t>(n.children[0])];
-                    if (v[0] == '(' && !(is_operator_item(c.item) && std::string(element_name(c.item.function_id)) == "="))
+                    if (v[0] == '(' && !(is_operator_item(c.item) &&
+                                         std::string(element_name(c.item.function_id)) == "="))
                         v = v.substr(1, v.size() - 2);
                     emit(depth, target + " = " + v);
-                    for (size_t k = 1; k < n.children.size(); ++k) command(n.children[k], depth + 1, inner);
+                    for (size_t k = 1; k < n.children.size(); ++k)
+                        command(n.children[k], depth + 1, inner);
                     return;
                 }
             }
@@ -1289,11 +1400,14 @@ private:
                         line = line.substr(1, line.size() - 2);
                 } else if (line[0] == '(' && is_operator_item(it) && n.children.size() >= 2) {
                     // a + b; (a = b) keeps its parentheses, or it would assign.
-                    if (std::string(element_name(it.function_id)) != "=") line = line.substr(1, line.size() - 2);
+                    if (std::string(element_name(it.function_id)) != "=")
+                        line = line.substr(1, line.size() - 2);
                     one_line = true;
                 } else if (line[0] == '(' && !is_operator_item(it) && !holds_commands(it)) {
                     bool plain_children = true;
-                    for (int c : n.children) plain_children &= !structural_child(n, nodes_[kTreeProgram][static_cast<size_t>(c)]);
+                    for (int c : n.children)
+                        plain_children &=
+                            !structural_child(n, nodes_[kTreeProgram][static_cast<size_t>(c)]);
                     if (plain_children) {
                         line = line.substr(1, line.size() - 2);
                         one_line = true;
@@ -1332,7 +1446,8 @@ private:
         if (!a.empty()) head += " " + a;
         if (index_attr) inner.parent_import.reset();
         emit(depth, head);
-        for (int c : n.children) command(c, depth + 1, inner);
+        for (int c : n.children)
+            command(c, depth + 1, inner);
     }
 
     static bool is_group_or_comment(const TreeItem& it) {

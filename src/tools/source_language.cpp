@@ -104,16 +104,26 @@ const char* media_extension(int chunk) {
 
 const char* pool_name(int chunk) {
     switch (chunk) {
-        case kChunkReal: return "real";
-        case kChunkText: return "text";
-        case kChunkBool: return "logic";
-        case kChunkPicture: return "picture";
-        case kChunkMap: return "map";
-        case kChunkBackground: return "background";
-        case kChunkSprite: return "sprite";
-        case kChunkSound: return "sound";
-        case kChunkMusic: return "music";
-        default: return "";
+        case kChunkReal:
+            return "real";
+        case kChunkText:
+            return "text";
+        case kChunkBool:
+            return "logic";
+        case kChunkPicture:
+            return "picture";
+        case kChunkMap:
+            return "map";
+        case kChunkBackground:
+            return "background";
+        case kChunkSprite:
+            return "sprite";
+        case kChunkSound:
+            return "sound";
+        case kChunkMusic:
+            return "music";
+        default:
+            return "";
     }
 }
 

@@ -9,33 +9,42 @@ namespace kv {
 
 namespace {
 
-bool ident_start(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool ident_char(unsigned char c) { return ident_start(c) || std::isdigit(c); }
-bool digit(char c) { return c >= '0' && c <= '9'; }
+bool ident_start(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
+bool ident_char(unsigned char c) {
+    return ident_start(c) || std::isdigit(c);
+}
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Length of a number literal at s[i] (sign, digits, point, exponent), 0 if none.
 size_t number_length(const std::string& s, size_t i) {
     size_t j = i;
     if (j < s.size() && s[j] == '-') ++j;
     size_t digits = 0;
-    while (j < s.size() && digit(s[j])) ++j, ++digits;
+    while (j < s.size() && digit(s[j]))
+        ++j, ++digits;
     if (j < s.size() && s[j] == '.') {
         ++j;
-        while (j < s.size() && digit(s[j])) ++j, ++digits;
+        while (j < s.size() && digit(s[j]))
+            ++j, ++digits;
     }
     if (digits == 0) return 0;
     if (j < s.size() && (s[j] == 'E' || s[j] == 'e')) {
         size_t k = j + 1;
         if (k < s.size() && s[k] == '-') ++k;
         size_t exp_digits = 0;
-        while (k < s.size() && digit(s[k])) ++k, ++exp_digits;
+        while (k < s.size() && digit(s[k]))
+            ++k, ++exp_digits;
         if (exp_digits) j = k;
     }
     return j - i;
 }
 
 class LineLexer {
-public:
+  public:
     LineLexer(const std::string& text, int line, std::vector<SourceError>& errors)
         : s_(text), line_(line), errors_(errors) {}
 
@@ -71,8 +80,10 @@ public:
                 if (!lex_raw(i, t)) return false;
             } else if (c == '0' && i + 1 < s_.size() && (s_[i + 1] == 'x' || s_[i + 1] == 'X')) {
                 size_t j = i + 2;
-                while (j < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[j]))) ++j;
-                if (j == i + 2) return fail(i, "a hexadecimal number without digits, expected 0x1f");
+                while (j < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[j])))
+                    ++j;
+                if (j == i + 2)
+                    return fail(i, "a hexadecimal number without digits, expected 0x1f");
                 t.kind = TokenKind::kInteger;
                 t.text = s_.substr(i, j - i);
                 t.value = static_cast<int64_t>(std::strtoull(t.text.c_str() + 2, nullptr, 16));
@@ -82,16 +93,19 @@ public:
                 t.text = s_.substr(i, n);
                 i += n;
                 if (i < s_.size() && ident_char(static_cast<unsigned char>(s_[i])))
-                    return fail(i, "a letter right after a number, expected a space or an operator");
+                    return fail(i,
+                                "a letter right after a number, expected a space or an operator");
             } else if (ident_start(static_cast<unsigned char>(c))) {
                 size_t j = i;
-                while (j < s_.size() && ident_char(static_cast<unsigned char>(s_[j]))) ++j;
+                while (j < s_.size() && ident_char(static_cast<unsigned char>(s_[j])))
+                    ++j;
                 t.text = s_.substr(i, j - i);
                 // A text variant: tag:"..." or tag.2:"..."
                 size_t k = j;
                 if (k + 1 < s_.size() && s_[k] == '.' && digit(s_[k + 1])) {
                     ++k;
-                    while (k < s_.size() && digit(s_[k])) ++k;
+                    while (k < s_.size() && digit(s_[k]))
+                        ++k;
                 }
                 if (k + 1 < s_.size() && s_[k] == ':' && s_[k + 1] == '"') {
                     t.kind = TokenKind::kText;
@@ -112,7 +126,7 @@ public:
                 t.text = s_.substr(i, n);
                 i += n;
             } else if (c == '(' || c == ')' || c == '{' || c == '}' || c == '!' || c == ',') {
-                t.kind = c == '(' ? TokenKind::kOpenParen
+                t.kind = c == '('   ? TokenKind::kOpenParen
                          : c == ')' ? TokenKind::kCloseParen
                          : c == '{' ? TokenKind::kOpenBrace
                          : c == '}' ? TokenKind::kCloseBrace
@@ -121,8 +135,9 @@ public:
                 t.text = std::string(1, c);
                 ++i;
             } else {
-                std::string shown = (static_cast<unsigned char>(c) < 0x20) ? "a control character"
-                                                                          : "'" + std::string(1, c) + "'";
+                std::string shown = (static_cast<unsigned char>(c) < 0x20)
+                                        ? "a control character"
+                                        : "'" + std::string(1, c) + "'";
                 return fail(i, shown + " here, expected a name, a number, a text or an operator");
             }
             out.push_back(std::move(t));
@@ -130,7 +145,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static bool ends_atom(const Token& t) {
         switch (t.kind) {
             case TokenKind::kIdent:
@@ -156,14 +171,16 @@ private:
                 if (j + 1 >= s_.size()) break;
                 const char e = s_[j + 1];
                 if (e == 'x') {
-                    if (j + 3 >= s_.size() || !std::isxdigit(static_cast<unsigned char>(s_[j + 2])) ||
+                    if (j + 3 >= s_.size() ||
+                        !std::isxdigit(static_cast<unsigned char>(s_[j + 2])) ||
                         !std::isxdigit(static_cast<unsigned char>(s_[j + 3])))
                         return fail(j, "a bad escape, expected \\x and two hexadecimal digits");
                     j += 4;
                     continue;
                 }
                 if (!std::strchr("\\\"nrt", e))
-                    return fail(j, "an unknown escape, expected \\\\, \\\", \\n, \\r, \\t or \\xNN");
+                    return fail(j,
+                                "an unknown escape, expected \\\\, \\\", \\n, \\r, \\t or \\xNN");
                 j += 2;
                 continue;
             }
@@ -178,10 +195,13 @@ private:
     bool lex_raw(size_t& i, Token& t) {
         const char c = s_[i];
         size_t j = i + 1;
-        if (c == '@' && j + 1 < s_.size() && s_[j] == '0' && (s_[j + 1] == 'x' || s_[j + 1] == 'X')) {
+        if (c == '@' && j + 1 < s_.size() && s_[j] == '0' &&
+            (s_[j + 1] == 'x' || s_[j + 1] == 'X')) {
             size_t k = j + 2;
-            while (k < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[k]))) ++k;
-            if (k == j + 2 || k - j - 2 > 16) return fail(i, "bad number bits, expected @0x and up to 16 digits");
+            while (k < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[k])))
+                ++k;
+            if (k == j + 2 || k - j - 2 > 16)
+                return fail(i, "bad number bits, expected @0x and up to 16 digits");
             t.kind = TokenKind::kBits;
             t.text = s_.substr(i, k - i);
             t.value = static_cast<int64_t>(std::strtoull(s_.c_str() + j + 2, nullptr, 16));
@@ -197,7 +217,8 @@ private:
         const bool minus = j < s_.size() && s_[j] == '-';
         if (minus) ++j;
         size_t k = j;
-        while (k < s_.size() && digit(s_[k])) ++k;
+        while (k < s_.size() && digit(s_[k]))
+            ++k;
         if (k == j || k - j > 10)
             return fail(i, c == '@' ? "a reference without an index, expected @g12 or @l12"
                                     : "a function ID without digits, expected %123");
@@ -266,7 +287,8 @@ SourceOutline parse_outline(const std::string& text, std::vector<SourceError>& e
             continue;
         }
         size_t indent = 0;
-        while (indent < line.size() && line[indent] == ' ') ++indent;
+        while (indent < line.size() && line[indent] == ' ')
+            ++indent;
         auto node = std::make_unique<SourceLine>();
         node->pos = {line_no, static_cast<int>(indent) + 1};
         LineLexer lexer(line, line_no, errors);
@@ -274,9 +296,11 @@ SourceOutline parse_outline(const std::string& text, std::vector<SourceError>& e
         if (ok && !node->tokens.empty()) {
             const int level = static_cast<int>(indent);
             while (!stack.empty() && stack.back().indent >= level) {
-                if (stack.back().indent > level && (stack.size() == 1 || stack[stack.size() - 2].indent < level)) {
-                    errors.push_back({node->pos, "an indentation that matches no line above, expected " +
-                                                     std::to_string(stack.back().indent) + " spaces or fewer"});
+                if (stack.back().indent > level &&
+                    (stack.size() == 1 || stack[stack.size() - 2].indent < level)) {
+                    errors.push_back(
+                        {node->pos, "an indentation that matches no line above, expected " +
+                                        std::to_string(stack.back().indent) + " spaces or fewer"});
                 }
                 stack.pop_back();
             }
@@ -289,7 +313,8 @@ SourceOutline parse_outline(const std::string& text, std::vector<SourceError>& e
             }
             if (stack.empty()) {
                 if (level != 0 && outline.lines.empty())
-                    errors.push_back({node->pos, "an indented first line, expected it at column 1"});
+                    errors.push_back(
+                        {node->pos, "an indented first line, expected it at column 1"});
                 outline.lines.push_back(std::move(node));
             } else {
                 stack.back().line->children.push_back(std::move(node));

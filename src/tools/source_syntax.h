@@ -22,15 +22,15 @@ struct SourceError {
 };
 
 enum class TokenKind {
-    kIdent,      // name
-    kNumber,     // -12.5E3 (text kept as written)
-    kInteger,    // 0x1f (only in attributes)
-    kBits,       // @0x7ff8000000000001: the bits of a double
-    kText,       // "..." (body kept undecoded); tag:"..." sets `tag`
-    kElement,    // `name`: an element by name, never a declared name
-    kRawId,      // %123: an element by function ID
-    kRef,        // @g12, @l3: a reference by table and index
-    kOperator,   // + - * / = <> >= <= > <
+    kIdent,     // name
+    kNumber,    // -12.5E3 (text kept as written)
+    kInteger,   // 0x1f (only in attributes)
+    kBits,      // @0x7ff8000000000001: the bits of a double
+    kText,      // "..." (body kept undecoded); tag:"..." sets `tag`
+    kElement,   // `name`: an element by name, never a declared name
+    kRawId,     // %123: an element by function ID
+    kRef,       // @g12, @l3: a reference by table and index
+    kOperator,  // + - * / = <> >= <= > <
     kOpenParen,
     kCloseParen,
     kOpenBrace,
@@ -41,10 +41,10 @@ enum class TokenKind {
 
 struct Token {
     TokenKind kind;
-    std::string text;  // name, number, text body, operator, element name
-    std::string tag;   // language tag of a text variant, empty = default
-    int64_t value = 0; // kInteger, kRawId, kRef index; kBits: the bits
-    char table = 0;    // kRef: 'g' or 'l'
+    std::string text;   // name, number, text body, operator, element name
+    std::string tag;    // language tag of a text variant, empty = default
+    int64_t value = 0;  // kInteger, kRawId, kRef index; kBits: the bits
+    char table = 0;     // kRef: 'g' or 'l'
     SourcePos pos;
     bool space_before = false;
 };

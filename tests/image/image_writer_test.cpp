@@ -19,18 +19,21 @@ TreeLine line(int depth, const char* name, int32_t id) {
 }
 
 ProgramImage read(const std::string& bytes) {
-    ImageReadResult r = ProgramImage::read({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    ImageReadResult r =
+        ProgramImage::read({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     EXPECT_TRUE(r.ok()) << r.error;
     return r.image;
 }
 
 TEST(ImageWriter, DerivesChildAndSiblingBitsFromDepths) {
     // a(b(c d) e) f, then a last top-level g
-    std::vector<TreeLine> lines = {line(0, "a", 1), line(1, "b", 2), line(2, "c", 3), line(2, "d", 4),
-                                   line(1, "e", 5), line(0, "f", 6), line(0, "g", 7)};
+    std::vector<TreeLine> lines = {line(0, "a", 1), line(1, "b", 2), line(2, "c", 3),
+                                   line(2, "d", 4), line(1, "e", 5), line(0, "f", 6),
+                                   line(0, "g", 7)};
     lines[3].item.flags = kExcludedB;
-    EXPECT_EQ(derive_flags(lines), (std::vector<int32_t>{kHasChildren | kHasNextSibling, kHasChildren | kHasNextSibling,
-                                                        kHasNextSibling, kExcludedB, 0, kHasNextSibling, 0}));
+    EXPECT_EQ(derive_flags(lines),
+              (std::vector<int32_t>{kHasChildren | kHasNextSibling, kHasChildren | kHasNextSibling,
+                                    kHasNextSibling, kExcludedB, 0, kHasNextSibling, 0}));
     lines[6].links = 3;  // given explicitly
     EXPECT_EQ(derive_flags(lines)[6], 3);
 }

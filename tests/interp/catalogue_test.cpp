@@ -3,9 +3,9 @@
 
 #include <fstream>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "interp/core/catalogue.h"
 
@@ -31,15 +31,42 @@ TEST(Catalogue, KnowsTheElementsOfEveryFamily) {
         int32_t id;
         const char* name;
     } cases[] = {
-        {1, "group"},        {2, "if"},           {3, "if_cond"},         {17, "0"},
-        {26, "9"},           {29, "="},           {30, "<>"},             {31, ">="},
-        {32, "<="},          {33, ">"},           {34, "<"},              {39, "+"},
-        {40, "-"},           {41, "*"},           {42, "/"},              {47, "function"},
-        {56, "list"},        {64, "text_const"},  {133, "screen_capture"}, {244, "command_line"},
-        {255, "list_size"},  {399, "sound_play_volume"}, {402, "comment"}, {475, "file_textcr"},
-        {278, "text_left_len"}, {250, "sprite_x"}, {635, "-1"},          {657, "net_value2"},
-        {787, "mixer_channel"}, {753, "com_open"}, {585, "joystick_x"},  {603, "button_new"},
-        {524, "dialog_text"}, {484, "date_time"},  {410, "music_play"},  {368, "textout_x"},
+        {1, "group"},
+        {2, "if"},
+        {3, "if_cond"},
+        {17, "0"},
+        {26, "9"},
+        {29, "="},
+        {30, "<>"},
+        {31, ">="},
+        {32, "<="},
+        {33, ">"},
+        {34, "<"},
+        {39, "+"},
+        {40, "-"},
+        {41, "*"},
+        {42, "/"},
+        {47, "function"},
+        {56, "list"},
+        {64, "text_const"},
+        {133, "screen_capture"},
+        {244, "command_line"},
+        {255, "list_size"},
+        {399, "sound_play_volume"},
+        {402, "comment"},
+        {475, "file_textcr"},
+        {278, "text_left_len"},
+        {250, "sprite_x"},
+        {635, "-1"},
+        {657, "net_value2"},
+        {787, "mixer_channel"},
+        {753, "com_open"},
+        {585, "joystick_x"},
+        {603, "button_new"},
+        {524, "dialog_text"},
+        {484, "date_time"},
+        {410, "music_play"},
+        {368, "textout_x"},
     };
     for (const Case& c : cases) {
         const ElementRow* row = find_element(c.id);
@@ -54,9 +81,15 @@ TEST(Catalogue, KnowsTheElementsOfEveryFamily) {
 }
 
 TEST(Catalogue, NamesGivenHereFollowTheConventions) {
-    for (auto [id, name] : std::initializer_list<std::pair<int32_t, const char*>>{
-             {10, "num_sign"}, {27, "num_point"}, {28, "num_exp"}, {146, "vk_a"}, {139, "vk_f6"},
-             {217, "vk_left"}, {351, "vk_rshift"}, {717, "dialog_reserved1"}}) {
+    for (auto [id, name] :
+         std::initializer_list<std::pair<int32_t, const char*>>{{10, "num_sign"},
+                                                                {27, "num_point"},
+                                                                {28, "num_exp"},
+                                                                {146, "vk_a"},
+                                                                {139, "vk_f6"},
+                                                                {217, "vk_left"},
+                                                                {351, "vk_rshift"},
+                                                                {717, "dialog_reserved1"}}) {
         const ElementRow* row = find_element(id);
         ASSERT_NE(row, nullptr) << id;
         EXPECT_EQ(row->name, name);
@@ -94,7 +127,8 @@ TEST(Catalogue, TheElementListInTheDocsMatchesTheTable) {
         if (!in_list || line.rfind("| ", 0) != 0 || line.find('`') == std::string::npos) continue;
         const size_t open = line.find('`'), close = line.rfind('`');
         std::string name = line.substr(open + 1, close - open - 1);
-        for (size_t at; (at = name.find("\\|")) != std::string::npos;) name.replace(at, 2, "|");
+        for (size_t at; (at = name.find("\\|")) != std::string::npos;)
+            name.replace(at, 2, "|");
         listed.push_back({std::stoi(line.substr(2)), name});
     }
     ASSERT_EQ(listed.size(), all_elements().size());

@@ -33,7 +33,8 @@ std::string bmp24(const std::vector<Rgb>& row) {
         put_u8(pixels, c.green);
         put_u8(pixels, c.red);
     }
-    while (pixels.size() % 4) pixels.push_back('\0');
+    while (pixels.size() % 4)
+        pixels.push_back('\0');
     std::string b = "BM";
     put_u32(b, static_cast<uint32_t>(54 + pixels.size()));
     put_u32(b, 0);
@@ -43,7 +44,8 @@ std::string bmp24(const std::vector<Rgb>& row) {
     put_u32(b, 1);
     put_u16(b, 1);
     put_u16(b, 24);
-    for (int k = 0; k < 6; ++k) put_u32(b, 0);
+    for (int k = 0; k < 6; ++k)
+        put_u32(b, 0);
     return b + pixels;
 }
 
@@ -52,7 +54,8 @@ TEST(MediaFiles, TrueColoursGoThroughTheLookupTableKeepingTransparentAndShadow) 
     const Rgb odd{13, 140, 250};
     IndexedImage image;
     std::string why;
-    ASSERT_TRUE(parse_image_bytes(bmp24({kTransparentColour, kShadowColour, kPalette[50], odd, kPalette[223]}), image, why))
+    ASSERT_TRUE(parse_image_bytes(
+        bmp24({kTransparentColour, kShadowColour, kPalette[50], odd, kPalette[223]}), image, why))
         << why;
     EXPECT_EQ(image.pixels, (std::vector<uint8_t>{0, 1, 50, nearest_index(odd), 223}));
     // The example tile: a true-colour PNG whose corner is the transparent colour.
@@ -67,7 +70,8 @@ TEST(MediaFiles, TrueColoursGoThroughTheLookupTableKeepingTransparentAndShadow) 
 
 TEST(MediaFiles, IndexedPngsKeepEveryPaletteIndex) {
     IndexedImage image{16, 16, std::vector<uint8_t>(256)};
-    for (int i = 0; i < 256; ++i) image.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(255 - i);
+    for (int i = 0; i < 256; ++i)
+        image.pixels[static_cast<size_t>(i)] = static_cast<uint8_t>(255 - i);
     const std::string png = indexed_png_bytes(image);
     ASSERT_FALSE(png.empty());
     IndexedImage back;
@@ -84,9 +88,11 @@ TEST(MediaFiles, CodecStreamsDecodeToThePixelsTheyWereMadeFrom) {
     image.pixels[500] = 9;
     const std::string stream = encode_pixels(image);
     std::vector<uint8_t> pixels;
-    ASSERT_TRUE(decode_pixels({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()}, 32, 32, pixels));
+    ASSERT_TRUE(decode_pixels({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()}, 32,
+                              32, pixels));
     EXPECT_EQ(pixels, image.pixels);
-    EXPECT_FALSE(decode_pixels({reinterpret_cast<const uint8_t*>(stream.data()), 1}, 32, 32, pixels));
+    EXPECT_FALSE(
+        decode_pixels({reinterpret_cast<const uint8_t*>(stream.data()), 1}, 32, 32, pixels));
 }
 
 TEST(MediaFiles, RealBitmapsLoadAndBrokenOnesAreRefused) {
@@ -95,12 +101,18 @@ TEST(MediaFiles, RealBitmapsLoadAndBrokenOnesAreRefused) {
         const char* file;
         uint32_t width, height;
     } cases[] = {
-        {"bmp/liquidwar-warning.bmp", 20, 20},   {"bmp/sdl2-icon.bmp", 32, 32},
-        {"bmp/sdl2-axis.bmp", 50, 50},           {"bmp/gentle-calc.bmp", 32, 32},
-        {"bmp/overgod-gb_small.bmp", 600, 16},   {"bmp/icebreaker-kitty.bmp", 14, 13},
-        {"bmp/goimage-yellow_rose-small.bmp", 16, 12}, {"bmp/bmpsuite-g-pal8os2.bmp", 127, 64},
-        {"bmp/bmpsuite-g-rgb16-565.bmp", 127, 64}, {"bmp/bmpsuite-g-rgb32bf.bmp", 127, 64},
-        {"bmp/bmpsuite-g-pal8topdown.bmp", 127, 64}, {"bmp/pillow-hopper_rle8.bmp", 128, 128},
+        {"bmp/liquidwar-warning.bmp", 20, 20},
+        {"bmp/sdl2-icon.bmp", 32, 32},
+        {"bmp/sdl2-axis.bmp", 50, 50},
+        {"bmp/gentle-calc.bmp", 32, 32},
+        {"bmp/overgod-gb_small.bmp", 600, 16},
+        {"bmp/icebreaker-kitty.bmp", 14, 13},
+        {"bmp/goimage-yellow_rose-small.bmp", 16, 12},
+        {"bmp/bmpsuite-g-pal8os2.bmp", 127, 64},
+        {"bmp/bmpsuite-g-rgb16-565.bmp", 127, 64},
+        {"bmp/bmpsuite-g-rgb32bf.bmp", 127, 64},
+        {"bmp/bmpsuite-g-pal8topdown.bmp", 127, 64},
+        {"bmp/pillow-hopper_rle8.bmp", 128, 128},
     };
     for (const Case& c : cases) {
         IndexedImage image;
@@ -116,7 +128,8 @@ TEST(MediaFiles, RealBitmapsLoadAndBrokenOnesAreRefused) {
     ASSERT_TRUE(load_image_file(corpus + "/bmp/bmpsuite-g-pal8.bmp", up, why)) << why;
     ASSERT_TRUE(load_image_file(corpus + "/bmp/bmpsuite-g-pal8topdown.bmp", down, why)) << why;
     EXPECT_EQ(up.pixels, down.pixels);
-    for (const char* bad : {"bmp/bad/bmpsuite-b-rletopdown.bmp", "bmp/bad/bmpsuite-b-badbitcount.bmp"}) {
+    for (const char* bad :
+         {"bmp/bad/bmpsuite-b-rletopdown.bmp", "bmp/bad/bmpsuite-b-badbitcount.bmp"}) {
         IndexedImage image;
         EXPECT_FALSE(load_image_file(corpus + "/" + bad, image, why)) << bad;
     }

@@ -47,11 +47,13 @@ TEST(SourceCommands, BuildDumpAndBuildAgainGiveTheSameImage) {
 
 TEST(SourceCommands, DumpWithoutMediaWritesTheSourceToStdout) {
     const std::string dir = test::temp_dir();
-    auto r = run_process(kovra + " build " KOVRA_SOURCE_DIR "/examples/hello.kvs -o " + dir + "/hello.kvi");
+    auto r = run_process(kovra + " build " KOVRA_SOURCE_DIR "/examples/hello.kvs -o " + dir +
+                         "/hello.kvi");
     ASSERT_EQ(r.status, 0) << r.err;
     r = run_process(kovra + " dump " + dir + "/hello.kvi");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("text hello = \"Hello, world\" cs:\"Ahoj, světe\" de:\"Hallo, Welt\""), std::string::npos)
+    EXPECT_NE(r.out.find("text hello = \"Hello, world\" cs:\"Ahoj, světe\" de:\"Hallo, Welt\""),
+              std::string::npos)
         << r.out;
     // A packed executable carries its image: dump finds it there too.
     auto pack = run_process(kovra + " pack " + dir + "/hello.kvi -o " + dir + "/hello");
@@ -66,8 +68,12 @@ TEST(SourceCommands, ErrorsGoToStderrOneLineEachAndNoImageIsWritten) {
     std::ofstream(dir + "/bad.kvs") << "real x = 1\nreal x\ndefine main\n  body\n    y = 2\n";
     auto r = run_process(kovra + " build " + dir + "/bad.kvs -o " + dir + "/bad.kvi");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, dir + "/bad.kvs:2:6: the name 'x' declared twice, expected one declaration per name\n" + dir +
-                         "/bad.kvs:5:5: the unknown name 'y', expected a declared name or an element of the language\n");
+    EXPECT_EQ(r.err,
+              dir +
+                  "/bad.kvs:2:6: the name 'x' declared twice, expected one declaration per name\n" +
+                  dir +
+                  "/bad.kvs:5:5: the unknown name 'y', expected a declared name or an element of "
+                  "the language\n");
     EXPECT_FALSE(exists(dir + "/bad.kvi"));
     r = run_process(kovra + " dump " + dir + "/bad.kvs");
     EXPECT_EQ(r.status, 1);

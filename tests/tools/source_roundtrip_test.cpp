@@ -28,7 +28,8 @@ std::vector<std::string> sources_in(const std::string& dir) {
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             std::string name = e->d_name;
-            if (name.size() > 4 && name.substr(name.size() - 4) == ".kvs") out.push_back(dir + "/" + name);
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".kvs")
+                out.push_back(dir + "/" + name);
         }
         closedir(d);
     }
@@ -36,7 +37,9 @@ std::vector<std::string> sources_in(const std::string& dir) {
     return out;
 }
 
-std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+std::string folder_of(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
 
 // Builds a source text; fails the test with the errors when there are any.
 std::string build(const std::string& text, const std::string& base_dir = ".") {
@@ -53,7 +56,8 @@ std::string errors_of(const std::string& text) {
 }
 
 ProgramImage read(const std::string& bytes) {
-    ImageReadResult r = ProgramImage::read({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    ImageReadResult r =
+        ProgramImage::read({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     EXPECT_TRUE(r.ok()) << r.error;
     return r.image;
 }
@@ -65,7 +69,8 @@ std::string dump_and_build(const std::string& image, std::string* source = nullp
     DumpResult d = dump_image(img);
     EXPECT_TRUE(d.ok()) << d.error;
     const std::string dir = test::temp_dir();
-    for (const auto& [name, bytes] : d.files) std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    for (const auto& [name, bytes] : d.files)
+        std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
     if (source) *source = d.source;
     BuildOptions options;
     options.base_dir = dir;
@@ -76,7 +81,8 @@ std::string dump_and_build(const std::string& image, std::string* source = nullp
 
 TEST(SourceRoundTrip, EveryExampleAndTestProgramBuildsAndDumpsBackToTheSameBytes) {
     std::vector<std::string> files = sources_in(KOVRA_SOURCE_DIR "/examples");
-    for (const std::string& f : sources_in(KOVRA_SOURCE_DIR "/tests/programs")) files.push_back(f);
+    for (const std::string& f : sources_in(KOVRA_SOURCE_DIR "/tests/programs"))
+        files.push_back(f);
     ASSERT_GE(files.size(), 3u);
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
@@ -105,14 +111,17 @@ TEST(SourceRoundTrip, HandMadeImagesDumpToSourcesThatBuildTheSameBytes) {
     c[kChunkImport].count = 4;
     c[kChunkClass].bytes = "\x01\x02";
     c[kChunkClass].count = 7;
-    put_tree_item(c[kChunkGlobal].bytes, {kHasNextSibling, kTableImport, 3, kChunkReal, 0, -1, 0, 43});
+    put_tree_item(c[kChunkGlobal].bytes,
+                  {kHasNextSibling, kTableImport, 3, kChunkReal, 0, -1, 0, 43});
     put_tree_item(c[kChunkGlobal].bytes, {0x80 | 0x4, kTableImport, 3, kChunkReal, 5, 3, -1, 43});
     c[kChunkGlobal].count = 2;
-    put_tree_item(c[kChunkLocal].bytes, {kHasChildren, kTableImport, 1, kChunkProgram, 0, -1, -1, 47});
+    put_tree_item(c[kChunkLocal].bytes,
+                  {kHasChildren, kTableImport, 1, kChunkProgram, 0, -1, -1, 47});
     put_tree_item(c[kChunkLocal].bytes, {kHasNextSibling, kTableGlobal, 9, -1, -1, -1, -1, 51});
     c[kChunkLocal].count = 2;
     put_tree_item(c[kChunkProgram].bytes, {kHasChildren, kTableImport, 1, -1, -1, -1, -1, 47});
-    put_tree_item(c[kChunkProgram].bytes, {kHasNextSibling | 0x10, kTableImport, 0, -1, -1, -1, -1, 2});
+    put_tree_item(c[kChunkProgram].bytes,
+                  {kHasNextSibling | 0x10, kTableImport, 0, -1, -1, -1, -1, 2});
     put_tree_item(c[kChunkProgram].bytes, {kHasNextSibling, kTableGlobal, 0, -1, -1, -1, -1, 43});
     put_tree_item(c[kChunkProgram].bytes, {kHasChildren, kTableImport, 2, -1, -1, -1, -1, 999});
     put_tree_item(c[kChunkProgram].bytes, {0, kTableLocal, 77, 3, 4, 5, 0, 12345});
@@ -123,7 +132,8 @@ TEST(SourceRoundTrip, HandMadeImagesDumpToSourcesThatBuildTheSameBytes) {
     for (uint32_t language : {0u, 9u}) {
         put_u32(text.bytes, language);
         put_u32(text.bytes, 1252);
-        test::put_length_record(text.bytes, std::string(language ? "x\x81y" : "zero\x9b", language ? 3 : 5));
+        test::put_length_record(text.bytes,
+                                std::string(language ? "x\x81y" : "zero\x9b", language ? 3 : 5));
     }
     text.count = 1;
     text.extra[1] = 2;
@@ -135,7 +145,8 @@ TEST(SourceRoundTrip, HandMadeImagesDumpToSourcesThatBuildTheSameBytes) {
 TEST(SourceBuild, AnImageWithEveryChunkFilledReadsBackRecordByRecord) {
     const std::string dir = test::temp_dir();
     IndexedImage tile{32, 32, std::vector<uint8_t>(1024)};
-    for (size_t i = 0; i < tile.pixels.size(); ++i) tile.pixels[i] = static_cast<uint8_t>(i % 224);
+    for (size_t i = 0; i < tile.pixels.size(); ++i)
+        tile.pixels[i] = static_cast<uint8_t>(i % 224);
     IndexedImage wide{64, 32, std::vector<uint8_t>(64 * 32, 12)};
     std::string why;
     ASSERT_TRUE(save_indexed_png(dir + "/tile.png", tile, why)) << why;
@@ -165,7 +176,8 @@ define main
 )",
                                     dir);
     ProgramImage img = read(image);
-    for (int n = 0; n < kChunkCount; ++n) EXPECT_GT(img.chunk(n).size, 0u) << n;
+    for (int n = 0; n < kChunkCount; ++n)
+        EXPECT_GT(img.chunk(n).size, 0u) << n;
     EXPECT_EQ(img.count(kChunkStruc), 2u);
     EXPECT_EQ(img.import_name(0), "real");
     EXPECT_EQ(img.real(0), 1.25);
@@ -189,7 +201,7 @@ define main
     ASSERT_TRUE(decode_pixels(bg.subspan(12), 64, 32, pixels));
     EXPECT_EQ(pixels, wide.pixels);
     auto sprite = img.record(kChunkSprite, 0);
-    EXPECT_EQ(load_u32(sprite.data()), 2u);       // phases
+    EXPECT_EQ(load_u32(sprite.data()), 2u);        // phases
     EXPECT_EQ(load_u16(sprite.data() + 12), 32u);  // each phase is half the file
     EXPECT_EQ(load_u32(sprite.data() + 16), 40u);
     EXPECT_EQ(load_f64(sprite.data() + 24), 4.0);
@@ -250,7 +262,8 @@ define main
     EXPECT_EQ(img.tree_item(kChunkProgram, 2).function_id, 39);  // +
     EXPECT_EQ(img.tree_item(kChunkProgram, 3).function_id, 16);  // num
     std::vector<int32_t> digits;
-    for (uint32_t i = 4; i < 10; ++i) digits.push_back(img.tree_item(kChunkProgram, i).function_id);
+    for (uint32_t i = 4; i < 10; ++i)
+        digits.push_back(img.tree_item(kChunkProgram, i).function_id);
     EXPECT_EQ(digits, (std::vector<int32_t>{10, 18, 27, 22, 28, 19}));
     EXPECT_EQ(img.tree_item(kChunkProgram, 9).flags, 0);  // the last digit closes num
     const TreeItem y = img.tree_item(kChunkProgram, 10);
@@ -296,36 +309,51 @@ TEST(SourceBuild, ErrorsAreOneLineEachWithPlaceAndWhatWasExpected) {
         const char* source;
         const char* message;
     } cases[] = {
-        {"real x = \"a\"\n", "f.kvs:1:10: a text for a number, expected a number such as 12.5, inf, nan or @0x... bits\n"},
-        {"real x\nreal x\n", "f.kvs:2:6: the name 'x' declared twice, expected one declaration per name\n"},
+        {"real x = \"a\"\n",
+         "f.kvs:1:10: a text for a number, expected a number such as 12.5, inf, nan or @0x... "
+         "bits\n"},
+        {"real x\nreal x\n",
+         "f.kvs:2:6: the name 'x' declared twice, expected one declaration per name\n"},
         {"function f\n", "f.kvs:1:10: no define 'f', expected a define of that name\n"},
         {"define m\n  body\n    nosuch\n",
-         "f.kvs:3:5: the unknown name 'nosuch', expected a declared name or an element of the language\n"},
+         "f.kvs:3:5: the unknown name 'nosuch', expected a declared name or an element of the "
+         "language\n"},
         {"define m\n  body\n    (1 + 2\n", "f.kvs:3:5: an unclosed '(', expected ')'\n"},
         {"define m\n  body\n    1 + 2 * 3\n",
-         "f.kvs:3:11: '*' after an operand of '+', expected '+' again or parentheses around mixed operators\n"},
-        {"text t = \"\\q\"\n", "f.kvs:1:11: an unknown escape, expected \\\\, \\\", \\n, \\r, \\t or \\xNN\n"},
+         "f.kvs:3:11: '*' after an operand of '+', expected '+' again or parentheses around mixed "
+         "operators\n"},
+        {"text t = \"\\q\"\n",
+         "f.kvs:1:11: an unknown escape, expected \\\\, \\\", \\n, \\r, \\t or \\xNN\n"},
         {"text t = \"č\"\n",
-         "f.kvs:1:10: the character 'č' has no form in code page 1252, expected characters of the language's code page or \\xNN\n"},
+         "f.kvs:1:10: the character 'č' has no form in code page 1252, expected characters of the "
+         "language's code page or \\xNN\n"},
         {"real x {size=1}\n",
-         "f.kvs:1:9: an unknown attribute 'size', expected flags, links, table, index, chunk, data, icon, name or id\n"},
-        {"real\n    real\n  real\n", "f.kvs:3:3: an indentation that matches no line above, expected 4 spaces or fewer\n"},
+         "f.kvs:1:9: an unknown attribute 'size', expected flags, links, table, index, chunk, "
+         "data, icon, name or id\n"},
+        {"real\n    real\n  real\n",
+         "f.kvs:3:3: an indentation that matches no line above, expected 4 spaces or fewer\n"},
         {"\treal x\n", "f.kvs:1:1: a tab character, expected spaces\n"},
         {"picture p = \"missing.png\"\n",
-         "f.kvs:1:13: the image \"missing.png\" cannot be read (No such file or directory), expected a PNG or BMP file\n"},
+         "f.kvs:1:13: the image \"missing.png\" cannot be read (No such file or directory), "
+         "expected a PNG or BMP file\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(errors_of(c.source), c.message) << c.source;
+    for (const Case& c : cases)
+        EXPECT_EQ(errors_of(c.source), c.message) << c.source;
     // Every error of a source is reported, each on its own line.
-    EXPECT_EQ(errors_of("real a = x\nlogic b = 7000\n"),
-              "f.kvs:1:10: 'x' for a number, expected a number such as 12.5, inf, nan or @0x... bits\n"
-              "f.kvs:2:11: the number 7000 for a logic value, expected true, false or a byte 0 ... 255\n");
+    EXPECT_EQ(
+        errors_of("real a = x\nlogic b = 7000\n"),
+        "f.kvs:1:10: 'x' for a number, expected a number such as 12.5, inf, nan or @0x... bits\n"
+        "f.kvs:2:11: the number 7000 for a logic value, expected true, false or a byte 0 ... "
+        "255\n");
 }
 
 TEST(SourceBuild, DeepNestingIsAnErrorNotACrash) {
     std::string deep;
-    for (int i = 0; i < 1500; ++i) deep += std::string(static_cast<size_t>(i), ' ') + "group\n";
+    for (int i = 0; i < 1500; ++i)
+        deep += std::string(static_cast<size_t>(i), ' ') + "group\n";
     EXPECT_NE(errors_of(deep).find("nested too deeply"), std::string::npos);
-    std::string parens = "define m\n  body\n    x = " + std::string(1500, '(') + "1" + std::string(1500, ')') + "\n";
+    std::string parens =
+        "define m\n  body\n    x = " + std::string(1500, '(') + "1" + std::string(1500, ')') + "\n";
     EXPECT_NE(errors_of("real x\n" + parens).find("nested too deeply"), std::string::npos);
 }
 
