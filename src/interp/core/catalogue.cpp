@@ -751,7 +751,7 @@ constexpr Entry kEntries[] = {
 
 struct Catalogue {
     std::vector<ElementRow> rows;
-    std::vector<int32_t> by_id;          // row index per function ID, -1 = none
+    std::vector<int32_t> by_id;              // row index per function ID, -1 = none
     std::vector<const ElementRow*> by_name;  // sorted by name
 
     Catalogue() {
@@ -766,8 +766,10 @@ struct Catalogue {
             max_id = std::max(max_id, e.id);
         }
         by_id.assign(static_cast<size_t>(max_id) + 1, -1);
-        for (size_t i = 0; i < rows.size(); ++i) by_id[static_cast<size_t>(rows[i].id)] = static_cast<int32_t>(i);
-        for (const ElementRow& row : rows) by_name.push_back(&row);
+        for (size_t i = 0; i < rows.size(); ++i)
+            by_id[static_cast<size_t>(rows[i].id)] = static_cast<int32_t>(i);
+        for (const ElementRow& row : rows)
+            by_name.push_back(&row);
         std::sort(by_name.begin(), by_name.end(),
                   [](const ElementRow* a, const ElementRow* b) { return a->name < b->name; });
     }
@@ -780,24 +782,30 @@ Catalogue& catalogue() {
 
 }  // namespace
 
-std::span<const ElementRow> all_elements() { return catalogue().rows; }
+std::span<const ElementRow> all_elements() {
+    return catalogue().rows;
+}
 
 const ElementRow* find_element(int32_t id) {
     const Catalogue& c = catalogue();
-    if (id < 0 || static_cast<size_t>(id) >= c.by_id.size() || c.by_id[static_cast<size_t>(id)] < 0) return nullptr;
+    if (id < 0 || static_cast<size_t>(id) >= c.by_id.size() || c.by_id[static_cast<size_t>(id)] < 0)
+        return nullptr;
     return &c.rows[static_cast<size_t>(c.by_id[static_cast<size_t>(id)])];
 }
 
 const ElementRow* find_element(std::string_view name) {
     const Catalogue& c = catalogue();
-    auto it = std::lower_bound(c.by_name.begin(), c.by_name.end(), name,
-                               [](const ElementRow* row, std::string_view n) { return row->name < n; });
+    auto it =
+        std::lower_bound(c.by_name.begin(), c.by_name.end(), name,
+                         [](const ElementRow* row, std::string_view n) { return row->name < n; });
     return (it != c.by_name.end() && (*it)->name == name) ? *it : nullptr;
 }
 
 bool register_form(int32_t id, ResultType type, const ElementForm* form) {
-    ElementRow* row = const_cast<ElementRow*>(find_element(id));
-    if (!row) return false;
+    Catalogue& c = catalogue();
+    if (id < 0 || static_cast<size_t>(id) >= c.by_id.size() || c.by_id[static_cast<size_t>(id)] < 0)
+        return false;
+    ElementRow* row = &c.rows[static_cast<size_t>(c.by_id[static_cast<size_t>(id)])];
     row->forms[static_cast<int>(type)] = form;
     return true;
 }
