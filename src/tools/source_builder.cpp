@@ -1582,11 +1582,13 @@ class Builder {
             return nullptr;
         }
         size_t pos = 0;
-        // A head operator: `- x`, `+ a b`.
-        if (t[0].kind == TokenKind::kOperator) {
-            auto head = element_head(t[0]);
+        // A head operator: `- x`, `+ a b`, `!+ a b`.
+        const bool bang = t.size() > 1 && t[0].kind == TokenKind::kBang && t[1].kind == TokenKind::kOperator;
+        if (t[bang ? 1 : 0].kind == TokenKind::kOperator) {
+            auto head = element_head(t[bang ? 1 : 0]);
             if (!head) return nullptr;
-            pos = 1;
+            if (bang) head->line.item.flags |= kExcludedA;
+            pos = bang ? 2 : 1;
             take_item_attrs(t, pos, *head);
             return arguments(std::move(head), t, pos, ctx);
         }
