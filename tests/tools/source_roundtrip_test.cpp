@@ -119,13 +119,19 @@ TEST(SourceRoundTrip, HandMadeImagesDumpToSourcesThatBuildTheSameBytes) {
                   {kHasChildren, kTableImport, 1, kChunkProgram, 0, -1, -1, 47});
     put_tree_item(c[kChunkLocal].bytes, {kHasNextSibling, kTableGlobal, 9, -1, -1, -1, -1, 51});
     c[kChunkLocal].count = 2;
-    put_tree_item(c[kChunkProgram].bytes, {kHasChildren, kTableImport, 1, -1, -1, -1, -1, 47});
+    put_tree_item(c[kChunkProgram].bytes,
+                  {kHasChildren | kHasNextSibling, kTableImport, 1, -1, -1, -1, -1, 47});
     put_tree_item(c[kChunkProgram].bytes,
                   {kHasNextSibling | 0x10, kTableImport, 0, -1, -1, -1, -1, 2});
     put_tree_item(c[kChunkProgram].bytes, {kHasNextSibling, kTableGlobal, 0, -1, -1, -1, -1, 43});
     put_tree_item(c[kChunkProgram].bytes, {kHasChildren, kTableImport, 2, -1, -1, -1, -1, 999});
     put_tree_item(c[kChunkProgram].bytes, {0, kTableLocal, 77, 3, 4, 5, 0, 12345});
-    c[kChunkProgram].count = 5;
+    // A second body: an excluded + of two digits.
+    put_tree_item(c[kChunkProgram].bytes, {kHasChildren, kTableImport, 1, -1, -1, -1, -1, 47});
+    put_tree_item(c[kChunkProgram].bytes, {kHasChildren | 0x10, kTableImport, 2, -1, -1, -1, -1, 39});
+    put_tree_item(c[kChunkProgram].bytes, {kHasNextSibling, kTableImport, 2, -1, -1, -1, -1, 17});
+    put_tree_item(c[kChunkProgram].bytes, {0, kTableImport, 2, -1, -1, -1, -1, 18});
+    c[kChunkProgram].count = 9;
     put_f64(c[kChunkReal].bytes, -0.0);
     c[kChunkReal].count = 1;
     auto& text = c[kChunkText];
