@@ -145,20 +145,32 @@ class Dumper {
         choose_labels();
         claim_bodies();
         decide_imports();
-        // First a render that takes every constant inline, to see which
-        // chunks are in the order that inline constants would give them.
+        // First a render that takes every constant inline, to see in which
+        // order the constants would come. Pools hold the first `pool_[c]`
+        // constants of a chunk; the rest stay inline where they appear in
+        // that order, each once.
         render();
         for (int c = 0; c < kChunkCount; ++c) {
             std::vector<uint32_t> seq = seq_[0][c];
             seq.insert(seq.end(), seq_[1][c].begin(), seq_[1][c].end());
-            bool in_order = seq.size() == count_of(c);
-            for (size_t i = 0; in_order && i < seq.size(); ++i)
-                in_order = seq[i] == i;
-            pool_[c] = !in_order;
+            // Only the last seq.size() constants can be inline.
+            const uint32_t count = count_of(c);
+            const uint32_t base = count > seq.size() ? count - static_cast<uint32_t>(seq.size()) : 0;
+            std::vector<uint32_t> uses(count - base, 0), at(count - base, 0);
+            for (size_t k = 0; k < seq.size(); ++k)
+                if (seq[k] >= base && seq[k] < count) {
+                    ++uses[seq[k] - base];
+                    at[seq[k] - base] = static_cast<uint32_t>(k);
+                }
+            uint32_t first = count;
+            while (first > base && uses[first - 1 - base] == 1 &&
+                   (first == count || at[first - 1 - base] < at[first - base]))
+                --first;
+            pool_[c] = first;
         }
         // Without language blocks the texts hold no bytes: only their count
         // is written.
-        if (img_.text_blocks().empty()) pool_[kChunkText] = true;
+        if (img_.text_blocks().empty()) pool_[kChunkText] = count_of(kChunkText);
         files_.clear();
         used_files_.clear();
         media_error_.clear();
@@ -450,7 +462,8 @@ class Dumper {
     }
 
     bool inline_ok(int chunk, int32_t index) const {
-        return !pool_[chunk] && index >= 0 && static_cast<uint32_t>(index) < count_of(chunk);
+        return index >= 0 && static_cast<uint32_t>(index) >= pool_[chunk] &&
+               static_cast<uint32_t>(index) < count_of(chunk);
     }
 
     void emit(int depth, const std::string& text) {
@@ -689,10 +702,10 @@ class Dumper {
     void render_pools() {
         for (int c : {kChunkReal, kChunkText, kChunkBool, kChunkPicture, kChunkMap,
                       kChunkBackground, kChunkSprite, kChunkSound, kChunkMusic}) {
-            if (!pool_[c] || count_of(c) == 0) continue;
+            if (pool_[c] == 0) continue;
             if (c == kChunkText && img_.text_blocks().empty()) continue;
             emit(0, std::string("pool ") + pool_name(c));
-            for (uint32_t i = 0; i < count_of(c); ++i)
+            for (uint32_t i = 0; i < pool_[c]; ++i)
                 emit(1, value_text(c, static_cast<int32_t>(i), true));
         }
     }
@@ -1473,7 +1486,7 @@ class Dumper {
     std::map<int, int> claimed_;      // body -> define
     bool explicit_imports_ = false;
     std::map<std::string, int32_t> import_index_;
-    std::array<bool, kChunkCount> pool_{};
+    std::array<uint32_t, kChunkCount> pool_{};  // constants held by the pool of each chunk
     std::array<std::array<std::vector<uint32_t>, kChunkCount>, 2> seq_;
     int in_body_ = 0;
     std::string out_;

@@ -148,6 +148,15 @@ TEST(SourceRoundTrip, HandMadeImagesDumpToSourcesThatBuildTheSameBytes) {
     EXPECT_EQ(dump_and_build(odd), odd);
 }
 
+TEST(SourceRoundTrip, ConstantsOutOfOrderGoToAPoolAndTheRestStaysInline) {
+    const std::string source = "languages en\npool text\n  \"late\"\nreal a = 2\nreal b {name=0}\n";
+    std::string dumped;
+    const std::string image = build(source);
+    EXPECT_EQ(dump_and_build(image, &dumped), image);
+    // b's name is "late": the dump calls it so.
+    EXPECT_EQ(dumped, "languages en\npool text\n  \"late\"\nreal a = 2\nreal late {name=0}\n");
+}
+
 TEST(SourceBuild, AnImageWithEveryChunkFilledReadsBackRecordByRecord) {
     const std::string dir = test::temp_dir();
     IndexedImage tile{32, 32, std::vector<uint8_t>(1024)};
