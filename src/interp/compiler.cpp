@@ -31,13 +31,25 @@ int32_t pending_of(ResultType type) {
 }
 
 // Calls f(child) for every operand child of `parent`: a group with children
-// is walked in its place, at any depth.
+// is walked in its place, at any depth (with a stack of our own, so that no
+// depth of groups can exhaust the machine's stack).
 template <class F>
 void for_each_operand(int32_t parent, F&& f) {
     const TreeChunk& p = program();
-    for (int32_t c = p.first_child(parent); c != -1; c = p.next_sibling(c, parent)) {
+    struct Walk {
+        int32_t parent, child;
+    };
+    std::vector<Walk> walks{{parent, p.first_child(parent)}};
+    while (!walks.empty()) {
+        Walk& w = walks.back();
+        if (w.child == -1) {
+            walks.pop_back();
+            continue;
+        }
+        const int32_t c = w.child;
+        w.child = p.next_sibling(c, w.parent);
         if (p.items[c].function_id == kIdGroup && p.first_child(c) != -1)
-            for_each_operand(c, f);
+            walks.push_back({c, p.first_child(c)});
         else
             f(c);
     }

@@ -5,6 +5,7 @@
 #include "image/image_file.h"
 #include "image/program_image.h"
 #include "interp/core/exec.h"
+#include "platform/quit_signals.h"
 #include "runtime/process/code_page.h"
 #include "runtime/process/exit.h"
 #include "runtime/process/language.h"
@@ -36,6 +37,9 @@ std::span<const uint8_t> find_image(const StartOptions& options) {
 void run(Host& host) {
     steps::prepare_run_tables();
     host.messages->start_timer(process().timer_period_ms);
+    // From here the message loop turns SIGINT, SIGTERM and SIGHUP into the
+    // end of the program, so shutdown runs and pending writes reach their files.
+    install_quit_signals();
     run_program();
     steps::close_files();
     steps::stop_sound();

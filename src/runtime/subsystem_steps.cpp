@@ -7,6 +7,7 @@
 #include "image/program_image.h"
 #include "interp/compiler.h"
 #include "library/factorial.h"
+#include "library/file_state.h"
 
 namespace kv::steps {
 
@@ -26,7 +27,7 @@ bool create_main_window() { return true; }  // window: headless runs need none
 
 void prepare_run_tables() {}  // window elements, network, serial, sound, display, figures
 
-void close_files() {}            // library: files
+void close_files() { file_state().shutdown(); }  // library: pending writes reach their files
 void stop_sound() {}             // audio: playback
 void stop_music() {}             // audio: music and CD
 void stop_network() {}           // devices: network sessions

@@ -1,6 +1,7 @@
 #include "window/message_loop.h"
 
 #include "interp/core/exec.h"
+#include "library/file_state.h"
 #include "platform/host.h"
 
 namespace kv {
@@ -15,10 +16,14 @@ void clear_mouse_position_flag() {}  // window: input
 void reset_joysticks() {}            // devices: joystick
 void refill_sound() {}               // audio: playback
 void poll_music_and_cd() {}          // audio: music and CD
-void count_down_file_idle() {}       // library: files
 void count_down_network() {}         // devices: network sessions
 void move_sprites() {}               // graphics: sprites
 void count_down_redraw() {}          // graphics: display
+
+// Idle files are closed, and their pending bytes written, after 10 ticks.
+void count_down_file_idle() {
+    file_state().idle_tick();
+}
 
 }  // namespace
 

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace kv::test {
 
@@ -23,10 +25,21 @@ inline std::string read_file(const std::string& path) {
     return s.str();
 }
 
-// A fresh, empty directory for one test's files.
+// A fresh, empty directory for one test's files, removed when the test
+// program ends.
 inline std::string temp_dir() {
+    struct Made {
+        std::vector<std::string> dirs;
+        ~Made() {
+            std::error_code ignored;
+            for (const auto& d : dirs) std::filesystem::remove_all(d, ignored);
+        }
+    };
+    static Made made;
     char name[] = "/tmp/kovra-test-XXXXXX";
-    return mkdtemp(name) ? std::string(name) : std::string("/tmp");
+    if (!mkdtemp(name)) return "/tmp";
+    made.dirs.push_back(name);
+    return name;
 }
 
 inline std::string shell_quote(const std::string& s) {
@@ -36,10 +49,11 @@ inline std::string shell_quote(const std::string& s) {
     return q + "'";
 }
 
-inline ProcessResult run_process(const std::string& command_line) {
+// Standard input comes from `input` (default: nothing).
+inline ProcessResult run_process(const std::string& command_line, const std::string& input = "/dev/null") {
     static const std::string dir = temp_dir();
     const std::string out = dir + "/stdout", err = dir + "/stderr";
-    int raw = std::system((command_line + " </dev/null >" + out + " 2>" + err).c_str());
+    int raw = std::system((command_line + " <" + shell_quote(input) + " >" + out + " 2>" + err).c_str());
     ProcessResult r;
     r.status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
     r.out = read_file(out);

@@ -3,6 +3,8 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/quit_signals.h"
+
 namespace kv {
 
 HeadlessClock::HeadlessClock(const HeadlessOptions& options)
@@ -70,6 +72,7 @@ void HeadlessMessages::deliver_tick() {
 }
 
 bool HeadlessMessages::next(Message& out, bool wait) {
+    if (take_quit_signal()) post_quit();
     if (pending_.empty() && period_us_) {
         if (clock_.now_us() >= next_tick_us_) {
             deliver_tick();

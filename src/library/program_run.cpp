@@ -1,0 +1,45 @@
+#include "library/program_run.h"
+
+#include <cctype>
+
+#include "library/file_names.h"
+#include "platform/programs.h"
+
+namespace kv {
+
+namespace {
+
+uint32_t change_directory(FileState& state, const std::string& name) {
+    if (state.files().set_current_directory(host_name(name))) return 0;
+    state.raise_error();
+    return 1;
+}
+
+bool starts_cd(const std::string& line) {
+    return line.size() > 2 && std::tolower(static_cast<unsigned char>(line[0])) == 'c' &&
+           std::tolower(static_cast<unsigned char>(line[1])) == 'd' &&
+           (line[2] == '\t' || line[2] == ' ' || line[2] == '.' || line[2] == '\\');
+}
+
+}  // namespace
+
+uint32_t run_command(FileState& state, std::string_view command, bool wait) {
+    size_t start = 0;
+    while (start < command.size() && static_cast<unsigned char>(command[start]) <= 32)
+        ++start;
+    std::string line(command.substr(start));
+    if (line.empty()) return 0;
+    std::string host_line = host_name(line);
+    ProgramRun run = kv::run_program(split_command_line(host_line), wait);
+    if (run.started) return wait ? run.exit_code : 0;
+    if (line.size() == 2 && line[1] == ':') return change_directory(state, line);
+    if (starts_cd(line)) return change_directory(state, trim_blanks(line.substr(2)));
+    run = run_shell_command(host_line, wait);
+    if (!run.started) {
+        state.raise_error();
+        return 1;
+    }
+    return wait ? run.exit_code : 0;
+}
+
+}  // namespace kv

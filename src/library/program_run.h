@@ -1,0 +1,17 @@
+#pragma once
+// Running other programs from a program: `exec` and `exec_wait`.
+#include <cstdint>
+#include <string_view>
+
+#include "library/file_state.h"
+
+namespace kv {
+
+// Runs the command line (bytes of the current code page). A line that names a
+// program runs it without a shell; else a drive ("D:") or "cd DIR" changes
+// the current directory; else /bin/sh -c runs the line. The result: with
+// `wait` the program's exit code, else 0; 1 (and the error flag) when nothing
+// could be run or the directory not changed; 0 for an empty line.
+uint32_t run_command(FileState& state, std::string_view command, bool wait);
+
+}  // namespace kv

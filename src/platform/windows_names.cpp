@@ -1,0 +1,257 @@
+#include "platform/windows_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <vector>
+
+namespace kv {
+
+namespace {
+
+// Decodes UTF-8 into folded code points; a byte that does not start a valid
+// sequence stands for itself (offset into a private range), so any byte
+// string compares consistently.
+std::vector<UChar32> folded(std::string_view s) {
+    std::vector<UChar32> out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        UChar32 cp = length == 1   ? c
+                     : length == 2 ? (c & 0x1f)
+                     : length == 3 ? (c & 0x0f)
+                                   : (c & 0x07);
+        bool valid = length > 0 && i + length <= s.size();
+        for (int k = 1; valid && k < length; ++k) {
+            unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xc0) != 0x80) valid = false;
+            cp = (cp << 6) | (d & 0x3f);
+        }
+        if (valid && length > 1 && (cp < (length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000)))
+            valid = false;  // overlong form
+        if (!valid) {
+            out.push_back(0x110000 + c);
+            ++i;
+            continue;
+        }
+        out.push_back(u_foldCase(cp, U_FOLD_CASE_DEFAULT));
+        i += static_cast<size_t>(length);
+    }
+    return out;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.empty() ? "/" : path.c_str(), &st) == 0;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st;
+    return stat(path.empty() ? "/" : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of `dir` equal to `component` but for letter case; the first in
+// name order when several are, empty when none is.
+std::string find_other_case(const std::string& dir, const std::string& component) {
+    DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
+    if (!d) return {};
+    std::string best;
+    while (dirent* e = readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (!same_name_ignoring_case(name, component)) continue;
+        if (best.empty() || name_order(name, best)) best = name;
+    }
+    closedir(d);
+    return best;
+}
+
+std::vector<std::string> split_components(std::string_view path) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : path) {
+        if (c == '/' || c == '\\') {
+            if (!current.empty()) parts.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) parts.push_back(std::move(current));
+    return parts;
+}
+
+// True when `prefix` is `path` or a directory above it ("" is the root).
+bool holds(const std::string& prefix, const std::string& path) {
+    if (prefix.empty()) return !path.empty() && path[0] == '/';
+    return path.compare(0, prefix.size(), prefix) == 0 &&
+           (path.size() == prefix.size() || path[prefix.size()] == '/');
+}
+
+}  // namespace
+
+DriveMap::DriveMap(Lookup getenv_fn)
+    : getenv_(getenv_fn ? std::move(getenv_fn) : [](const char* n) { return std::getenv(n); }) {}
+
+bool DriveMap::root(char letter, std::string& out) const {
+    if (!std::isalpha(static_cast<unsigned char>(letter))) return false;
+    char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    std::string variable = std::string("KOVRA_DRIVE_") + upper;
+    const char* value = getenv_(variable.c_str());
+    std::string root;
+    if (value && *value) {
+        root = value;
+    } else if (upper == 'C') {
+        root = "/";
+    } else {
+        return false;
+    }
+    while (!root.empty() && root.back() == '/')
+        root.pop_back();
+    out = root;
+    return true;
+}
+
+char DriveMap::drive_of(const std::string& host_path) const {
+    char best = 0;
+    size_t best_length = 0;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::string r;
+        if (!root(letter, r) || !holds(r, host_path)) continue;
+        if (best == 0 || r.size() > best_length) {
+            best = letter;
+            best_length = r.size();
+        }
+    }
+    return best;
+}
+
+ResolvedName resolve_windows_name(std::string_view name, const DriveMap& drives,
+                                  const std::string& cwd) {
+    ResolvedName result;
+    std::string root;  // the walk never climbs above it
+    std::string base;  // where the name's own components start
+    std::string_view rest = name;
+    bool has_drive =
+        name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+    char current_drive = drives.drive_of(cwd);
+    if (has_drive) {
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        if (!drives.root(letter, root)) return result;
+        rest = name.substr(2);
+        bool absolute = !rest.empty() && (rest[0] == '/' || rest[0] == '\\');
+        base = (!absolute && letter == current_drive) ? cwd : root;
+    } else {
+        if (!current_drive || !drives.root(current_drive, root)) root.clear();
+        bool absolute = !rest.empty() && (rest[0] == '/' || rest[0] == '\\');
+        base = absolute ? root : cwd;
+    }
+    std::vector<std::string> parts = split_components(base.substr(root.size()));
+    for (std::string& part : split_components(rest)) {
+        // As on Windows, a component's trailing dots and blanks
+        // do not count: "notes." is "notes", "..." is ".".
+        if (part != "." && part != "..") {
+            while (!part.empty() && (part.back() == '.' || part.back() == ' '))
+                part.pop_back();
+            if (part.empty()) continue;
+        }
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(std::move(part));
+    }
+    std::string path = root;
+    bool parent_exists = true;
+    for (const std::string& part : parts) {
+        std::string candidate = path + "/" + part;
+        if (parent_exists && !exists(candidate)) {
+            std::string other = is_directory(path) ? find_other_case(path, part) : std::string();
+            if (other.empty()) {
+                parent_exists = false;
+            } else {
+                candidate = path + "/" + other;
+            }
+        }
+        path = std::move(candidate);
+    }
+    result.ok = true;
+    result.path = path.empty() ? "/" : path;
+    return result;
+}
+
+std::string windows_form(const std::string& host_path, const DriveMap& drives) {
+    std::string out;
+    std::string rest = host_path;
+    if (char letter = drives.drive_of(host_path)) {
+        std::string root;
+        drives.root(letter, root);
+        out = std::string(1, letter) + ":";
+        rest = host_path.substr(root.size());
+        if (rest.empty()) rest = "/";
+    }
+    for (char c : rest)
+        out += (c == '/') ? '\\' : c;
+    return out;
+}
+
+bool same_name_ignoring_case(std::string_view a, std::string_view b) {
+    return folded(a) == folded(b);
+}
+
+bool name_order(std::string_view a, std::string_view b) {
+    auto fa = folded(a), fb = folded(b);
+    if (fa != fb) return fa < fb;
+    return a < b;
+}
+
+bool has_wildcards(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
+namespace {
+
+bool match_folded(const std::vector<UChar32>& name, size_t n, const std::vector<UChar32>& mask,
+                  size_t m) {
+    // Iterative matching with one backtrack point for the last '*'.
+    size_t star = std::string::npos, star_n = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+            ++m;
+            ++n;
+        } else if (m < mask.size() && mask[m] == '*') {
+            star = m++;
+            star_n = n;
+        } else if (star != std::string::npos) {
+            m = star + 1;
+            n = ++star_n;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+}  // namespace
+
+bool matches_mask(std::string_view name, std::string_view mask) {
+    auto fn = folded(name), fm = folded(mask);
+    if (match_folded(fn, 0, fm, 0)) return true;
+    if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
+        name.find('.') == std::string_view::npos) {
+        fm.resize(fm.size() - 2);
+        return match_folded(fn, 0, fm, 0);
+    }
+    return false;
+}
+
+}  // namespace kv
