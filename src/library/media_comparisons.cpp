@@ -1,63 +1,29 @@
-// The identity comparisons of media values: operands of one media type are
-// equal when they refer to the same shared record, whatever their contents.
-// One operand asks whether it is the type's shared empty value.
+// The identity comparisons of media values (equ_picture ... equ_music).
 //
-// Kept apart from the other logic elements because it needs the media
-// records of the graphics and audio subsystems; only the element
-// registration, which runs where every subsystem is linked, refers to it.
-#include <type_traits>
-
+// Kept apart from the other logic elements because it names the media records
+// of the graphics and audio subsystems; only the element registration, which
+// runs where every subsystem is linked, refers to it.
 #include "audio/audio_media.h"
 #include "graphics/media.h"
 #include "graphics/sprite_object.h"
 #include "interp/core/element_form.h"
-#include "interp/core/exec.h"
+#include "library/identity_comparison.h"
 #include "library/library_elements.h"
 
 namespace kv {
 
 namespace {
 
-// The handle of the shared record: a sprite operand is a sprite object, whose
-// record is its looks.
-template <class Value>
-const auto& record_of(const Value& value) {
-    if constexpr (std::is_same_v<Value, SpriteObject>)
-        return value.looks;
-    else
-        return value;
-}
+struct LooksOf {
+    static const SpriteLooks& of(const SpriteObject& sprite) { return sprite.looks; }
+};
 
-// data1 = operands - 1; every later operand refers to the first one's record.
-template <class Value>
-uint8_t op_same_records() {
-    int32_t remaining = self().data1;
-    Value first;
-    run_value(first);
-    while (remaining-- > 0) {
-        Value next;
-        run_value(next);
-        if (!record_of(next).same_record(record_of(first))) {
-            if (remaining > 0) skip_operand();
-            return 0;
-        }
-    }
-    return 1;
-}
-
-template <class Value>
-uint8_t op_is_empty_value() {
-    Value value;
-    run_value(value);
-    return record_of(value).is_empty_value() ? 1 : 0;
-}
-
-template <class Value>
+template <class Value, class RecordOf = ValueIsHandle>
 ElementForm identity_form(ResultType operand) {
     ElementForm f;
     f.shape = FormShape::list;
-    f.callback = Callback(op_same_records<Value>);
-    f.single_callback = Callback(op_is_empty_value<Value>);
+    f.callback = Callback(op_same_records<Value, RecordOf>);
+    f.single_callback = Callback(op_is_empty_value<Value, RecordOf>);
     f.operand = operand;
     return f;
 }
@@ -68,7 +34,7 @@ void register_media_comparisons() {
     static const ElementForm picture = identity_form<Picture>(ResultType::kPicture);
     static const ElementForm map = identity_form<Map>(ResultType::kMap);
     static const ElementForm background = identity_form<Background>(ResultType::kBackground);
-    static const ElementForm sprite = identity_form<SpriteObject>(ResultType::kSprite);
+    static const ElementForm sprite = identity_form<SpriteObject, LooksOf>(ResultType::kSprite);
     static const ElementForm sound = identity_form<Sound>(ResultType::kSound);
     static const ElementForm music = identity_form<Music>(ResultType::kMusic);
     register_form(240, ResultType::kLogic, &picture);
