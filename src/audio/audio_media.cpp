@@ -24,7 +24,7 @@ SoundRecord* SoundRecord::empty() {
 }
 
 void SoundRecord::destroy(SoundRecord* r) {
-    memory::free(r->data);
+    if (r->count != kImageMark) memory::free(r->data);
     memory::free(r);
 }
 
@@ -59,7 +59,7 @@ MusicRecord* MusicRecord::empty() {
 }
 
 void MusicRecord::destroy(MusicRecord* r) {
-    memory::free(r->data);
+    if (r->count != kImageMark) memory::free(r->data);
     memory::free(r);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "devices/console.h"
 #include "image/loader.h"
 #include "image/program_tree.h"
 #include "interp/compiler.h"
@@ -188,6 +189,7 @@ void register_elements() {
     done = true;
     register_interp_elements();
     register_library_elements();
+    register_console_elements();
 }
 
 }  // namespace kv

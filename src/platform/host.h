@@ -3,6 +3,7 @@
 // assembled from per-concern parts; later concerns (display, sound, devices)
 // join this bundle beside the ones here.
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/messages.h"
 
@@ -12,6 +13,7 @@ struct Host {
     Clock* clock = nullptr;
     MessageQueue* messages = nullptr;
     Environment* environment = nullptr;
+    Console* console = nullptr;
 };
 
 // The host of the running program (set by start-up; null before).

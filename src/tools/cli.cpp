@@ -14,6 +14,7 @@
 #include "image/patch_record.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/headless_host.h"
+#include "platform/process_console.h"
 #include "platform/process_environment.h"
 #include "runtime/startup.h"
 #include "tools/pack.h"
@@ -74,10 +75,12 @@ std::string own_executable() {
     static HeadlessClock clock(headless);
     static HeadlessMessages messages(clock, headless);
     static ProcessEnvironment environment;
+    static ProcessConsole console;
     Host host;
     host.clock = &clock;
     host.messages = &messages;
     host.environment = &environment;
+    host.console = &console;
     start_runtime(start, host);
 }
 

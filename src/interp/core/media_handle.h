@@ -10,7 +10,8 @@
 //
 // Each record type R provides:
 //   static R* empty();            the shared empty record (count starts at 1)
-//   static void destroy(R*);      frees the record and what it owns
+//   static void destroy(R*);      frees the record and what it owns (a record
+//                                 at the image mark owns no data)
 //   static R* clone(const R*);    a private copy with count 1 (decoded first)
 #include <cstdint>
 #include <utility>
@@ -64,8 +65,10 @@ class MediaHandle {
 
   private:
     MediaHandle(R* record, int) : r_(record) {}
+    // A record from the image that no handle holds any more is freed too
+    // (its data stay in the image: destroy() leaves data it does not own).
     void release() {
-        if (--r_->count == 0) R::destroy(r_);
+        if (--r_->count == 0 || r_->count == kImageMark) R::destroy(r_);
     }
     R* r_;
 };

@@ -54,42 +54,45 @@ std::string to_utf8(const std::string& text, uint32_t code_page) {
 
 namespace kv {
 
-std::string from_utf8(const std::string& text, uint32_t code_page) {
-    char name[24];
-    std::snprintf(name, sizeof name, "CP%u//TRANSLIT", code_page);
-    iconv_t cd = iconv_open(name, "UTF-8");
+std::string convert_charset(const std::string& text, const char* from, const char* to) {
+    iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return text;
-    std::string out(text.size() + 16, '\0');
+    const bool from_utf8 = std::strcmp(from, "UTF-8") == 0;
+    std::string out(text.size() * 4 + 16, '\0');
     char* in = const_cast<char*>(text.data());
     std::size_t in_left = text.size();
     char* dst = out.data();
     std::size_t out_left = out.size();
+    auto grow = [&] {
+        std::size_t used = static_cast<std::size_t>(dst - out.data());
+        out.resize(out.size() * 2);
+        dst = out.data() + used;
+        out_left = out.size() - used;
+    };
     while (in_left > 0) {
         if (iconv(cd, &in, &in_left, &dst, &out_left) != static_cast<std::size_t>(-1)) break;
         if (errno == E2BIG) {
-            std::size_t used = static_cast<std::size_t>(dst - out.data());
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            out_left = out.size() - used;
+            grow();
             continue;
         }
-        // An invalid or unmappable sequence: one '?' for the whole character.
+        // A character without a mapping (or a broken sequence): one '?' for it.
         do {
             ++in;
             --in_left;
-        } while (in_left > 0 && (static_cast<unsigned char>(*in) & 0xc0) == 0x80);
-        if (out_left == 0) {
-            std::size_t used = static_cast<std::size_t>(dst - out.data());
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            out_left = out.size() - used;
-        }
+        } while (from_utf8 && in_left > 0 && (static_cast<unsigned char>(*in) & 0xc0) == 0x80);
+        if (out_left == 0) grow();
         *dst++ = '?';
         --out_left;
     }
     out.resize(static_cast<std::size_t>(dst - out.data()));
     iconv_close(cd);
     return out;
+}
+
+std::string from_utf8(const std::string& text, uint32_t code_page) {
+    char name[16];
+    std::snprintf(name, sizeof name, "CP%u", code_page);
+    return convert_charset(text, "UTF-8", name);
 }
 
 }  // namespace kv

@@ -23,4 +23,7 @@ std::string to_utf8(const std::string& text, uint32_t code_page);
 namespace kv {
 // Converts UTF-8 into `code_page`; characters the code page lacks become '?'.
 std::string from_utf8(const std::string& text, uint32_t code_page);
+// Converts between two character sets as iconv names them ("CP1250",
+// "UTF-8"); every character without a mapping becomes one '?'.
+std::string convert_charset(const std::string& text, const char* from, const char* to);
 }  // namespace kv

@@ -1,0 +1,98 @@
+#include "devices/console.h"
+
+#include <cstdio>
+#include <string>
+
+#include "interp/core/catalogue.h"
+#include "interp/core/element_form.h"
+#include "interp/core/exec.h"
+#include "library/text.h"
+#include "platform/host.h"
+#include "runtime/process/code_page.h"
+#include "runtime/process/language.h"
+
+namespace kv {
+
+namespace {
+
+constexpr size_t kReadLimit = 8191;
+
+bool mode = false;
+
+Console* console() {
+    Host* host = current_host();
+    return host ? host->console : nullptr;
+}
+
+std::string code_page_name() {
+    char name[16];
+    std::snprintf(name, sizeof name, "CP%u", current_language().code_page);
+    return name;
+}
+
+void write(const TextHandle& text, bool error) {
+    Console* c = console();
+    if (!mode || !c) return;
+    const std::string shown =
+        convert_charset(std::string(text.view()), code_page_name().c_str(), c->charset().c_str());
+    error ? c->write_err(shown) : c->write_out(shown);
+}
+
+void op_console_toggle() {
+    mode = !mode;
+    // The main window hides and shows with it; the console title is the
+    // caption, which arrives with the main window.
+}
+
+uint8_t op_console_mode() { return mode ? 1 : 0; }
+
+void op_console_out() {
+    TextHandle text;
+    run_value(text);
+    write(text, false);
+}
+
+void op_console_err() {
+    TextHandle text;
+    run_value(text);
+    write(text, true);
+}
+
+void op_console_in(TextHandle& result) {
+    Console* c = console();
+    std::string bytes;
+    if (!mode || !c || !c->read(bytes, kReadLimit)) {
+        result.make_empty();
+        return;
+    }
+    std::string text = convert_charset(bytes, c->charset().c_str(), code_page_name().c_str());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    result.set_bytes(text);
+}
+
+ElementForm form(Callback callback, FormShape shape = FormShape::leaf) {
+    ElementForm f;
+    f.shape = shape;
+    f.callback = callback;
+    f.operand = ResultType::kText;
+    return f;
+}
+
+}  // namespace
+
+bool console_mode() { return mode; }
+
+void register_console_elements() {
+    static const ElementForm on = form(Callback(op_console_toggle));
+    static const ElementForm on_query = form(Callback(op_console_mode));
+    static const ElementForm out = form(Callback(op_console_out), FormShape::single);
+    static const ElementForm err = form(Callback(op_console_err), FormShape::single);
+    static const ElementForm in = form(Callback::of(&op_console_in));
+    register_form(576, ResultType::kCommand, &on);
+    register_form(576, ResultType::kLogic, &on_query);
+    register_form(577, ResultType::kCommand, &out);
+    register_form(579, ResultType::kCommand, &err);
+    register_form(578, ResultType::kText, &in);
+}
+
+}  // namespace kv

@@ -1,0 +1,55 @@
+#include "platform/process_console.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace kv {
+
+namespace {
+
+void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a closed stream: the program goes on
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+void ProcessConsole::write_out(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
+void ProcessConsole::write_err(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
+
+bool ProcessConsole::read(std::string& out, size_t limit) {
+    out.resize(limit);
+    ssize_t n;
+    do {
+        n = ::read(STDIN_FILENO, out.data(), limit);
+    } while (n < 0 && errno == EINTR);
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return n > 0;
+}
+
+void ProcessConsole::set_title(std::string_view title) {
+    if (!isatty(STDOUT_FILENO)) return;
+    std::string sequence = "\033]0;";
+    for (char c : title)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) sequence += c;
+    sequence += '\a';
+    write_out(sequence);
+}
+
+std::string ProcessConsole::charset() {
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    std::string codeset = locale ? nl_langinfo_l(CODESET, locale) : "";
+    if (locale) freelocale(locale);
+    if (codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII") return "UTF-8";
+    return codeset;
+}
+
+}  // namespace kv

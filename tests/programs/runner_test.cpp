@@ -1,0 +1,80 @@
+// Program tests: every tests/programs/NAME.kvs is built with `kovra build`
+// and run with `kovra run --headless`, and what it did is compared with the
+// files beside it:
+//
+//   NAME.out    the expected standard output, byte for byte (required)
+//   NAME.exit   the expected exit status, a number (default 0)
+//   NAME.args   arguments for the program, one per line (optional)
+//   NAME.in     the program's standard input (optional; default: empty)
+//   NAME.env    environment settings for the run, one NAME=VALUE per line
+//   NAME.run    options for `kovra run`, one per line (for example --max-ticks)
+//
+// NAME is made of letters, digits and underscores.
+// A test that fails shows the program's output and stderr.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_process.h"
+
+namespace fs = std::filesystem;
+using kv::test::read_file;
+using kv::test::shell_quote;
+
+namespace {
+
+const fs::path kPrograms = fs::path(KOVRA_SOURCE_DIR) / "tests" / "programs";
+
+std::vector<std::string> program_names() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kPrograms))
+        if (entry.path().extension() == ".kvs") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> lines_of(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(path.string()));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+class ProgramTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ProgramTest, RunsAsExpected) {
+    const std::string name = GetParam();
+    const fs::path source = kPrograms / (name + ".kvs");
+    ASSERT_TRUE(fs::exists(kPrograms / (name + ".out"))) << name << ".out is missing";
+    static const std::string dir = kv::test::temp_dir();
+    const std::string image = dir + "/" + name + ".kvi";
+    const std::string kovra = KOVRA_EXE;
+
+    auto built = kv::test::run_process(kovra + " build " + shell_quote(source.string()) + " -o " + shell_quote(image));
+    ASSERT_EQ(built.status, 0) << built.err;
+
+    std::string command = "env";
+    for (const std::string& setting : lines_of(kPrograms / (name + ".env"))) command += " " + shell_quote(setting);
+    command += " " + kovra + " run --headless";
+    for (const std::string& option : lines_of(kPrograms / (name + ".run"))) command += " " + shell_quote(option);
+    command += " " + shell_quote(image);
+    for (const std::string& arg : lines_of(kPrograms / (name + ".args"))) command += " " + shell_quote(arg);
+    const fs::path input = kPrograms / (name + ".in");
+    auto ran = kv::test::run_process(command, fs::exists(input) ? input.string() : "/dev/null");
+
+    int expected_exit = 0;
+    if (fs::exists(kPrograms / (name + ".exit"))) expected_exit = std::stoi(read_file((kPrograms / (name + ".exit")).string()));
+    EXPECT_EQ(ran.out, read_file((kPrograms / (name + ".out")).string())) << "stderr: " << ran.err;
+    EXPECT_EQ(ran.status, expected_exit) << "stderr: " << ran.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramTest, ::testing::ValuesIn(program_names()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
