@@ -35,7 +35,8 @@ long double op_return_code() {
 void register_system_elements() {
     using forms::leaf, forms::single;
     static const ElementForm command_line = leaf(Callback::of(&op_command_line));
-    static const ElementForm command_par = single(Callback::of(&op_command_par), ResultType::kNumber);
+    static const ElementForm command_par =
+        single(Callback::of(&op_command_par), ResultType::kNumber);
     static const ElementForm set_return_code =
         single(Callback(op_set_return_code), ResultType::kNumber);
     static const ElementForm return_code = leaf(Callback(op_return_code));

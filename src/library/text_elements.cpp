@@ -152,7 +152,8 @@ void op_text_crlf(TextHandle& result) {
     result = crlf_text();
 }
 
-constexpr ParamSpec kLeftParams[] = {{278, ResultType::kNumber, 1}, {kIdTextInput, ResultType::kText}};
+constexpr ParamSpec kLeftParams[] = {{278, ResultType::kNumber, 1},
+                                     {kIdTextInput, ResultType::kText}};
 constexpr ParamSpec kRightParams[] = {{280, ResultType::kNumber, 0},
                                       {kIdTextInput, ResultType::kText}};
 constexpr ParamSpec kMidParams[] = {{282, ResultType::kNumber, 0},

@@ -25,8 +25,8 @@ TEST(CommandWords, WordsAreSplitAtBlanksOutsideQuotesAndLoseTheirQuotes) {
         {"prog.exe \"a b\" c", INT32_MIN, ""},
         {"\"C:\\My Files\\prog.exe\" x", 0, "C:\\My Files\\prog.exe"},
         // Any byte 1..32 separates, runs of them count once, leading ones are skipped.
-        {"  a\t\tb\r\n\x01" "c ", 2, "c"},
-        {"  a\t\tb\r\n\x01" "c ", 3, ""},
+        {"  a\t\tb\r\n\001c ", 2, "c"},
+        {"  a\t\tb\r\n\001c ", 3, ""},
         // Bytes of 128 and above are word characters.
         {"a \xE9t\xE9 b", 1, "\xE9t\xE9"},
         // A quote toggles in the middle of a word too; the word goes on behind it.
@@ -71,7 +71,8 @@ TEST(ReturnCode, AddsAHalfTruncatesAndClampsToTheUnsignedRange) {
         {-inf, 0},
         {std::nan(""), 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(return_code_of(c.value), c.code) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(return_code_of(c.value), c.code) << c.value;
 }
 
 }  // namespace
