@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Kovra's build and tests need, then
 # (with --run) builds Kovra and runs the built-in sample program.
-# --fuzz also installs clang and libFuzzer for long fuzzing runs.
+# --fuzz also installs clang and libFuzzer for long fuzzing runs; --bench the
+# peers and the timer that bench/compare.sh runs against.
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -13,6 +14,7 @@ packages=(
 )
 
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
+[ "${1:-}" = "--bench" ] && packages+=(lua5.4 python3 hyperfine)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,3 @@
+counter = 0
+while counter < 10000000:
+    counter = counter + 1
