@@ -188,8 +188,7 @@ void register_logic_elements() {
     static const ElementForm not_decreasing = number_comparison<NotDecreasing>();
     static const ElementForm decreasing = number_comparison<Decreasing>();
     static const ElementForm increasing = number_comparison<Increasing>();
-    static const ElementForm equ_text =
-        chain(op_equal_texts, op_text_is_empty, ResultType::kText);
+    static const ElementForm equ_text = chain(op_equal_texts, op_text_is_empty, ResultType::kText);
     static const ElementForm text_greater_form =
         chain(op_texts_descending, op_text_is_not_empty, ResultType::kText);
     static const ElementForm and_form = chain(op_and, op_pass, ResultType::kLogic);

@@ -270,18 +270,18 @@ void register_number_elements() {
 
     // deg0 (113) is the constant 0 that the interpreter registers with the digits.
     const Registration rows[] = {
-        {39, &plus},        {40, &minus},         {41, &times},        {42, &divided},
-        {89, &mod},         {111, &pow},          {683, &inc_form},    {684, &dec_form},
-        {90, &sin_form},    {91, &cos_form},      {92, &tg_form},      {93, &cotg_form},
-        {94, &arcsin_form}, {95, &arccos_form},   {96, &arctg_form},   {97, &arccotg_form},
-        {99, &integer_form}, {100, &frac_form},   {101, &abs_form},    {102, &sqrt_form},
-        {103, &fact_form},  {104, &rand_form},    {106, &degrad_form}, {107, &raddeg_form},
-        {108, &log_form},   {109, &ln_form},      {110, &nexp_form},   {424, &sqr_form},
-        {733, &and_form},   {734, &or_form},      {735, &xor_form},    {736, &not_form},
-        {737, &bit_max},    {738, &left_form},    {739, &right_form},  {98, &pi},
-        {633, &pi2},        {105, &euler},        {114, &deg45},       {115, &deg90},
-        {116, &deg135},     {117, &pi},           {118, &deg225},      {119, &deg270},
-        {120, &deg315},     {634, &bod32},        {635, &minus_one},
+        {39, &plus},         {40, &minus},       {41, &times},        {42, &divided},
+        {89, &mod},          {111, &pow},        {683, &inc_form},    {684, &dec_form},
+        {90, &sin_form},     {91, &cos_form},    {92, &tg_form},      {93, &cotg_form},
+        {94, &arcsin_form},  {95, &arccos_form}, {96, &arctg_form},   {97, &arccotg_form},
+        {99, &integer_form}, {100, &frac_form},  {101, &abs_form},    {102, &sqrt_form},
+        {103, &fact_form},   {104, &rand_form},  {106, &degrad_form}, {107, &raddeg_form},
+        {108, &log_form},    {109, &ln_form},    {110, &nexp_form},   {424, &sqr_form},
+        {733, &and_form},    {734, &or_form},    {735, &xor_form},    {736, &not_form},
+        {737, &bit_max},     {738, &left_form},  {739, &right_form},  {98, &pi},
+        {633, &pi2},         {105, &euler},      {114, &deg45},       {115, &deg90},
+        {116, &deg135},      {117, &pi},         {118, &deg225},      {119, &deg270},
+        {120, &deg315},      {634, &bod32},      {635, &minus_one},
     };
     for (const Registration& r : rows)
         register_form(r.id, ResultType::kNumber, r.form);

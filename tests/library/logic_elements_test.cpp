@@ -91,27 +91,28 @@ TEST_F(LogicElements, ANaNEqualsNothingAndDiffersFromEverything) {
 }
 
 TEST_F(LogicElements, ConnectivesStopOnceTheResultIsKnownExceptXor) {
-    expect_cases(*this, {
-                            {"and false probe", kAnd, {logic(0), logic(1)}, 0, 1},
-                            {"and true true false probe", kAnd,
-                             {logic(1), logic(1), logic(0), logic(1)}, 0, 3},
-                            {"and true true", kAnd, {logic(1), logic(1)}, 1, 2},
-                            {"or true probe", kOr, {logic(1), logic(0)}, 1, 1},
-                            {"or false false", kOr, {logic(0), logic(0)}, 0, 2},
-                            {"or false true probe", kOr, {logic(0), logic(1), logic(0)}, 1, 2},
-                            {"xor true true true", kXor, {logic(1), logic(1), logic(1)}, 1, 3},
-                            {"xor true true", kXor, {logic(1), logic(1)}, 0, 2},
-                            {"xor false true false", kXor, {logic(0), logic(1), logic(0)}, 1, 3},
-                            {"not true", kNot, {logic(1)}, 0, 1},
-                            {"not false", kNot, {logic(0)}, 1, 1},
-                            // One operand passes its value through unchanged.
-                            {"and 7", kAnd, {logic(7)}, 7, 1},
-                            {"or 7", kOr, {logic(7)}, 7, 1},
-                            {"xor 7", kXor, {logic(7)}, 7, 1},
-                            // Any non-zero byte is true.
-                            {"and 2 3", kAnd, {logic(2), logic(3)}, 1, 2},
-                            {"xor 2 3", kXor, {logic(2), logic(3)}, 0, 2},
-                        });
+    expect_cases(
+        *this,
+        {
+            {"and false probe", kAnd, {logic(0), logic(1)}, 0, 1},
+            {"and true true false probe", kAnd, {logic(1), logic(1), logic(0), logic(1)}, 0, 3},
+            {"and true true", kAnd, {logic(1), logic(1)}, 1, 2},
+            {"or true probe", kOr, {logic(1), logic(0)}, 1, 1},
+            {"or false false", kOr, {logic(0), logic(0)}, 0, 2},
+            {"or false true probe", kOr, {logic(0), logic(1), logic(0)}, 1, 2},
+            {"xor true true true", kXor, {logic(1), logic(1), logic(1)}, 1, 3},
+            {"xor true true", kXor, {logic(1), logic(1)}, 0, 2},
+            {"xor false true false", kXor, {logic(0), logic(1), logic(0)}, 1, 3},
+            {"not true", kNot, {logic(1)}, 0, 1},
+            {"not false", kNot, {logic(0)}, 1, 1},
+            // One operand passes its value through unchanged.
+            {"and 7", kAnd, {logic(7)}, 7, 1},
+            {"or 7", kOr, {logic(7)}, 7, 1},
+            {"xor 7", kXor, {logic(7)}, 7, 1},
+            // Any non-zero byte is true.
+            {"and 2 3", kAnd, {logic(2), logic(3)}, 1, 2},
+            {"xor 2 3", kXor, {logic(2), logic(3)}, 0, 2},
+        });
 }
 
 TEST_F(LogicElements, TextsCompareByBytesOrInTheLocaleOrder) {
@@ -123,27 +124,27 @@ TEST_F(LogicElements, TextsCompareByBytesOrInTheLocaleOrder) {
     text_operands[5].set_bytes("abc");
     text_operands[6].set_bytes(std::string_view("ab\0c", 4));
     text_operands[7].set_bytes(std::string_view("ab\0d", 4));
-    expect_cases(*this, {
-                            {"equ_text A a", kEquText, {text(0), text(1)}, 0},
-                            {"equ_text abc abc abc", kEquText, {text(4), text(5), text(4)}, 1},
-                            {"equ_text abc a probe", kEquText, {text(4), text(1), text_probe(4)}, 0, 0},
-                            {"equ_text with a 0 byte", kEquText, {text(6), text(7)}, 0},
-                            {"equ_text ''", kEquText, {text(3)}, 1},
-                            {"equ_text a", kEquText, {text(1)}, 0},
-                            {"text_greater b a", kTextGreater, {text(2), text(1)}, 1},
-                            {"text_greater a a", kTextGreater, {text(1), text(1)}, 0},
-                            {"text_greater a b", kTextGreater, {text(1), text(2)}, 0},
-                            {"text_greater b abc a", kTextGreater, {text(2), text(4), text(1)}, 1},
-                            {"text_greater a b probe", kTextGreater,
-                             {text(1), text(2), text_probe(0)}, 0, 0},
-                            {"text_greater b a probe", kTextGreater,
-                             {text(2), text(1), text_probe(3)}, 1, 1},
-                            {"text_greater ''", kTextGreater, {text(3)}, 0},
-                            {"text_greater a", kTextGreater, {text(1)}, 1},
-                        });
+    expect_cases(
+        *this,
+        {
+            {"equ_text A a", kEquText, {text(0), text(1)}, 0},
+            {"equ_text abc abc abc", kEquText, {text(4), text(5), text(4)}, 1},
+            {"equ_text abc a probe", kEquText, {text(4), text(1), text_probe(4)}, 0, 0},
+            {"equ_text with a 0 byte", kEquText, {text(6), text(7)}, 0},
+            {"equ_text ''", kEquText, {text(3)}, 1},
+            {"equ_text a", kEquText, {text(1)}, 0},
+            {"text_greater b a", kTextGreater, {text(2), text(1)}, 1},
+            {"text_greater a a", kTextGreater, {text(1), text(1)}, 0},
+            {"text_greater a b", kTextGreater, {text(1), text(2)}, 0},
+            {"text_greater b abc a", kTextGreater, {text(2), text(4), text(1)}, 1},
+            {"text_greater a b probe", kTextGreater, {text(1), text(2), text_probe(0)}, 0, 0},
+            {"text_greater b a probe", kTextGreater, {text(2), text(1), text_probe(3)}, 1, 1},
+            {"text_greater ''", kTextGreater, {text(3)}, 0},
+            {"text_greater a", kTextGreater, {text(1)}, 1},
+        });
     for (int slot : {0, 1, 2, 4, 5, 6, 7})
-        EXPECT_EQ(text_operands[slot].record()->refs, 1) << "the operand copies of text " << slot
-                                                          << " are released";
+        EXPECT_EQ(text_operands[slot].record()->refs, 1)
+            << "the operand copies of text " << slot << " are released";
 }
 
 }  // namespace
