@@ -119,16 +119,6 @@ void loop_service() {
     // The redraw of a changed display belongs to the display.
 }
 
-bool compile_wait(int32_t index, const ElementForm&) {
-    const TreeChunk& p = program_tree().program;
-    const int32_t child = p.first_child(index);
-    const int32_t at = append(op_wait);
-    if (child != -1 && compile_item(ResultType::kNumber, child)) return true;
-    truncate_exec(at);
-    append(op_wait_tick);
-    return true;
-}
-
 // --- case ---------------------------------------------------------------------------
 
 namespace {

@@ -1,5 +1,5 @@
 // The logic elements: comparisons of numbers and texts, and the connectives.
-// (The identity comparisons of media values are in media_comparisons.cpp.)
+// (The identity comparisons of media values are in interp/media_comparisons.cpp.)
 //
 // Comparisons, `and` and `or` evaluate their operands as a chain and stop at
 // the first operand that decides the result: the remaining operands are

@@ -135,13 +135,13 @@ long double square(long double a) {
 
 // --- the random generator ---------------------------------------------------
 
-// The operand first, then the draw.
-// (Without an operand `rand` is the draw alone; that form needs a shape that
-// takes the first child when it compiles and none otherwise.)
+// The operand first, then the draw; without an operand, the draw alone.
 long double op_rand_scaled() {
     const long double a = run_number();
     return a * draw_random();
 }
+
+long double op_rand() { return draw_random(); }
 
 // --- bit operations on 32-bit words -----------------------------------------
 
@@ -246,7 +246,12 @@ void register_number_elements() {
     static const ElementForm ln_form = one_number(op_unary<natural_logarithm>);
     static const ElementForm nexp_form = one_number(op_unary<natural_exponent>);
     static const ElementForm sqr_form = one_number(op_unary<square>);
-    static const ElementForm rand_form = one_number(op_rand_scaled);
+    static const ElementForm rand_form = [] {
+        ElementForm f = one_number(op_rand_scaled);
+        f.shape = FormShape::optional;
+        f.single_callback = Callback(op_rand);
+        return f;
+    }();
 
     static const ElementForm and_form = list_of_numbers(op_bits<bit_and>);
     static const ElementForm or_form = list_of_numbers(op_bits<bit_or>);

@@ -12,6 +12,8 @@
 //   params   named parameters, in the order of `params`: a value parameter is
 //            the first child with that ID whose own first child compiles, else
 //            the default; a branch parameter is a command list
+//   optional the first child as one operand when it compiles (callback);
+//            otherwise no operand (single_callback)
 //   custom   the element's own compile function
 //
 // The callback reads its operands in the order the shape appends them.
@@ -32,7 +34,7 @@ struct ParamSpec {
     // Text and media parameters default to the empty value.
 };
 
-enum class FormShape : uint8_t { leaf, single, list, params, custom };
+enum class FormShape : uint8_t { leaf, single, list, params, optional, custom };
 
 struct ElementForm {
     FormShape shape = FormShape::leaf;
