@@ -75,6 +75,7 @@ bool compile_list_form(int32_t index, const ElementForm& form) {
     const int32_t n = compile_operands(header, index, form.operand);
     if (n == 0) return false;
     if (n == 1 && form.single_callback.any) exec_item(header).fn = form.single_callback;
+    if (n == 2 && form.pair_callback.any) exec_item(header).fn = form.pair_callback;
     return true;
 }
 

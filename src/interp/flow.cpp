@@ -106,11 +106,13 @@ void op_wait_tick() {
 }
 
 void loop_service() {
-    Host* host = current_host();
-    if (host && host->clock) host->clock->account_work(1);
     int32_t& countdown = loop_message_countdown();
     if (--countdown > 0) return;
     countdown = kLoopMessageRounds;
+    // The rounds since the last look are charged as work done together: the
+    // clock is only looked at here, so time moves the same as round by round.
+    Host* host = current_host();
+    if (host && host->clock) host->clock->account_work(kLoopMessageRounds);
     if (host && host->messages && host->messages->timer_pending()) {
         run_message_loop(false);
         while (program_paused() && !run().interrupts)

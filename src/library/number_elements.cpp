@@ -31,6 +31,13 @@ long double op_fold() {
     return value;
 }
 
+// Exactly two operands: the same steps without the loop.
+template <long double (*step)(double, long double)>
+long double op_pair() {
+    const double left = static_cast<double>(run_number());
+    return static_cast<double>(step(left, run_number()));
+}
+
 long double add(double a, long double b) {
     return a + b;
 }
@@ -181,12 +188,13 @@ uint32_t rotate_right(uint32_t w) {
 
 // --- forms ------------------------------------------------------------------
 
-ElementForm list_of_numbers(NumberFn callback, NumberFn single = nullptr) {
+ElementForm list_of_numbers(NumberFn callback, NumberFn single = nullptr, NumberFn pair = nullptr) {
     ElementForm f;
     f.shape = FormShape::list;
     f.callback = Callback(callback);
     f.operand = ResultType::kNumber;
     if (single) f.single_callback = Callback(single);
+    if (pair) f.pair_callback = Callback(pair);
     return f;
 }
 
@@ -218,10 +226,10 @@ struct Registration {
 }  // namespace
 
 void register_number_elements() {
-    static const ElementForm plus = list_of_numbers(op_fold<add>);
-    static const ElementForm minus = list_of_numbers(op_fold<subtract>, op_negate);
-    static const ElementForm times = list_of_numbers(op_fold<multiply>);
-    static const ElementForm divided = list_of_numbers(op_fold<divide>, op_reciprocal);
+    static const ElementForm plus = list_of_numbers(op_fold<add>, nullptr, op_pair<add>);
+    static const ElementForm minus = list_of_numbers(op_fold<subtract>, op_negate, op_pair<subtract>);
+    static const ElementForm times = list_of_numbers(op_fold<multiply>, nullptr, op_pair<multiply>);
+    static const ElementForm divided = list_of_numbers(op_fold<divide>, op_reciprocal, op_pair<divide>);
     static const ElementForm mod = list_of_numbers(op_fold<remainder>);
     static const ElementForm pow = list_of_numbers(op_fold<power>);
     static const ElementForm inc_form = one_number(op_unary<inc>);
