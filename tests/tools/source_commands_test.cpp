@@ -40,7 +40,7 @@ TEST(SourceCommands, BuildDumpAndBuildAgainGiveTheSameImage) {
     r = run_process(kovra + " build " + dir + "/out/src/walker.kvs -o " + dir + "/again.kvi");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(dir + "/again.kvi"), read_file(dir + "/walker.kvi"));
-    // A built image runs (its program does not compile yet, so it ends at once).
+    // The built image runs: headless, its waits take virtual time.
     r = run_process(kovra + " run " + dir + "/walker.kvi");
     EXPECT_EQ(r.status, 0) << r.err;
 }
