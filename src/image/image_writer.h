@@ -60,7 +60,7 @@ struct SoundModel {
     std::string data;  // for a format tag other than 1: descriptor, then stream
 };
 
-enum TreeChunk : int { kTreeGlobal, kTreeLocal, kTreeProgram };
+enum TreeKind : int { kTreeGlobal, kTreeLocal, kTreeProgram };
 constexpr int kTreeChunkIds[3] = {kChunkGlobal, kChunkLocal, kChunkProgram};
 
 struct ImageModel {

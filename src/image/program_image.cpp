@@ -95,6 +95,11 @@ class ImageChecker {
         const ChunkEntry& c = img_.chunks_[kChunkText];
         uint64_t pos = c.offset;
         const uint64_t blocks = c.extra[1];
+        // Without a language block nothing holds the texts: a count beyond
+        // the image's own size can only be damage (and would make the loader
+        // allocate a text for each).
+        if (blocks == 0 && c.count > img_.block_.size())
+            return fail("chunk TEXT counts " + std::to_string(c.count) + " texts but holds no language block");
         for (uint64_t b = 0; b < blocks; ++b) {
             if (!fits(kChunkText, pos, 8))
                 return fail("language block " + std::to_string(b) +

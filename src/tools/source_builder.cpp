@@ -1275,7 +1275,7 @@ class Builder {
     // ---- declarations (GLOBAL and LOCAL) --------------------------------
 
     static constexpr int kMaxDepthDecl = kMaxSourceDepth;
-    std::unique_ptr<Node> declaration(const SourceLine& line, TreeChunk tree, Scope& scope,
+    std::unique_ptr<Node> declaration(const SourceLine& line, TreeKind tree, Scope& scope,
                                       int depth) {
         if (depth > kMaxDepthDecl) {
             error(line.pos, "lines nested too deeply, expected at most " +

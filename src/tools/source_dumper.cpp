@@ -987,7 +987,7 @@ class Dumper {
         // The data.
         const bool known = element && it.table == kTableImport && find_element(it.function_id);
         const int chunk = element && find_element(it.function_id)
-                              ? declared_data_chunk(it.function_id, static_cast<TreeChunk>(t))
+                              ? declared_data_chunk(it.function_id, static_cast<TreeKind>(t))
                               : -1;
         if (chunk >= 0) e.chunk = chunk;
         if (chunk >= 0) {

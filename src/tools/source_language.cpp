@@ -44,7 +44,7 @@ uint32_t default_code_page(uint32_t language_id) {
     return row >= 0 ? language_row(row).code_page : 1252;
 }
 
-int declared_data_chunk(int32_t id, TreeChunk tree) {
+int declared_data_chunk(int32_t id, TreeKind tree) {
     switch (id) {
         case element::kReal:
         case element::kListSize:

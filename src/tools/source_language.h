@@ -18,7 +18,7 @@ uint32_t default_code_page(uint32_t language_id);
 
 // The chunk that holds the data of an element declared in GLOBAL or LOCAL
 // (its initial value or its definition), -1 when it has none.
-int declared_data_chunk(int32_t function_id, TreeChunk tree);
+int declared_data_chunk(int32_t function_id, TreeKind tree);
 
 // Words that are operators between operands in parentheses: (a and b).
 bool is_infix_word(std::string_view word);

@@ -108,12 +108,13 @@ TEST(ProgramImage, RejectsRecordsOutsideTheirChunk) {
          u32s({0xffffffff, 0xffffffff, 0, 0, 0, 0, 0, 0}), "SPRITE"},
         {"sound data beyond the chunk", kChunkSound, 1, u32s({0xfffffff0, 8000, 1}), "SOUND"},
         {"huge record count", kChunkBool, 0xffffffff, "\x01", "BOOL"},
+        {"texts without a language block", kChunkText, 1000000000, "", "TEXT"},
     };
     for (const Damage& d : cases) {
         ChunkSet chunks = test::full_chunk_set();
         chunks[d.chunk].bytes = d.bytes;
         if (d.count) chunks[d.chunk].count = d.count;
-        if (d.chunk == kChunkText) chunks[d.chunk].extra[1] = 1;
+        if (d.chunk == kChunkText) chunks[d.chunk].extra[1] = d.bytes.empty() ? 0 : 1;
         const std::string block = assemble_image(chunks);
         ImageReadResult r = ProgramImage::read(bytes_of(block));
         EXPECT_FALSE(r.ok()) << d.what;
