@@ -17,6 +17,7 @@ constexpr int32_t kIdFunction = 47;
 constexpr int32_t kIdListSize = 255;
 constexpr int32_t kIdListIndex = 256;
 constexpr int32_t kIdListAuto = 257;
+constexpr int32_t kIdTextAdd = 285;
 
 PendingCounts pending;
 std::vector<int32_t> call_items;
@@ -136,6 +137,36 @@ struct Declaration {
     const ItemInfo* info;
 };
 
+// `v = text_add v x ...` for a text variable v outside lists appends x ...
+// to v in place: the same result, without copying v's bytes every time, so
+// building a text piece by piece takes time in proportion to its length.
+bool compile_text_append(Address address, int32_t data1, const TreeItem& target, int32_t index) {
+    const TreeChunk& p = program();
+    const int32_t value = p.first_child(index);
+    if (value == -1 || p.items[value].excluded() || p.items[value].table != kTableImport ||
+        p.items[value].function_id != kIdTextAdd)
+        return false;
+    int32_t first = -1;
+    for_each_operand(value, [&](int32_t child) {
+        if (first == -1) first = child;
+    });
+    if (first == -1) return false;
+    const TreeItem& read = p.items[first];
+    if (read.excluded() || read.table != target.table || read.index != target.index) return false;
+    const int32_t header = append(text_append(address), data1, 0);
+    int32_t operands = 0;
+    bool past_first = false;
+    for_each_operand(value, [&](int32_t child) {
+        if (!past_first) {
+            past_first = true;
+            return;
+        }
+        if (compile_item(ResultType::kText, child)) ++operands;
+    });
+    exec_item(header).data2 = operands;
+    return true;
+}
+
 bool compile_variable(ResultType type, ResultType var_type, const Declaration& d, int32_t index) {
     const bool write = type == ResultType::kCommand;
     if (!write && type != var_type) return false;
@@ -162,6 +193,9 @@ bool compile_variable(ResultType type, ResultType var_type, const Declaration& d
         append(variable_read(var_type, address), data1, data2);
         return true;
     }
+    if (var_type == ResultType::kText && (address == Address::global || address == Address::local) &&
+        compile_text_append(address, data1, program().items[index], index))
+        return true;
     append(variable_write(var_type, address), data1, data2);
     const int32_t child = program().first_child(index);
     return child != -1 && compile_item(var_type, child);

@@ -118,7 +118,32 @@ Callback write_for(Address a) {
     }
 }
 
+template <Address A>
+void append_text() {
+    const ExecItem& item = self();
+    const int32_t where = item.data1;
+    const int32_t operands = item.data2;
+    TextHandle tail;
+    if (operands == 1) {
+        run_value(tail);
+    } else {
+        for (int32_t i = 0; i < operands; ++i) {
+            TextHandle part;
+            run_value(part);
+            tail.append(part);
+        }
+    }
+    TextTable& texts = text_table();
+    TextHandle& entry = A == Address::global ? texts[where] : texts.from_end(where);
+    entry.append(tail);
+}
+
 }  // namespace
+
+Callback text_append(Address address) {
+    return address == Address::global ? Callback(&append_text<Address::global>)
+                                      : Callback(&append_text<Address::local>);
+}
 
 Callback variable_read(ResultType type, Address address) {
     return with_value_type(type, [address](auto t) { return read_for<decltype(t)>(address); });

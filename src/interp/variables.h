@@ -35,6 +35,10 @@ void op_pop_lists();  // removes data1 descriptors
 // is always pushed and released whole.
 void op_frame();
 
+// Appends the texts of the data2 operands that follow (all evaluated first)
+// to the text variable at data1 (a global's entry, or a local's offset).
+Callback text_append(Address address);
+
 // Moves a list's index by its auto step (descriptor -1: no list).
 void apply_auto_step(int32_t descriptor);
 // Wraps v into 0 ... size - 1.

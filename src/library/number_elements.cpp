@@ -1,7 +1,290 @@
+// The numeric elements: operators, functions of one number, bit operations,
+// the random generator and the numeric constants.
+//
+// Number callbacks return extended precision. An operator with several
+// operands keeps its running value as a double: each step combines the
+// running value (left) with the next operand's extended value (right) and
+// rounds the result, so every build gets the same digits.
+#include <cmath>
+#include <cstring>
+
+#include "interp/core/element_form.h"
+#include "interp/core/exec.h"
+#include "library/factorial.h"
 #include "library/library_elements.h"
+#include "library/number_conversions.h"
+#include "library/random.h"
 
 namespace kv {
 
-void register_number_elements() {}
+namespace {
+
+// --- operators with several operands ----------------------------------------
+
+// data1 = operands - 1; the operands follow left to right.
+template <long double (*step)(double, long double)>
+long double op_fold() {
+    int32_t more = self().data1;
+    double value = static_cast<double>(run_number());
+    for (; more > 0; --more)
+        value = static_cast<double>(step(value, run_number()));
+    return value;
+}
+
+long double add(double a, long double b) {
+    return a + b;
+}
+long double subtract(double a, long double b) {
+    return a - b;
+}
+long double multiply(double a, long double b) {
+    return a * b;
+}
+// A divisor equal to the running quotient, or a NaN on either side, gives
+// exactly 1: so 0 / 0 and x / x are 1 even for infinities.
+long double divide(double a, long double b) {
+    if (b == a || std::isnan(a) || std::isnan(b)) return 1;
+    return a / b;
+}
+// The remainder with the sign of the dividend; by 0 it is NaN.
+long double remainder(double a, long double b) {
+    return std::fmod(static_cast<long double>(a), b);
+}
+long double power(double a, long double b) {
+    return std::pow(static_cast<long double>(a), b);
+}
+
+long double op_negate() {
+    return -run_number();
+}
+long double op_reciprocal() {
+    return 1.0L / run_number();
+}
+
+// --- functions of one number ------------------------------------------------
+
+template <long double (*f)(long double)>
+long double op_unary() {
+    return f(run_number());
+}
+
+long double inc(long double a) {
+    return a + 1;
+}
+long double dec(long double a) {
+    return a - 1;
+}
+long double sine(long double a) {
+    return std::sin(a);
+}
+long double cosine(long double a) {
+    return std::cos(a);
+}
+long double tangent(long double a) {
+    return std::tan(a);
+}
+long double cotangent(long double a) {
+    return 1.0L / std::tan(a);
+}
+long double arcsine(long double a) {
+    return std::asin(a);
+}
+long double arccosine(long double a) {
+    return std::acos(a);
+}
+long double arctangent(long double a) {
+    return std::atan(a);
+}
+// The arctangent of 1 / a: 0 gives pi/2, a negative a a negative angle.
+long double arccotangent(long double a) {
+    return std::atan(1.0L / a);
+}
+long double integer_part(long double a) {
+    return truncate_to_int32(a);
+}
+long double fraction(long double a) {
+    return a - truncate_to_int32(a);
+}
+long double absolute(long double a) {
+    return std::fabs(a);
+}
+long double square_root(long double a) {
+    return std::sqrt(a);
+}
+long double factorial(long double a) {
+    return factorial_of(static_cast<double>(a));
+}
+long double degrees_to_radians(long double a) {
+    return a * 0.017453292519943295;
+}
+long double radians_to_degrees(long double a) {
+    return a * 57.29577951308232;
+}
+long double decimal_logarithm(long double a) {
+    return std::log10(a);
+}
+long double natural_logarithm(long double a) {
+    return std::log(a);
+}
+long double natural_exponent(long double a) {
+    return std::exp(a);
+}
+long double square(long double a) {
+    return a * a;
+}
+
+// --- the random generator ---------------------------------------------------
+
+// The operand first, then the draw.
+// (Without an operand `rand` is the draw alone; that form needs a shape that
+// takes the first child when it compiles and none otherwise.)
+long double op_rand_scaled() {
+    const long double a = run_number();
+    return a * draw_random();
+}
+
+// --- bit operations on 32-bit words -----------------------------------------
+
+template <uint32_t (*step)(uint32_t, uint32_t)>
+long double op_bits() {
+    int32_t more = self().data1;
+    uint32_t word = to_word(run_number());
+    for (; more > 0; --more)
+        word = step(word, to_word(run_number()));
+    return word;
+}
+
+uint32_t bit_and(uint32_t a, uint32_t b) {
+    return a & b;
+}
+uint32_t bit_or(uint32_t a, uint32_t b) {
+    return a | b;
+}
+uint32_t bit_xor(uint32_t a, uint32_t b) {
+    return a ^ b;
+}
+
+template <uint32_t (*f)(uint32_t)>
+long double op_word() {
+    return f(to_word(run_number()));
+}
+
+uint32_t complement(uint32_t w) {
+    return ~w;
+}
+uint32_t rotate_left(uint32_t w) {
+    return (w << 1) | (w >> 31);
+}
+uint32_t rotate_right(uint32_t w) {
+    return (w >> 1) | (w << 31);
+}
+
+// --- forms ------------------------------------------------------------------
+
+ElementForm list_of_numbers(NumberFn callback, NumberFn single = nullptr) {
+    ElementForm f;
+    f.shape = FormShape::list;
+    f.callback = Callback(callback);
+    f.operand = ResultType::kNumber;
+    if (single) f.single_callback = Callback(single);
+    return f;
+}
+
+ElementForm one_number(NumberFn callback) {
+    ElementForm f;
+    f.shape = FormShape::single;
+    f.callback = Callback(callback);
+    f.operand = ResultType::kNumber;
+    return f;
+}
+
+// A constant item: the double's bits in the item's two data words.
+ElementForm constant(double value) {
+    ElementForm f;
+    f.callback = Callback(op_number_constant);
+    static_assert(sizeof(double) == 2 * sizeof(int32_t));
+    int32_t words[2];
+    std::memcpy(words, &value, sizeof value);
+    f.data1 = words[0];
+    f.data2 = words[1];
+    return f;
+}
+
+struct Registration {
+    int32_t id;
+    const ElementForm* form;
+};
+
+}  // namespace
+
+void register_number_elements() {
+    static const ElementForm plus = list_of_numbers(op_fold<add>);
+    static const ElementForm minus = list_of_numbers(op_fold<subtract>, op_negate);
+    static const ElementForm times = list_of_numbers(op_fold<multiply>);
+    static const ElementForm divided = list_of_numbers(op_fold<divide>, op_reciprocal);
+    static const ElementForm mod = list_of_numbers(op_fold<remainder>);
+    static const ElementForm pow = list_of_numbers(op_fold<power>);
+    static const ElementForm inc_form = one_number(op_unary<inc>);
+    static const ElementForm dec_form = one_number(op_unary<dec>);
+
+    static const ElementForm sin_form = one_number(op_unary<sine>);
+    static const ElementForm cos_form = one_number(op_unary<cosine>);
+    static const ElementForm tg_form = one_number(op_unary<tangent>);
+    static const ElementForm cotg_form = one_number(op_unary<cotangent>);
+    static const ElementForm arcsin_form = one_number(op_unary<arcsine>);
+    static const ElementForm arccos_form = one_number(op_unary<arccosine>);
+    static const ElementForm arctg_form = one_number(op_unary<arctangent>);
+    static const ElementForm arccotg_form = one_number(op_unary<arccotangent>);
+    static const ElementForm integer_form = one_number(op_unary<integer_part>);
+    static const ElementForm frac_form = one_number(op_unary<fraction>);
+    static const ElementForm abs_form = one_number(op_unary<absolute>);
+    static const ElementForm sqrt_form = one_number(op_unary<square_root>);
+    static const ElementForm fact_form = one_number(op_unary<factorial>);
+    static const ElementForm degrad_form = one_number(op_unary<degrees_to_radians>);
+    static const ElementForm raddeg_form = one_number(op_unary<radians_to_degrees>);
+    static const ElementForm log_form = one_number(op_unary<decimal_logarithm>);
+    static const ElementForm ln_form = one_number(op_unary<natural_logarithm>);
+    static const ElementForm nexp_form = one_number(op_unary<natural_exponent>);
+    static const ElementForm sqr_form = one_number(op_unary<square>);
+    static const ElementForm rand_form = one_number(op_rand_scaled);
+
+    static const ElementForm and_form = list_of_numbers(op_bits<bit_and>);
+    static const ElementForm or_form = list_of_numbers(op_bits<bit_or>);
+    static const ElementForm xor_form = list_of_numbers(op_bits<bit_xor>);
+    static const ElementForm not_form = one_number(op_word<complement>);
+    static const ElementForm left_form = one_number(op_word<rotate_left>);
+    static const ElementForm right_form = one_number(op_word<rotate_right>);
+    static const ElementForm bit_max = constant(4294967295.0);
+
+    static const ElementForm pi = constant(3.141592653589793);
+    static const ElementForm pi2 = constant(6.283185307179586);
+    static const ElementForm euler = constant(2.718281828459045);
+    static const ElementForm deg45 = constant(0.7853981633974483);
+    static const ElementForm deg90 = constant(1.5707963267948966);
+    static const ElementForm deg135 = constant(2.356194490192345);
+    static const ElementForm deg225 = constant(3.9269908169872414);
+    static const ElementForm deg270 = constant(4.71238898038469);
+    static const ElementForm deg315 = constant(5.497787143782138);
+    static const ElementForm bod32 = constant(0.03125);
+    static const ElementForm minus_one = constant(-1);
+
+    // deg0 (113) is the constant 0 that the interpreter registers with the digits.
+    const Registration rows[] = {
+        {39, &plus},         {40, &minus},       {41, &times},        {42, &divided},
+        {89, &mod},          {111, &pow},        {683, &inc_form},    {684, &dec_form},
+        {90, &sin_form},     {91, &cos_form},    {92, &tg_form},      {93, &cotg_form},
+        {94, &arcsin_form},  {95, &arccos_form}, {96, &arctg_form},   {97, &arccotg_form},
+        {99, &integer_form}, {100, &frac_form},  {101, &abs_form},    {102, &sqrt_form},
+        {103, &fact_form},   {104, &rand_form},  {106, &degrad_form}, {107, &raddeg_form},
+        {108, &log_form},    {109, &ln_form},    {110, &nexp_form},   {424, &sqr_form},
+        {733, &and_form},    {734, &or_form},    {735, &xor_form},    {736, &not_form},
+        {737, &bit_max},     {738, &left_form},  {739, &right_form},  {98, &pi},
+        {633, &pi2},         {105, &euler},      {114, &deg45},       {115, &deg90},
+        {116, &deg135},      {117, &pi},         {118, &deg225},      {119, &deg270},
+        {120, &deg315},      {634, &bod32},      {635, &minus_one},
+    };
+    for (const Registration& r : rows)
+        register_form(r.id, ResultType::kNumber, r.form);
+}
 
 }  // namespace kv

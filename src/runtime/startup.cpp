@@ -62,7 +62,7 @@ std::string make_command_line(const std::string& program, const std::vector<std:
         if (!part.empty() && part.find_first_of(" \t\"") == std::string::npos) return part;
         std::string out = "\"";
         for (char c : part) {
-            if (c == '"') out += '\\';
+            if (c == '"') out += '"';  // a quote inside is doubled, as command_par reads it
             out += c;
         }
         return out + "\"";

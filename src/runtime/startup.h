@@ -26,7 +26,7 @@ struct StartOptions {
 [[noreturn]] void start_runtime(const StartOptions& options, Host& host);
 
 // The command line the program sees: each part quoted when it is empty or
-// holds a blank or a quote (a quote inside becomes \").
+// holds a blank or a quote (a quote inside is doubled).
 std::string make_command_line(const std::string& program, const std::vector<std::string>& args);
 
 // Asks the host for the keyboard layouts of a language, in the order the

@@ -6,6 +6,7 @@
 #include "image/loader.h"
 #include "image/program_image.h"
 #include "interp/compiler.h"
+#include "library/factorial.h"
 #include "library/file_state.h"
 
 namespace kv::steps {
@@ -15,7 +16,7 @@ namespace kv::steps {
 void create_empty_media() {}
 // Ends the process with 251 when the colour-table resource is missing or damaged.
 void build_colour_tables() { build_palette_tables(); }
-void build_factorial_table() {}  // library: numbers
+void build_factorial_table() { kv::build_factorial_table(); }
 void build_shadow_table() { kv::build_shadow_table(); }
 bool load_program() {
     kv::load_program(running_image());

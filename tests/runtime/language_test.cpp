@@ -125,7 +125,7 @@ TEST(KeyboardLayout, TriesTheLanguagesLayoutsInOrder) {
 TEST(Process, CommandLineQuotesPartsWithBlanksOrQuotes) {
     EXPECT_EQ(make_command_line("game.kvi", {}), "game.kvi");
     EXPECT_EQ(make_command_line("my game.kvi", {"-x", "two words", "say \"hi\"", ""}),
-              "\"my game.kvi\" -x \"two words\" \"say \\\"hi\\\"\" \"\"");
+              "\"my game.kvi\" -x \"two words\" \"say \"\"hi\"\"\" \"\"");
 }
 
 TEST(Process, RandomSeedFromLocalTime) {

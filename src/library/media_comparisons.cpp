@@ -1,0 +1,48 @@
+// The identity comparisons of media values (equ_picture ... equ_music).
+//
+// Kept apart from the other logic elements because it names the media records
+// of the graphics and audio subsystems; only the element registration, which
+// runs where every subsystem is linked, refers to it.
+#include "audio/audio_media.h"
+#include "graphics/media.h"
+#include "graphics/sprite_object.h"
+#include "interp/core/element_form.h"
+#include "library/identity_comparison.h"
+#include "library/library_elements.h"
+
+namespace kv {
+
+namespace {
+
+struct LooksOf {
+    static const SpriteLooks& of(const SpriteObject& sprite) { return sprite.looks; }
+};
+
+template <class Value, class RecordOf = ValueIsHandle>
+ElementForm identity_form(ResultType operand) {
+    ElementForm f;
+    f.shape = FormShape::list;
+    f.callback = Callback(op_same_records<Value, RecordOf>);
+    f.single_callback = Callback(op_is_empty_value<Value, RecordOf>);
+    f.operand = operand;
+    return f;
+}
+
+}  // namespace
+
+void register_media_comparisons() {
+    static const ElementForm picture = identity_form<Picture>(ResultType::kPicture);
+    static const ElementForm map = identity_form<Map>(ResultType::kMap);
+    static const ElementForm background = identity_form<Background>(ResultType::kBackground);
+    static const ElementForm sprite = identity_form<SpriteObject, LooksOf>(ResultType::kSprite);
+    static const ElementForm sound = identity_form<Sound>(ResultType::kSound);
+    static const ElementForm music = identity_form<Music>(ResultType::kMusic);
+    register_form(240, ResultType::kLogic, &picture);
+    register_form(643, ResultType::kLogic, &map);
+    register_form(644, ResultType::kLogic, &background);
+    register_form(645, ResultType::kLogic, &sprite);
+    register_form(646, ResultType::kLogic, &sound);
+    register_form(647, ResultType::kLogic, &music);
+}
+
+}  // namespace kv
