@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "library/integer_operand.h"
+#include "library/text_constants.h"
 #include "library/text_table.h"
 #include "platform/host.h"
 #include "runtime/process/language.h"
@@ -47,18 +49,6 @@ void set_text_constant_source(TextConstantSource source) {
     constant_source = source;
 }
 
-int32_t exchange_constants(TextHandle* handles, int32_t count,
-                           const std::vector<TextHandle>& constants) {
-    int32_t exchanged = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t k = handles[i].constant_number();
-        if (k < 0 || static_cast<size_t>(k) >= constants.size()) continue;
-        handles[i] = constants[static_cast<size_t>(k)];
-        ++exchanged;
-    }
-    return exchanged;
-}
-
 void change_language(double id) {
     const int32_t wanted = integer_operand(id);
     const int row = wanted > 0 ? find_language(static_cast<uint32_t>(wanted)) : -1;
@@ -69,7 +59,8 @@ void change_language(double id) {
     std::vector<TextHandle> constants;
     constant_source(constants);
     TextTable& texts = text_table();
-    exchange_constants(texts.data(), texts.count(), constants);
+    exchange_text_constants(std::span<TextHandle>(texts.data(), static_cast<size_t>(texts.count())),
+                            constants);
 }
 
 void change_code_page(double code_page) {

@@ -31,9 +31,4 @@ void change_language(double id);
 // fonts follows the code page.
 void change_code_page(double code_page);
 
-// Points every handle that holds text constant k (0 <= k < constants.size())
-// at constants[k]; returns how many were exchanged.
-int32_t exchange_constants(TextHandle* handles, int32_t count,
-                           const std::vector<TextHandle>& constants);
-
 }  // namespace kv
