@@ -224,11 +224,11 @@ struct TypedElement {
     NumberForm form;
 };
 constexpr TypedElement kTypedElements[] = {
-    {466, NumberForm::signed_byte},    {467, NumberForm::unsigned_byte},
-    {468, NumberForm::signed_word},    {469, NumberForm::unsigned_word},
-    {514, NumberForm::signed_3bytes},  {515, NumberForm::unsigned_3bytes},
-    {470, NumberForm::signed_dword},   {471, NumberForm::unsigned_dword},
-    {472, NumberForm::single_float},   {473, NumberForm::double_float},
+    {466, NumberForm::signed_byte},   {467, NumberForm::unsigned_byte},
+    {468, NumberForm::signed_word},   {469, NumberForm::unsigned_word},
+    {514, NumberForm::signed_3bytes}, {515, NumberForm::unsigned_3bytes},
+    {470, NumberForm::signed_dword},  {471, NumberForm::unsigned_dword},
+    {472, NumberForm::single_float},  {473, NumberForm::double_float},
 };
 constexpr int kTypedCount = sizeof kTypedElements / sizeof kTypedElements[0];
 

@@ -113,8 +113,8 @@ TEST_F(LanguageState, CodePageSetsTheCharacterSetAndKeepsTheLanguage) {
     const struct {
         double set;
         uint32_t code_page, charset;
-    } cases[] = {{1250, 1250, 238}, {1251, 1251, 204}, {1252, 1252, 0},  {1253, 1253, 161},
-                 {1254, 1254, 162}, {1256, 1256, 178}, {1257, 1257, 186}, {437, 437, 1},
+    } cases[] = {{1250, 1250, 238}, {1251, 1251, 204},  {1252, 1252, 0},   {1253, 1253, 161},
+                 {1254, 1254, 162}, {1256, 1256, 178},  {1257, 1257, 186}, {437, 437, 1},
                  {-3, 0, 1},        {1250.4, 1250, 238}};
     for (const auto& c : cases) {
         change_code_page(c.set);
