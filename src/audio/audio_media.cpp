@@ -82,14 +82,4 @@ Music image_music(int32_t size, const uint8_t* data) {
     return Music::adopt(r);
 }
 
-SoundTable& sound_table() {
-    static SoundTable table;
-    return table;
-}
-
-MusicTable& music_table() {
-    static MusicTable table;
-    return table;
-}
-
 }  // namespace kv

@@ -51,7 +51,9 @@ Music image_music(int32_t size, const uint8_t* data);
 
 using SoundTable = ValueTable<Sound, 1024>;
 using MusicTable = ValueTable<Music, 1024>;
-SoundTable& sound_table();
-MusicTable& music_table();
+inline SoundTable g_sound_table;
+inline MusicTable g_music_table;
+inline SoundTable& sound_table() { return g_sound_table; }
+inline MusicTable& music_table() { return g_music_table; }
 
 }  // namespace kv

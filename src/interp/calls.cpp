@@ -1,6 +1,7 @@
 #include "interp/calls.h"
 
 #include <array>
+#include <vector>
 
 #include "image/program_tree.h"
 #include "interp/compiler.h"
@@ -173,21 +174,25 @@ bool compile_frame_call(ResultType type, int32_t call_index, int32_t def) {
     }
     exec_item(frame).data1 = members - 1;
 
-    const int32_t release = append(op_frame, 0);
-    members = 0;
+    // The release: one pop per type pushed, and one for the lists; a single
+    // pop stands alone, without a frame around it.
+    struct Pop {
+        Callback fn;
+        int32_t count;
+    };
+    std::vector<Pop> pops;
     for (ResultType vt : kReleaseOrder) {
         const int32_t n = pushed[static_cast<int>(vt)];
         if (n == 0) continue;
-        append(frame_pop(vt), n);
+        pops.push_back({frame_pop(vt), n});
         pending.values[static_cast<int>(vt)] -= n;
-        ++members;
     }
     if (lists) {
-        append(op_pop_lists, lists);
+        pops.push_back({Callback(op_pop_lists), lists});
         pending.lists -= lists;
-        ++members;
     }
-    exec_item(release).data1 = members - 1;
+    if (pops.size() != 1) append(op_frame, static_cast<int32_t>(pops.size()) - 1);
+    for (const Pop& pop : pops) append(pop.fn, pop.count);
     return true;
 }
 

@@ -75,6 +75,7 @@ bool compile_list_form(int32_t index, const ElementForm& form) {
     const int32_t n = compile_operands(header, index, form.operand);
     if (n == 0) return false;
     if (n == 1 && form.single_callback.any) exec_item(header).fn = form.single_callback;
+    if (n == 2 && form.pair_callback.any) exec_item(header).fn = form.pair_callback;
     return true;
 }
 
@@ -123,6 +124,14 @@ bool compile_form(int32_t index, const ElementForm& form) {
             for (const ParamSpec& param : form.params)
                 compile_parameter(index, param);
             return true;
+        case FormShape::optional: {
+            const int32_t child = p.first_child(index);
+            const int32_t at = append(form.callback, form.data1, form.data2);
+            if (child != -1 && compile_item(form.operand, child)) return true;
+            truncate_exec(at);
+            append(form.single_callback, form.data1, form.data2);
+            return true;
+        }
         case FormShape::custom:
             return form.compile && form.compile(index, form);
     }
@@ -300,6 +309,10 @@ void append_default(const ParamSpec& param) {
 }
 
 void compile_program() {
+    CompileServices& services = compile_services();
+    services.compile = compile_item;
+    services.command_list = compile_command_list;
+    services.default_value = append_default;
     register_elements();
     reset_exec();
     call_items.clear();

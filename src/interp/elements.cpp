@@ -125,7 +125,13 @@ void register_interp_elements() {
     static const ElementForm break_form = leaf(Callback(op_break));
     static const ElementForm exit_form = leaf(Callback(op_exit));
     static const ElementForm case_form = custom(compile_case);
-    static const ElementForm wait_form = custom(compile_wait);
+    static const ElementForm wait_form = [] {
+        ElementForm f = leaf(Callback(op_wait));
+        f.shape = FormShape::optional;  // seconds, or one tick without them
+        f.operand = ResultType::kNumber;
+        f.single_callback = Callback(op_wait_tick);
+        return f;
+    }();
     static const ElementForm num_form = custom(compile_num);
     static const ElementForm text_const_form = custom(compile_text_const);
     static const ElementForm true_form = leaf(Callback(op_true));
@@ -189,6 +195,7 @@ void register_elements() {
     done = true;
     register_interp_elements();
     register_library_elements();
+    register_media_comparisons();
     register_console_elements();
 }
 

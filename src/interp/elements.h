@@ -11,6 +11,8 @@ namespace kv {
 
 // Registers every element's compile forms in the catalogue (once).
 void register_elements();
+// The identity comparisons of media values (equ_picture ... equ_music).
+void register_media_comparisons();
 
 // Appends the default value of a parameter of the given type.
 void append_empty_value(const ParamSpec& param);

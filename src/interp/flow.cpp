@@ -106,27 +106,19 @@ void op_wait_tick() {
 }
 
 void loop_service() {
-    Host* host = current_host();
-    if (host && host->clock) host->clock->account_work(1);
     int32_t& countdown = loop_message_countdown();
     if (--countdown > 0) return;
     countdown = kLoopMessageRounds;
+    // The rounds since the last look are charged as work done together: the
+    // clock is only looked at here, so time moves the same as round by round.
+    Host* host = current_host();
+    if (host && host->clock) host->clock->account_work(kLoopMessageRounds);
     if (host && host->messages && host->messages->timer_pending()) {
         run_message_loop(false);
         while (program_paused() && !run().interrupts)
             wait_ticks(1);
     }
     // The redraw of a changed display belongs to the display.
-}
-
-bool compile_wait(int32_t index, const ElementForm&) {
-    const TreeChunk& p = program_tree().program;
-    const int32_t child = p.first_child(index);
-    const int32_t at = append(op_wait);
-    if (child != -1 && compile_item(ResultType::kNumber, child)) return true;
-    truncate_exec(at);
-    append(op_wait_tick);
-    return true;
 }
 
 // --- case ---------------------------------------------------------------------------

@@ -16,7 +16,6 @@ void op_wait();       // with a number operand: seconds
 void op_wait_tick();  // without: one tick
 
 bool compile_case(int32_t index, const ElementForm& form);
-bool compile_wait(int32_t index, const ElementForm& form);
 
 // After every round of a loop: counts the round as work done, and every 50
 // rounds lets waiting messages (a timer tick) through.

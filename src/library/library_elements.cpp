@@ -6,7 +6,6 @@ void register_library_elements() {
     register_text_elements();
     register_number_elements();
     register_logic_elements();
-    register_media_comparisons();
     register_system_elements();
     register_file_elements();
     register_service_elements();

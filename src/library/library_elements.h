@@ -9,7 +9,6 @@ void register_text_elements();
 void register_number_elements();
 void register_logic_elements();
 // The identity comparisons of media values (they use the media records).
-void register_media_comparisons();
 void register_system_elements();   // command line and return code
 void register_file_elements();     // files and directories
 void register_service_elements();  // date, time, programs, language, code page

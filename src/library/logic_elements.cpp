@@ -1,5 +1,5 @@
 // The logic elements: comparisons of numbers and texts, and the connectives.
-// (The identity comparisons of media values are in media_comparisons.cpp.)
+// (The identity comparisons of media values are in interp/media_comparisons.cpp.)
 //
 // Comparisons, `and` and `or` evaluate their operands as a chain and stop at
 // the first operand that decides the result: the remaining operands are
@@ -65,6 +65,13 @@ uint8_t op_number_chain() {
         if (!Test::kFirstIsReference) reference = next;
     }
     return 1;
+}
+
+// Exactly two operands: nothing is left to skip when the test fails.
+template <class Test>
+uint8_t op_number_pair() {
+    const double left = static_cast<double>(run_number());
+    return Test::holds(left, static_cast<double>(run_number())) ? 1 : 0;
 }
 
 // One operand: the test against 0.
@@ -176,7 +183,9 @@ ElementForm chain(LogicFn callback, LogicFn single, ResultType operand) {
 
 template <class Test>
 ElementForm number_comparison() {
-    return chain(op_number_chain<Test>, op_number_against_zero<Test>, ResultType::kNumber);
+    ElementForm f = chain(op_number_chain<Test>, op_number_against_zero<Test>, ResultType::kNumber);
+    f.pair_callback = Callback(op_number_pair<Test>);
+    return f;
 }
 
 }  // namespace

@@ -31,6 +31,13 @@ long double op_fold() {
     return value;
 }
 
+// Exactly two operands: the same steps without the loop.
+template <long double (*step)(double, long double)>
+long double op_pair() {
+    const double left = static_cast<double>(run_number());
+    return static_cast<double>(step(left, run_number()));
+}
+
 long double add(double a, long double b) {
     return a + b;
 }
@@ -135,13 +142,13 @@ long double square(long double a) {
 
 // --- the random generator ---------------------------------------------------
 
-// The operand first, then the draw.
-// (Without an operand `rand` is the draw alone; that form needs a shape that
-// takes the first child when it compiles and none otherwise.)
+// The operand first, then the draw; without an operand, the draw alone.
 long double op_rand_scaled() {
     const long double a = run_number();
     return a * draw_random();
 }
+
+long double op_rand() { return draw_random(); }
 
 // --- bit operations on 32-bit words -----------------------------------------
 
@@ -181,12 +188,13 @@ uint32_t rotate_right(uint32_t w) {
 
 // --- forms ------------------------------------------------------------------
 
-ElementForm list_of_numbers(NumberFn callback, NumberFn single = nullptr) {
+ElementForm list_of_numbers(NumberFn callback, NumberFn single = nullptr, NumberFn pair = nullptr) {
     ElementForm f;
     f.shape = FormShape::list;
     f.callback = Callback(callback);
     f.operand = ResultType::kNumber;
     if (single) f.single_callback = Callback(single);
+    if (pair) f.pair_callback = Callback(pair);
     return f;
 }
 
@@ -218,10 +226,10 @@ struct Registration {
 }  // namespace
 
 void register_number_elements() {
-    static const ElementForm plus = list_of_numbers(op_fold<add>);
-    static const ElementForm minus = list_of_numbers(op_fold<subtract>, op_negate);
-    static const ElementForm times = list_of_numbers(op_fold<multiply>);
-    static const ElementForm divided = list_of_numbers(op_fold<divide>, op_reciprocal);
+    static const ElementForm plus = list_of_numbers(op_fold<add>, nullptr, op_pair<add>);
+    static const ElementForm minus = list_of_numbers(op_fold<subtract>, op_negate, op_pair<subtract>);
+    static const ElementForm times = list_of_numbers(op_fold<multiply>, nullptr, op_pair<multiply>);
+    static const ElementForm divided = list_of_numbers(op_fold<divide>, op_reciprocal, op_pair<divide>);
     static const ElementForm mod = list_of_numbers(op_fold<remainder>);
     static const ElementForm pow = list_of_numbers(op_fold<power>);
     static const ElementForm inc_form = one_number(op_unary<inc>);
@@ -246,7 +254,12 @@ void register_number_elements() {
     static const ElementForm ln_form = one_number(op_unary<natural_logarithm>);
     static const ElementForm nexp_form = one_number(op_unary<natural_exponent>);
     static const ElementForm sqr_form = one_number(op_unary<square>);
-    static const ElementForm rand_form = one_number(op_rand_scaled);
+    static const ElementForm rand_form = [] {
+        ElementForm f = one_number(op_rand_scaled);
+        f.shape = FormShape::optional;
+        f.single_callback = Callback(op_rand);
+        return f;
+    }();
 
     static const ElementForm and_form = list_of_numbers(op_bits<bit_and>);
     static const ElementForm or_form = list_of_numbers(op_bits<bit_or>);

@@ -7,6 +7,7 @@
 namespace kv {
 
 using TextTable = ValueTable<TextHandle, 1024>;
-TextTable& text_table();
+inline TextTable g_text_table;
+inline TextTable& text_table() { return g_text_table; }
 
 }  // namespace kv

@@ -8,8 +8,6 @@ namespace kv {
 
 namespace {
 
-int32_t countdown = kLoopMessageRounds;
-
 // The steps of a tick whose subsystems are not built yet do nothing; each
 // subsystem's work replaces its empty step.
 void clear_mouse_position_flag() {}  // window: input
@@ -26,10 +24,6 @@ void count_down_file_idle() {
 }
 
 }  // namespace
-
-int32_t& loop_message_countdown() {
-    return countdown;
-}
 
 bool program_paused() {
     return false;
@@ -56,7 +50,7 @@ void run_message_loop(bool waiting) {
         switch (m.kind) {
             case MessageKind::timer:
                 if (!waiting) timer_tick();
-                countdown = kLoopMessageRounds;
+                loop_message_countdown() = kLoopMessageRounds;
                 waiting = false;  // the rest of the queue only while messages are there
                 break;
             case MessageKind::quit:

@@ -13,8 +13,9 @@ void run_message_loop(bool waiting);
 
 // The countdown of loop rounds until a loop looks at the queue again; set to
 // 50 whenever the loop handles a timer message.
-int32_t& loop_message_countdown();
 constexpr int32_t kLoopMessageRounds = 50;
+inline int32_t g_loop_message_countdown = kLoopMessageRounds;
+inline int32_t& loop_message_countdown() { return g_loop_message_countdown; }
 
 // The Pause key holds the program: sprites stop and waits last until it ends.
 bool program_paused();

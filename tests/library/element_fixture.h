@@ -85,6 +85,11 @@ inline void element(int32_t id, ResultType type, const std::vector<Emit>& operan
                 set_skip(head, exec_count() - head);
             break;
         }
+        case FormShape::optional:
+            ASSERT_LE(operands.size(), 1u) << id;
+            append(operands.empty() ? form->single_callback : form->callback, form->data1, form->data2);
+            if (!operands.empty()) operands[0]();
+            break;
         default:
             FAIL() << "element " << id << " has a shape these tests do not lay out";
     }

@@ -203,6 +203,10 @@ TEST_F(NumberElements, RandomDrawsFollowTheSeedAndComeAfterTheOperand) {
     process().random_seed = 0;
     EXPECT_EQ(number(104, {[] { append(Callback(op_seed)); }}), 0);
 
+    // Without an operand: the draw alone.
+    process().random_seed = 0;
+    EXPECT_EQ(number(104, {}), 2531011 / 4294967296.0);
+
     // Every value lies in [0, 1).
     process().random_seed = 12345;
     for (int i = 0; i < 1000; ++i) {

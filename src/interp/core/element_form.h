@@ -8,10 +8,13 @@
 //   single   the first child as one operand of `operand` type
 //   list     every child as an operand of `operand` type (groups flattened,
 //            failed operands left out); data1 = operands - 1; with exactly one
-//            operand `single_callback` replaces the callback (when given)
+//            operand `single_callback` replaces the callback, with exactly two
+//            `pair_callback` (each when given: the pair form is only faster)
 //   params   named parameters, in the order of `params`: a value parameter is
 //            the first child with that ID whose own first child compiles, else
 //            the default; a branch parameter is a command list
+//   optional the first child as one operand when it compiles (callback);
+//            otherwise no operand (single_callback)
 //   custom   the element's own compile function
 //
 // The callback reads its operands in the order the shape appends them.
@@ -32,13 +35,14 @@ struct ParamSpec {
     // Text and media parameters default to the empty value.
 };
 
-enum class FormShape : uint8_t { leaf, single, list, params, custom };
+enum class FormShape : uint8_t { leaf, single, list, params, optional, custom };
 
 struct ElementForm {
     FormShape shape = FormShape::leaf;
     Callback callback;
     ResultType operand = ResultType::kNumber;  // single, list
-    Callback single_callback;                  // list with one operand (optional)
+    Callback single_callback;  // list with one operand (optional); optional without one
+    Callback pair_callback;    // list with two operands (optional)
     std::span<const ParamSpec> params;         // params
     int32_t data1 = 0;                         // leaf, single, params: the item's data
     int32_t data2 = -1;

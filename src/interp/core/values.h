@@ -21,8 +21,12 @@ using NumberTable = ValueTable<double, 512>;
 using LogicTable = ValueTable<uint8_t, 1024>;
 using ListTable = ValueTable<ListDescriptor, 256>;
 
-NumberTable& number_table();
-LogicTable& logic_table();
-ListTable& list_table();
+// Plain globals, constant-initialised: reaching a table costs no call.
+inline NumberTable g_number_table;
+inline LogicTable g_logic_table;
+inline ListTable g_list_table;
+inline NumberTable& number_table() { return g_number_table; }
+inline LogicTable& logic_table() { return g_logic_table; }
+inline ListTable& list_table() { return g_list_table; }
 
 }  // namespace kv

@@ -1,14 +1,13 @@
 // The identity comparisons of media values (equ_picture ... equ_music).
 //
-// Kept apart from the other logic elements because it names the media records
-// of the graphics and audio subsystems; only the element registration, which
-// runs where every subsystem is linked, refers to it.
+// They live with the interpreter, above the subsystems, because they name
+// the media records of both graphics and audio.
 #include "audio/audio_media.h"
 #include "graphics/media.h"
 #include "graphics/sprite_object.h"
 #include "interp/core/element_form.h"
 #include "library/identity_comparison.h"
-#include "library/library_elements.h"
+#include "interp/elements.h"
 
 namespace kv {
 
