@@ -1,7 +1,399 @@
+// The elements of files and directories: the read file and the write file
+// with their offsets and typed access, whole-file and directory operations,
+// attributes, times, listings, display names, the current directory and disk.
+// Each element is a thin callback over the file state and the file
+// operations; the rules themselves live there.
+#include <cstdint>
+#include <string>
+
+#include "interp/core/catalogue.h"
+#include "interp/core/element_form.h"
+#include "interp/core/exec.h"
+#include "library/file_alias.h"
+#include "library/file_operations.h"
+#include "library/file_state.h"
+#include "library/integer_operand.h"
+#include "library/language_state.h"
 #include "library/library_elements.h"
+#include "library/text.h"
 
 namespace kv {
 
-void register_file_elements() {}
+namespace {
+
+FileState& files() {
+    return file_state();
+}
+
+double number_operand() {
+    return static_cast<double>(run_number());
+}
+
+std::string text_operand() {
+    TextHandle text;
+    run_value(text);
+    return std::string(text.view());
+}
+
+// --- names, offsets and modes -------------------------------------------------------
+
+void op_set_read_name() {
+    files().set_read_name(text_operand());
+}
+void op_read_name(TextHandle& result) {
+    result.set_bytes(files().read_name());
+}
+void op_set_write_name() {
+    files().set_write_name(text_operand());
+}
+void op_write_name(TextHandle& result) {
+    result.set_bytes(files().write_name());
+}
+
+void op_set_read_offset() {
+    files().set_read_offset(integer_operand64(number_operand()));
+}
+long double op_read_offset() {
+    return static_cast<long double>(files().read_offset());
+}
+void op_set_write_offset() {
+    files().set_write_offset(integer_operand64(number_operand()));
+}
+long double op_write_offset() {
+    return static_cast<long double>(files().write_offset());
+}
+
+void op_set_error() {
+    files().set_error(run_logic() != 0);
+}
+uint8_t op_error() {
+    return files().error() ? 1 : 0;
+}
+
+void op_set_text_length() {
+    const double n = number_operand();
+    // A NaN or a huge count is no length a text can have; it becomes 1 like
+    // every other count below 1, or the largest length.
+    files().set_text_length(n >= 2147483647.0 ? 2147483647 : integer_operand64(n));
+}
+long double op_text_length() {
+    return files().text_length();
+}
+
+void op_set_wide_text() {
+    files().set_wide_text(run_logic() != 0);
+}
+uint8_t op_wide_text() {
+    return files().wide_text() ? 1 : 0;
+}
+
+long double op_size() {
+    return static_cast<long double>(files().read_file_size());
+}
+void op_set_size() {
+    files().set_write_file_size(integer_operand64(number_operand()));
+}
+
+// --- typed access ----------------------------------------------------------------------
+
+// data1: the NumberForm.
+long double op_read_number() {
+    return files().read_number(static_cast<NumberForm>(self().data1));
+}
+void op_write_number() {
+    const auto form = static_cast<NumberForm>(self().data1);
+    files().write_number(form, number_operand());
+}
+
+void op_read_text0(TextHandle& result) {
+    result.set_bytes(files().read_text0());
+}
+void op_read_textcr(TextHandle& result) {
+    result.set_bytes(files().read_textcr());
+}
+void op_read_textn(TextHandle& result) {
+    result.set_bytes(files().read_textn());
+}
+void op_write_text0() {
+    files().write_text0(text_operand());
+}
+void op_write_textcr() {
+    files().write_textcr(text_operand());
+}
+void op_write_textn() {
+    files().write_textn(text_operand());
+}
+
+// --- whole files and directories ----------------------------------------------------------
+
+template <bool (*Operation)(FileState&, std::string_view)>
+void op_named_command() {
+    Operation(files(), text_operand());
+}
+template <bool (*Operation)(FileState&, std::string_view)>
+uint8_t op_named_query() {
+    return Operation(files(), text_operand()) ? 1 : 0;
+}
+
+template <bool (*Operation)(FileState&)>
+void op_pair_command() {
+    Operation(files());
+}
+template <bool (*Operation)(FileState&)>
+uint8_t op_pair_query() {
+    return Operation(files()) ? 1 : 0;
+}
+
+// data1: the attribute bit.
+uint8_t op_attribute() {
+    return file_has_attribute(files(), static_cast<uint32_t>(self().data1)) ? 1 : 0;
+}
+void op_set_attribute() {
+    const auto bit = static_cast<uint32_t>(self().data1);
+    set_file_attribute(files(), bit, run_logic() != 0);
+}
+
+// data1: the FileTimeKind.
+long double op_time() {
+    return file_time(files(), static_cast<FileTimeKind>(self().data1));
+}
+void op_set_time() {
+    const auto kind = static_cast<FileTimeKind>(self().data1);
+    set_file_time(files(), kind, number_operand());
+}
+
+void op_list(TextHandle& result) {
+    result.set_bytes(file_list(files(), text_operand()));
+}
+
+AliasLanguages alias_languages() {
+    return {current_language_index(), startup_language_index()};
+}
+void op_alias(TextHandle& result) {
+    result.set_bytes(file_alias(files(), alias_languages()));
+}
+void op_set_alias() {
+    const std::string alias = text_operand();
+    set_file_alias(files(), alias_languages(), alias);
+}
+
+void op_dir_cur(TextHandle& result) {
+    result.set_bytes(file_dir_cur(files()));
+}
+void op_set_dir_cur() {
+    set_file_dir_cur(files(), text_operand());
+}
+
+void op_disk_label(TextHandle& result) {
+    result.set_bytes(file_disk_label(files()));
+}
+void op_set_disk_label() {
+    set_file_disk_label(files(), text_operand());
+}
+
+template <double (*Query)(FileState&)>
+long double op_disk_query() {
+    return Query(files());
+}
+
+// --- forms ------------------------------------------------------------------------------
+
+ElementForm leaf(Callback callback, int32_t data1 = 0) {
+    ElementForm f;
+    f.callback = callback;
+    f.data1 = data1;
+    return f;
+}
+
+ElementForm single(Callback callback, ResultType operand, int32_t data1 = 0) {
+    ElementForm f;
+    f.shape = FormShape::single;
+    f.callback = callback;
+    f.operand = operand;
+    f.data1 = data1;
+    return f;
+}
+
+constexpr ResultType kCommand = ResultType::kCommand;
+constexpr ResultType kNumber = ResultType::kNumber;
+constexpr ResultType kLogic = ResultType::kLogic;
+constexpr ResultType kText = ResultType::kText;
+
+struct TypedElement {
+    int32_t id;
+    NumberForm form;
+};
+constexpr TypedElement kTypedElements[] = {
+    {466, NumberForm::signed_byte},   {467, NumberForm::unsigned_byte},
+    {468, NumberForm::signed_word},   {469, NumberForm::unsigned_word},
+    {514, NumberForm::signed_3bytes}, {515, NumberForm::unsigned_3bytes},
+    {470, NumberForm::signed_dword},  {471, NumberForm::unsigned_dword},
+    {472, NumberForm::single_float},  {473, NumberForm::double_float},
+};
+constexpr int kTypedCount = sizeof kTypedElements / sizeof kTypedElements[0];
+
+struct AttributeElement {
+    int32_t id;
+    uint32_t bit;
+    bool settable;
+};
+constexpr AttributeElement kAttributeElements[] = {
+    {454, file_attribute::kReadOnly, true},    {455, file_attribute::kHidden, true},
+    {456, file_attribute::kSystem, true},      {458, file_attribute::kArchive, true},
+    {457, file_attribute::kDirectory, false},  {459, file_attribute::kTemporary, false},
+    {460, file_attribute::kCompressed, false}, {461, file_attribute::kOffline, false},
+};
+constexpr int kAttributeCount = sizeof kAttributeElements / sizeof kAttributeElements[0];
+
+struct TimeElement {
+    int32_t id;
+    FileTimeKind kind;
+};
+constexpr TimeElement kTimeElements[] = {
+    {462, FileTimeKind::creation}, {463, FileTimeKind::access}, {464, FileTimeKind::write}};
+
+void register_typed_access() {
+    static ElementForm reads[kTypedCount];
+    static ElementForm writes[kTypedCount];
+    for (int i = 0; i < kTypedCount; ++i) {
+        const auto form = static_cast<int32_t>(kTypedElements[i].form);
+        reads[i] = leaf(Callback(op_read_number), form);
+        writes[i] = single(Callback(op_write_number), kNumber, form);
+        register_form(kTypedElements[i].id, kNumber, &reads[i]);
+        register_form(kTypedElements[i].id, kCommand, &writes[i]);
+    }
+
+    static const ElementForm text0 = leaf(Callback::of(&op_read_text0));
+    static const ElementForm textcr = leaf(Callback::of(&op_read_textcr));
+    static const ElementForm textn = leaf(Callback::of(&op_read_textn));
+    static const ElementForm write_text0 = single(Callback(op_write_text0), kText);
+    static const ElementForm write_textcr = single(Callback(op_write_textcr), kText);
+    static const ElementForm write_textn = single(Callback(op_write_textn), kText);
+    register_form(474, kText, &text0);
+    register_form(475, kText, &textcr);
+    register_form(476, kText, &textn);
+    register_form(474, kCommand, &write_text0);
+    register_form(475, kCommand, &write_textcr);
+    register_form(476, kCommand, &write_textn);
+}
+
+void register_file_settings() {
+    static const ElementForm read_name = leaf(Callback::of(&op_read_name));
+    static const ElementForm set_read_name = single(Callback(op_set_read_name), kText);
+    static const ElementForm write_name = leaf(Callback::of(&op_write_name));
+    static const ElementForm set_write_name = single(Callback(op_set_write_name), kText);
+    static const ElementForm read_offset = leaf(Callback(op_read_offset));
+    static const ElementForm set_read_offset = single(Callback(op_set_read_offset), kNumber);
+    static const ElementForm write_offset = leaf(Callback(op_write_offset));
+    static const ElementForm set_write_offset = single(Callback(op_set_write_offset), kNumber);
+    static const ElementForm error = leaf(Callback(op_error));
+    static const ElementForm set_error = single(Callback(op_set_error), kLogic);
+    static const ElementForm text_length = leaf(Callback(op_text_length));
+    static const ElementForm set_text_length = single(Callback(op_set_text_length), kNumber);
+    static const ElementForm wide_text = leaf(Callback(op_wide_text));
+    static const ElementForm set_wide_text = single(Callback(op_set_wide_text), kLogic);
+    static const ElementForm size = leaf(Callback(op_size));
+    static const ElementForm set_size = single(Callback(op_set_size), kNumber);
+    register_form(448, kText, &read_name);
+    register_form(448, kCommand, &set_read_name);
+    register_form(449, kText, &write_name);
+    register_form(449, kCommand, &set_write_name);
+    register_form(481, kNumber, &read_offset);
+    register_form(481, kCommand, &set_read_offset);
+    register_form(482, kNumber, &write_offset);
+    register_form(482, kCommand, &set_write_offset);
+    register_form(509, kLogic, &error);
+    register_form(509, kCommand, &set_error);
+    register_form(510, kNumber, &text_length);
+    register_form(510, kCommand, &set_text_length);
+    register_form(729, kLogic, &wide_text);
+    register_form(729, kCommand, &set_wide_text);
+    register_form(508, kNumber, &size);
+    register_form(508, kCommand, &set_size);
+}
+
+void register_whole_files() {
+    static const ElementForm new_command = single(Callback(op_named_command<file_new>), kText);
+    static const ElementForm new_query = single(Callback(op_named_query<file_new>), kText);
+    static const ElementForm dir_command = single(Callback(op_named_command<file_dir_new>), kText);
+    static const ElementForm dir_query = single(Callback(op_named_query<file_dir_new>), kText);
+    static const ElementForm delete_command =
+        single(Callback(op_named_command<file_delete>), kText);
+    static const ElementForm delete_query = single(Callback(op_named_query<file_delete>), kText);
+    static const ElementForm test = single(Callback(op_named_query<file_test>), kText);
+    static const ElementForm copy_command = leaf(Callback(op_pair_command<file_copy>));
+    static const ElementForm copy_query = leaf(Callback(op_pair_query<file_copy>));
+    static const ElementForm move_command = leaf(Callback(op_pair_command<file_move>));
+    static const ElementForm move_query = leaf(Callback(op_pair_query<file_move>));
+    register_form(439, kCommand, &new_command);
+    register_form(439, kLogic, &new_query);
+    register_form(440, kCommand, &dir_command);
+    register_form(440, kLogic, &dir_query);
+    register_form(441, kCommand, &delete_command);
+    register_form(441, kLogic, &delete_query);
+    register_form(442, kLogic, &test);
+    register_form(450, kCommand, &copy_command);
+    register_form(450, kLogic, &copy_query);
+    register_form(451, kCommand, &move_command);
+    register_form(451, kLogic, &move_query);
+
+    static ElementForm attributes[kAttributeCount];
+    static ElementForm set_attributes[kAttributeCount];
+    for (int i = 0; i < kAttributeCount; ++i) {
+        const AttributeElement& a = kAttributeElements[i];
+        attributes[i] = leaf(Callback(op_attribute), static_cast<int32_t>(a.bit));
+        register_form(a.id, kLogic, &attributes[i]);
+        if (!a.settable) continue;
+        set_attributes[i] = single(Callback(op_set_attribute), kLogic, static_cast<int32_t>(a.bit));
+        register_form(a.id, kCommand, &set_attributes[i]);
+    }
+
+    static ElementForm times[3];
+    static ElementForm set_times[3];
+    for (int i = 0; i < 3; ++i) {
+        const auto kind = static_cast<int32_t>(kTimeElements[i].kind);
+        times[i] = leaf(Callback(op_time), kind);
+        set_times[i] = single(Callback(op_set_time), kNumber, kind);
+        register_form(kTimeElements[i].id, kNumber, &times[i]);
+        register_form(kTimeElements[i].id, kCommand, &set_times[i]);
+    }
+
+    // The mask is optional in the language; without a way for a form to
+    // default a missing operand, a listing needs its mask ("" or "*.*" lists all).
+    static const ElementForm list = single(Callback::of(&op_list), kText);
+    register_form(642, kText, &list);
+    static const ElementForm alias = leaf(Callback::of(&op_alias));
+    static const ElementForm set_alias = single(Callback(op_set_alias), kText);
+    register_form(751, kText, &alias);
+    register_form(751, kCommand, &set_alias);
+}
+
+void register_directory_and_disk() {
+    static const ElementForm dir_cur = leaf(Callback::of(&op_dir_cur));
+    static const ElementForm set_dir_cur = single(Callback(op_set_dir_cur), kText);
+    static const ElementForm label = leaf(Callback::of(&op_disk_label));
+    static const ElementForm set_label = single(Callback(op_set_disk_label), kText);
+    static const ElementForm disk_size = leaf(Callback(op_disk_query<file_disk_size>));
+    static const ElementForm disk_free = leaf(Callback(op_disk_query<file_disk_free>));
+    static const ElementForm disk_serial = leaf(Callback(op_disk_query<file_disk_serial>));
+    static const ElementForm disk_type = leaf(Callback(op_disk_query<file_disk_type>));
+    register_form(443, kText, &dir_cur);
+    register_form(443, kCommand, &set_dir_cur);
+    register_form(446, kText, &label);
+    register_form(446, kCommand, &set_label);
+    register_form(444, kNumber, &disk_size);
+    register_form(445, kNumber, &disk_free);
+    register_form(447, kNumber, &disk_serial);
+    register_form(511, kNumber, &disk_type);
+}
+
+}  // namespace
+
+void register_file_elements() {
+    register_file_settings();
+    register_typed_access();
+    register_whole_files();
+    register_directory_and_disk();
+}
 
 }  // namespace kv

@@ -1,7 +1,212 @@
+// The elements of date and time, running other programs, the program's own
+// path, the current language and its code page. Thin callbacks over
+// date_time.h, program_run.h and language_state.h, which hold the rules.
+#include <cstdint>
+#include <string>
+
+#include "interp/core/catalogue.h"
+#include "interp/core/element_form.h"
+#include "interp/core/exec.h"
+#include "library/date_time.h"
+#include "library/file_state.h"
+#include "library/language_state.h"
 #include "library/library_elements.h"
+#include "library/program_run.h"
+#include "library/text.h"
+#include "platform/host.h"
+#include "runtime/process/language.h"
+#include "runtime/process/process_state.h"
 
 namespace kv {
 
-void register_service_elements() {}
+namespace {
+
+double number_operand() {
+    return static_cast<double>(run_number());
+}
+
+// --- date and time ----------------------------------------------------------------------
+
+long double op_date_time() {
+    Host* host = current_host();
+    return host && host->clock ? date_time_now(*host->clock) : 0.0;
+}
+void op_set_date_time() {
+    // Without the right to set the clock the request is ignored.
+    date_time_set(number_operand());
+}
+long double op_date_time_utc() {
+    return date_time_utc(number_operand());
+}
+long double op_date_time_local() {
+    return date_time_local(number_operand());
+}
+
+// The operands come in the order of the parameters: year, month, day, hour,
+// minute, second, millisecond.
+long double op_date_time_make() {
+    double parts[7];
+    for (double& part : parts)
+        part = number_operand();
+    return date_time_make(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]);
+}
+
+enum class Part : int32_t { year, month, day, weekday, hour, minute, second, millisecond };
+
+// data1: the Part.
+long double op_date_part() {
+    const auto part = static_cast<Part>(self().data1);
+    const SystemTime& t = date_time_parts(number_operand());
+    switch (part) {
+        case Part::year:
+            return t.year;
+        case Part::month:
+            return t.month;
+        case Part::day:
+            return t.day;
+        case Part::weekday:
+            return t.weekday;
+        case Part::hour:
+            return t.hour;
+        case Part::minute:
+            return t.minute;
+        case Part::second:
+            return t.second;
+        case Part::millisecond:
+            return t.millisecond;
+    }
+    return 0;
+}
+
+template <std::string (*Form)(double)>
+void op_date_text(TextHandle& result) {
+    result.set_bytes(Form(number_operand()));
+}
+
+// --- programs --------------------------------------------------------------------------
+
+void op_exec_name(TextHandle& result) {
+    result.set_bytes(process().program_path);
+}
+
+uint32_t run_operand(bool wait) {
+    TextHandle command;
+    run_value(command);
+    return run_command(file_state(), command.view(), wait);
+}
+void op_exec() {
+    run_operand(false);
+}
+void op_exec_wait_command() {
+    run_operand(true);
+}
+long double op_exec_wait() {
+    return run_operand(true);
+}
+
+// --- language and code page -------------------------------------------------------------
+
+long double op_language() {
+    return current_language().id;
+}
+void op_set_language() {
+    change_language(number_operand());
+}
+long double op_code_page() {
+    return current_language().code_page;
+}
+void op_set_code_page() {
+    change_code_page(number_operand());
+}
+
+// --- forms ------------------------------------------------------------------------------
+
+constexpr ResultType kCommand = ResultType::kCommand;
+constexpr ResultType kNumber = ResultType::kNumber;
+constexpr ResultType kText = ResultType::kText;
+
+ElementForm leaf(Callback callback) {
+    ElementForm f;
+    f.callback = callback;
+    return f;
+}
+
+ElementForm single(Callback callback, ResultType operand, int32_t data1 = 0) {
+    ElementForm f;
+    f.shape = FormShape::single;
+    f.callback = callback;
+    f.operand = operand;
+    f.data1 = data1;
+    return f;
+}
+
+constexpr ParamSpec kMakeParams[] = {
+    {488, kNumber, 1601}, {489, kNumber, 1}, {490, kNumber, 1}, {491, kNumber, 0},
+    {492, kNumber, 0},    {493, kNumber, 0}, {494, kNumber, 0},
+};
+
+void register_date_time() {
+    static const ElementForm now = leaf(Callback(op_date_time));
+    static const ElementForm set_now = single(Callback(op_set_date_time), kNumber);
+    static const ElementForm utc = single(Callback(op_date_time_utc), kNumber);
+    static const ElementForm local = single(Callback(op_date_time_local), kNumber);
+    static const ElementForm make = [] {
+        ElementForm f;
+        f.shape = FormShape::params;
+        f.callback = Callback(op_date_time_make);
+        f.params = kMakeParams;
+        return f;
+    }();
+    register_form(484, kNumber, &now);
+    register_form(484, kCommand, &set_now);
+    register_form(485, kNumber, &utc);
+    register_form(486, kNumber, &local);
+    register_form(487, kNumber, &make);
+
+    static ElementForm parts[8];
+    for (int32_t i = 0; i < 8; ++i) {
+        parts[i] = single(Callback(op_date_part), kNumber, i);
+        register_form(495 + i, kNumber, &parts[i]);
+    }
+
+    static const ElementForm texts[] = {
+        single(Callback::of(&op_date_text<date_text_eu>), kNumber),
+        single(Callback::of(&op_date_text<date_text_us>), kNumber),
+        single(Callback::of(&op_date_text<date_text_iso>), kNumber),
+        single(Callback::of(&op_date_text<time_text_24>), kNumber),
+        single(Callback::of(&op_date_text<time_text_12>), kNumber),
+    };
+    for (int32_t i = 0; i < 5; ++i)
+        register_form(503 + i, kText, &texts[i]);
+}
+
+void register_system_services() {
+    static const ElementForm exec_name = leaf(Callback::of(&op_exec_name));
+    static const ElementForm exec = single(Callback(op_exec), kText);
+    static const ElementForm exec_wait_command = single(Callback(op_exec_wait_command), kText);
+    static const ElementForm exec_wait = single(Callback(op_exec_wait), kText);
+    static const ElementForm language = leaf(Callback(op_language));
+    static const ElementForm set_language = single(Callback(op_set_language), kNumber);
+    static const ElementForm code_page = leaf(Callback(op_code_page));
+    static const ElementForm set_code_page = single(Callback(op_set_code_page), kNumber);
+    register_form(581, kText, &exec_name);
+    register_form(582, kCommand, &exec);
+    register_form(583, kCommand, &exec_wait_command);
+    register_form(583, kNumber, &exec_wait);
+    register_form(397, kNumber, &language);
+    register_form(397, kCommand, &set_language);
+    register_form(743, kNumber, &code_page);
+    register_form(743, kCommand, &set_code_page);
+}
+
+}  // namespace
+
+void register_service_elements() {
+    // Registration runs once, after start-up has chosen the language and
+    // before the program runs: the language `language` comes back to.
+    remember_startup_language();
+    register_date_time();
+    register_system_services();
+}
 
 }  // namespace kv

@@ -9,6 +9,8 @@
 //   NAME.env    environment settings for the run, one NAME=VALUE per line
 //   NAME.run    options for `kovra run`, one per line (for example --max-ticks)
 //
+// Each program runs in a fresh, empty directory of its own (its current
+// directory), so files it writes under relative names stay there.
 // NAME is made of letters, digits and underscores.
 // A test that fails shows the program's output and stderr.
 #include <gtest/gtest.h>
@@ -59,7 +61,7 @@ TEST_P(ProgramTest, RunsAsExpected) {
     auto built = kv::test::run_process(kovra + " build " + shell_quote(source.string()) + " -o " + shell_quote(image));
     ASSERT_EQ(built.status, 0) << built.err;
 
-    std::string command = "env";
+    std::string command = "cd " + shell_quote(kv::test::temp_dir()) + " && env";
     for (const std::string& setting : lines_of(kPrograms / (name + ".env"))) command += " " + shell_quote(setting);
     command += " " + kovra + " run --headless";
     for (const std::string& option : lines_of(kPrograms / (name + ".run"))) command += " " + shell_quote(option);

@@ -123,6 +123,11 @@ void set_current_language(int index) {
     }
 }
 
+void set_current_code_page(uint32_t code_page) {
+    current.code_page = code_page;
+    current.charset = charset_of_code_page(code_page);
+}
+
 void apply_system_code_page(uint32_t code_page) {
     system_charset_value = charset_of_code_page(code_page);
     if (code_page == 1250 || code_page == 1253 || code_page == 1254 || code_page == 1256) {

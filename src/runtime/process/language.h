@@ -46,6 +46,9 @@ const CurrentLanguage& current_language();
 const LanguageRow& current_language_row();
 // Makes `index` current and derives the rest of the state from its row.
 void set_current_language(int index);
+// Changes the code page of text conversions (and the font character set that
+// goes with it) and keeps the rest of the current language.
+void set_current_code_page(uint32_t code_page);
 
 // The system's code page decides the system charset; for 1250, 1253, 1254 and
 // 1256 the English row takes that code page and charset, so English texts are
