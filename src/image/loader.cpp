@@ -375,13 +375,13 @@ void share_sprite_properties(TreeChunk& chunk) {
     }
 }
 
-void pick_texts(const ProgramImage& image) {
+void pick_text_constants(const ProgramImage& image, std::vector<TextHandle>& out) {
     const CurrentLanguage& current = current_language();
     // The rows to try, in order: current, fallback, English, then every row.
     std::vector<int> order = {current.index, current.fallback_index, kEnglishIndex};
-    for (int row = 0; row < kLanguageCount; ++row)
-        order.push_back(row);
-    TextTable& texts = text_table();
+    for (int row = 0; row < kLanguageCount; ++row) order.push_back(row);
+    out.clear();
+    out.reserve(image.count(kChunkText));
     for (uint32_t i = 0; i < image.count(kChunkText); ++i) {
         std::span<const uint8_t> chosen;
         for (int row : order) {
@@ -395,11 +395,15 @@ void pick_texts(const ProgramImage& image) {
         }
         std::string bytes(chosen.begin(), chosen.end());
         if (image.scrambled())
-            for (char& c : bytes)
-                c = static_cast<char>(unscramble(static_cast<uint8_t>(c)));
-        TextHandle& handle = texts.append();
-        handle.set_constant(bytes, static_cast<int32_t>(i));
+            for (char& c : bytes) c = static_cast<char>(unscramble(static_cast<uint8_t>(c)));
+        out.emplace_back().set_constant(bytes, static_cast<int32_t>(i));
     }
+}
+
+void pick_texts(const ProgramImage& image) {
+    std::vector<TextHandle> constants;
+    pick_text_constants(image, constants);
+    for (TextHandle& text : constants) text_table().append(std::move(text));
 }
 
 void unload_program() {

@@ -5,6 +5,9 @@
 // chosen language, the global lists expanded, and the derived record of every
 // tree item.
 #include <cstdint>
+#include <vector>
+
+#include "library/text.h"
 
 #include "image/program_image.h"
 #include "image/program_tree.h"
@@ -19,7 +22,9 @@ void unload_program();
 
 // Picks text i of the TEXT chunk in the current language (with the fallbacks:
 // the fallback language, English, then every language in table order) as a
-// new text constant numbered i.
+// new text constant numbered i, for every i: into `out`, or appended to the
+// text table. A change of language picks them again.
+void pick_text_constants(const ProgramImage& image, std::vector<TextHandle>& out);
 void pick_texts(const ProgramImage& image);
 
 // The language block of each language table row, or -1 (set by loading).

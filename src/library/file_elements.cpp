@@ -165,6 +165,10 @@ void op_set_time() {
 void op_list(TextHandle& result) {
     result.set_bytes(file_list(files(), text_operand()));
 }
+// Without a mask: every name ("*.*").
+void op_list_all(TextHandle& result) {
+    result.set_bytes(file_list(files(), ""));
+}
 
 AliasLanguages alias_languages() {
     return {current_language_index(), startup_language_index()};
@@ -360,7 +364,12 @@ void register_whole_files() {
 
     // The mask is optional in the language; without a way for a form to
     // default a missing operand, a listing needs its mask ("" or "*.*" lists all).
-    static const ElementForm list = single(Callback::of(&op_list), kText);
+    static const ElementForm list = [] {
+        ElementForm f = single(Callback::of(&op_list), kText);
+        f.shape = FormShape::optional;
+        f.single_callback = Callback::of(&op_list_all);
+        return f;
+    }();
     register_form(642, kText, &list);
     static const ElementForm alias = leaf(Callback::of(&op_alias));
     static const ElementForm set_alias = single(Callback(op_set_alias), kText);

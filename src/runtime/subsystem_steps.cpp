@@ -5,6 +5,7 @@
 #include "graphics/palette.h"
 #include "image/loader.h"
 #include "image/program_image.h"
+#include "library/language_state.h"
 #include "interp/compiler.h"
 #include "library/factorial.h"
 #include "library/file_state.h"
@@ -20,6 +21,10 @@ void build_factorial_table() { kv::build_factorial_table(); }
 void build_shadow_table() { kv::build_shadow_table(); }
 bool load_program() {
     kv::load_program(running_image());
+    // A change of language picks the image's texts again.
+    set_text_constant_source([](std::vector<TextHandle>& constants) {
+        pick_text_constants(running_image(), constants);
+    });
     return true;
 }
 void compile_program() { kv::compile_program(); }
