@@ -11,6 +11,7 @@
 #include "interp/variables.h"
 #include "library/integer_operand.h"
 #include "library/library_elements.h"
+#include "window/key_constants.h"
 
 namespace kv {
 
@@ -197,6 +198,7 @@ void register_elements() {
     register_library_elements();
     register_media_comparisons();
     register_console_elements();
+    register_key_constants();
 }
 
 }  // namespace kv
