@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     check(r.pixels_written <= pixel_count);
     check(r.stream_used <= stream_size);
     check(r.complete() == (r.pixels_written == pixel_count));
-    for (std::size_t i = r.pixels_written; i < pixel_count; ++i) check(pixels[i] == kUntouched);
+    for (std::size_t i = r.pixels_written; i < pixel_count; ++i)
+        check(pixels[i] == kUntouched);
     if (!r.complete()) return 0;
 
     const std::size_t bound = kv::codec::encoded_size_bound(pixel_count);

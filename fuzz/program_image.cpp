@@ -13,13 +13,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!r.ok()) return 0;
     const kv::ProgramImage& img = r.image;
     uint32_t sum = 0;
-    for (uint32_t i = 0; i < img.count(kv::kChunkImport); ++i) sum += img.import_name(i).size();
+    for (uint32_t i = 0; i < img.count(kv::kChunkImport); ++i)
+        sum += img.import_name(i).size();
     for (int n : {kv::kChunkGlobal, kv::kChunkLocal, kv::kChunkProgram})
-        for (uint32_t i = 0; i < img.count(n); ++i) sum += img.tree_item(n, i).function_id;
-    for (uint32_t i = 0; i < img.count(kv::kChunkReal); ++i) sum += img.real(i) > 0;
-    for (uint32_t i = 0; i < img.count(kv::kChunkBool); ++i) sum += img.logic(i);
+        for (uint32_t i = 0; i < img.count(n); ++i)
+            sum += img.tree_item(n, i).function_id;
+    for (uint32_t i = 0; i < img.count(kv::kChunkReal); ++i)
+        sum += img.real(i) > 0;
+    for (uint32_t i = 0; i < img.count(kv::kChunkBool); ++i)
+        sum += img.logic(i);
     for (uint32_t b = 0; b < img.text_blocks().size(); ++b)
-        for (uint32_t i = 0; i < img.count(kv::kChunkText); ++i) sum += img.text(b, i).size();
+        for (uint32_t i = 0; i < img.count(kv::kChunkText); ++i)
+            sum += img.text(b, i).size();
     for (int n : {kv::kChunkPicture, kv::kChunkMap, kv::kChunkBackground, kv::kChunkSprite,
                   kv::kChunkSound, kv::kChunkMusic}) {
         for (uint32_t i = 0; i < img.count(n); ++i) {

@@ -43,7 +43,8 @@ void mutate(Bytes& b, Random& r) {
             if (b.size() >= 4) {
                 size_t at = r.below(b.size() - 3);
                 size_t width = r.below(2) ? 4 : 1;
-                for (size_t i = 0; i < width; ++i) b[at + i] = interesting[r.below(sizeof interesting)];
+                for (size_t i = 0; i < width; ++i)
+                    b[at + i] = interesting[r.below(sizeof interesting)];
             }
             break;
         case 2:  // truncate
@@ -51,7 +52,8 @@ void mutate(Bytes& b, Random& r) {
             break;
         case 3: {  // repeat a slice
             if (b.empty()) break;
-            size_t from = r.below(b.size()), len = 1 + r.below(std::min<size_t>(64, b.size() - from));
+            size_t from = r.below(b.size()),
+                   len = 1 + r.below(std::min<size_t>(64, b.size() - from));
             Bytes slice(b.begin() + from, b.begin() + from + len);
             b.insert(b.begin() + r.below(b.size() + 1), slice.begin(), slice.end());
             break;
@@ -67,7 +69,8 @@ void mutate(Bytes& b, Random& r) {
 
 void add_seed(const std::filesystem::path& path, std::vector<Bytes>& seeds) {
     if (std::filesystem::is_directory(path)) {
-        for (const auto& entry : std::filesystem::directory_iterator(path)) add_seed(entry.path(), seeds);
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            add_seed(entry.path(), seeds);
         return;
     }
     std::ifstream in(path, std::ios::binary);
@@ -90,11 +93,13 @@ int main(int argc, char** argv) {
             add_seed(argv[i], seeds);
     }
     if (seeds.empty()) seeds.emplace_back();
-    for (const Bytes& seed : seeds) LLVMFuzzerTestOneInput(seed.data(), seed.size());
+    for (const Bytes& seed : seeds)
+        LLVMFuzzerTestOneInput(seed.data(), seed.size());
     Random random;
     for (long run = 0; run < runs; ++run) {
         Bytes input = seeds[static_cast<size_t>(run) % seeds.size()];
-        for (size_t k = 1 + random.below(3); k > 0; --k) mutate(input, random);
+        for (size_t k = 1 + random.below(3); k > 0; --k)
+            mutate(input, random);
         LLVMFuzzerTestOneInput(input.data(), input.size());
     }
     std::printf("fuzz: %zu seeds and %ld mutations ran\n", seeds.size(), runs);

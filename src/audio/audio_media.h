@@ -53,7 +53,11 @@ using SoundTable = ValueTable<Sound, 1024>;
 using MusicTable = ValueTable<Music, 1024>;
 inline SoundTable g_sound_table;
 inline MusicTable g_music_table;
-inline SoundTable& sound_table() { return g_sound_table; }
-inline MusicTable& music_table() { return g_music_table; }
+inline SoundTable& sound_table() {
+    return g_sound_table;
+}
+inline MusicTable& music_table() {
+    return g_music_table;
+}
 
 }  // namespace kv

@@ -44,7 +44,9 @@ void op_console_toggle() {
     // caption, which arrives with the main window.
 }
 
-uint8_t op_console_mode() { return mode ? 1 : 0; }
+uint8_t op_console_mode() {
+    return mode ? 1 : 0;
+}
 
 void op_console_out() {
     TextHandle text;
@@ -66,7 +68,8 @@ void op_console_in(TextHandle& result) {
         return;
     }
     std::string text = convert_charset(bytes, c->charset().c_str(), code_page_name().c_str());
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
     result.set_bytes(text);
 }
 
@@ -80,7 +83,9 @@ ElementForm form(Callback callback, FormShape shape = FormShape::leaf) {
 
 }  // namespace
 
-bool console_mode() { return mode; }
+bool console_mode() {
+    return mode;
+}
 
 void register_console_elements() {
     static const ElementForm on = form(Callback(op_console_toggle));

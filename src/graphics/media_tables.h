@@ -17,10 +17,18 @@ inline PictureTable g_picture_table;
 inline MapTable g_map_table;
 inline BackgroundTable g_background_table;
 inline SpriteTable g_sprite_table;
-inline PictureTable& picture_table() { return g_picture_table; }
-inline MapTable& map_table() { return g_map_table; }
-inline BackgroundTable& background_table() { return g_background_table; }
-inline SpriteTable& sprite_table() { return g_sprite_table; }
+inline PictureTable& picture_table() {
+    return g_picture_table;
+}
+inline MapTable& map_table() {
+    return g_map_table;
+}
+inline BackgroundTable& background_table() {
+    return g_background_table;
+}
+inline SpriteTable& sprite_table() {
+    return g_sprite_table;
+}
 
 // The entry at index, or the empty value when index is outside the table.
 Picture picture_at(int64_t index);

@@ -379,7 +379,8 @@ void pick_text_constants(const ProgramImage& image, std::vector<TextHandle>& out
     const CurrentLanguage& current = current_language();
     // The rows to try, in order: current, fallback, English, then every row.
     std::vector<int> order = {current.index, current.fallback_index, kEnglishIndex};
-    for (int row = 0; row < kLanguageCount; ++row) order.push_back(row);
+    for (int row = 0; row < kLanguageCount; ++row)
+        order.push_back(row);
     out.clear();
     out.reserve(image.count(kChunkText));
     for (uint32_t i = 0; i < image.count(kChunkText); ++i) {
@@ -395,7 +396,8 @@ void pick_text_constants(const ProgramImage& image, std::vector<TextHandle>& out
         }
         std::string bytes(chosen.begin(), chosen.end());
         if (image.scrambled())
-            for (char& c : bytes) c = static_cast<char>(unscramble(static_cast<uint8_t>(c)));
+            for (char& c : bytes)
+                c = static_cast<char>(unscramble(static_cast<uint8_t>(c)));
         out.emplace_back().set_constant(bytes, static_cast<int32_t>(i));
     }
 }
@@ -403,7 +405,8 @@ void pick_text_constants(const ProgramImage& image, std::vector<TextHandle>& out
 void pick_texts(const ProgramImage& image) {
     std::vector<TextHandle> constants;
     pick_text_constants(image, constants);
-    for (TextHandle& text : constants) text_table().append(std::move(text));
+    for (TextHandle& text : constants)
+        text_table().append(std::move(text));
 }
 
 void unload_program() {

@@ -99,7 +99,8 @@ class ImageChecker {
         // the image's own size can only be damage (and would make the loader
         // allocate a text for each).
         if (blocks == 0 && c.count > img_.block_.size())
-            return fail("chunk TEXT counts " + std::to_string(c.count) + " texts but holds no language block");
+            return fail("chunk TEXT counts " + std::to_string(c.count) +
+                        " texts but holds no language block");
         for (uint64_t b = 0; b < blocks; ++b) {
             if (!fits(kChunkText, pos, 8))
                 return fail("language block " + std::to_string(b) +

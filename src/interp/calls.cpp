@@ -192,7 +192,8 @@ bool compile_frame_call(ResultType type, int32_t call_index, int32_t def) {
         pending.lists -= lists;
     }
     if (pops.size() != 1) append(op_frame, static_cast<int32_t>(pops.size()) - 1);
-    for (const Pop& pop : pops) append(pop.fn, pop.count);
+    for (const Pop& pop : pops)
+        append(pop.fn, pop.count);
     return true;
 }
 

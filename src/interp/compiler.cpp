@@ -202,7 +202,8 @@ bool compile_variable(ResultType type, ResultType var_type, const Declaration& d
         append(variable_read(var_type, address), data1, data2);
         return true;
     }
-    if (var_type == ResultType::kText && (address == Address::global || address == Address::local) &&
+    if (var_type == ResultType::kText &&
+        (address == Address::global || address == Address::local) &&
         compile_text_append(address, data1, program().items[index], index))
         return true;
     append(variable_write(var_type, address), data1, data2);

@@ -6,8 +6,8 @@
 #include "graphics/media.h"
 #include "graphics/sprite_object.h"
 #include "interp/core/element_form.h"
-#include "library/identity_comparison.h"
 #include "interp/elements.h"
+#include "library/identity_comparison.h"
 
 namespace kv {
 

@@ -148,7 +148,9 @@ long double op_rand_scaled() {
     return a * draw_random();
 }
 
-long double op_rand() { return draw_random(); }
+long double op_rand() {
+    return draw_random();
+}
 
 // --- bit operations on 32-bit words -----------------------------------------
 
@@ -227,9 +229,11 @@ struct Registration {
 
 void register_number_elements() {
     static const ElementForm plus = list_of_numbers(op_fold<add>, nullptr, op_pair<add>);
-    static const ElementForm minus = list_of_numbers(op_fold<subtract>, op_negate, op_pair<subtract>);
+    static const ElementForm minus =
+        list_of_numbers(op_fold<subtract>, op_negate, op_pair<subtract>);
     static const ElementForm times = list_of_numbers(op_fold<multiply>, nullptr, op_pair<multiply>);
-    static const ElementForm divided = list_of_numbers(op_fold<divide>, op_reciprocal, op_pair<divide>);
+    static const ElementForm divided =
+        list_of_numbers(op_fold<divide>, op_reciprocal, op_pair<divide>);
     static const ElementForm mod = list_of_numbers(op_fold<remainder>);
     static const ElementForm pow = list_of_numbers(op_fold<power>);
     static const ElementForm inc_form = one_number(op_unary<inc>);

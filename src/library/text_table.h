@@ -8,6 +8,8 @@ namespace kv {
 
 using TextTable = ValueTable<TextHandle, 1024>;
 inline TextTable g_text_table;
-inline TextTable& text_table() { return g_text_table; }
+inline TextTable& text_table() {
+    return g_text_table;
+}
 
 }  // namespace kv

@@ -7,7 +7,7 @@
 namespace kv {
 
 class Console {
-public:
+  public:
     virtual ~Console() = default;
     virtual void write_out(std::string_view bytes) = 0;
     virtual void write_err(std::string_view bytes) = 0;

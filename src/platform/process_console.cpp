@@ -22,8 +22,12 @@ void write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-void ProcessConsole::write_out(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
-void ProcessConsole::write_err(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
+void ProcessConsole::write_out(std::string_view bytes) {
+    write_all(STDOUT_FILENO, bytes);
+}
+void ProcessConsole::write_err(std::string_view bytes) {
+    write_all(STDERR_FILENO, bytes);
+}
 
 bool ProcessConsole::read(std::string& out, size_t limit) {
     out.resize(limit);

@@ -7,7 +7,7 @@
 namespace kv {
 
 class ProcessConsole final : public Console {
-public:
+  public:
     void write_out(std::string_view bytes) override;
     void write_err(std::string_view bytes) override;
     bool read(std::string& out, size_t limit) override;

@@ -5,10 +5,10 @@
 #include "graphics/palette.h"
 #include "image/loader.h"
 #include "image/program_image.h"
-#include "library/language_state.h"
 #include "interp/compiler.h"
 #include "library/factorial.h"
 #include "library/file_state.h"
+#include "library/language_state.h"
 
 namespace kv::steps {
 
@@ -16,9 +16,15 @@ namespace kv::steps {
 // the value tables start empty: nothing is left to create here.
 void create_empty_media() {}
 // Ends the process with 251 when the colour-table resource is missing or damaged.
-void build_colour_tables() { build_palette_tables(); }
-void build_factorial_table() { kv::build_factorial_table(); }
-void build_shadow_table() { kv::build_shadow_table(); }
+void build_colour_tables() {
+    build_palette_tables();
+}
+void build_factorial_table() {
+    kv::build_factorial_table();
+}
+void build_shadow_table() {
+    kv::build_shadow_table();
+}
 bool load_program() {
     kv::load_program(running_image());
     // A change of language picks the image's texts again.
@@ -27,12 +33,18 @@ bool load_program() {
     });
     return true;
 }
-void compile_program() { kv::compile_program(); }
-bool create_main_window() { return true; }  // window: headless runs need none
+void compile_program() {
+    kv::compile_program();
+}
+bool create_main_window() {
+    return true;
+}  // window: headless runs need none
 
 void prepare_run_tables() {}  // window elements, network, serial, sound, display, figures
 
-void close_files() { file_state().shutdown(); }  // library: pending writes reach their files
+void close_files() {
+    file_state().shutdown();
+}  // library: pending writes reach their files
 void stop_sound() {}             // audio: playback
 void stop_music() {}             // audio: music and CD
 void stop_network() {}           // devices: network sessions

@@ -32,7 +32,8 @@ const char kHelp[] =
     "usage:\n"
     "  kovra run [options] [IMAGE [ARGS...]]  run a program image (none: the built-in sample)\n"
     "  kovra build SOURCE -o IMAGE            build a program image from a source of the language\n"
-    "  kovra dump IMAGE [-o DIR]              write a program image as a source (media files into DIR)\n"
+    "  kovra dump IMAGE [-o DIR]              write a program image as a source (media files into "
+    "DIR)\n"
     "  kovra pack IMAGE -o FILE               write FILE, a standalone executable that runs IMAGE\n"
     "  kovra --help                           show this help\n"
     "  kovra --version                        show the version\n"
@@ -102,7 +103,8 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
         } else if (a == "--realtime") {
             headless.realtime = true;
         } else if (a == "--max-ticks") {
-            if (++i == args.size()) return usage_error("--max-ticks needs a number", "kovra run --help");
+            if (++i == args.size())
+                return usage_error("--max-ticks needs a number", "kovra run --help");
             char* end = nullptr;
             unsigned long long n = std::strtoull(args[i].c_str(), &end, 10);
             if (args[i].empty() || *end || args[i][0] == '-' || n == 0)
@@ -146,8 +148,10 @@ int command_pack(const std::vector<std::string>& args) {
     std::string image, output;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-h" || args[i] == "--help") {
-            std::fputs("usage: kovra pack IMAGE -o FILE\n\nWrites FILE, a copy of kovra that runs IMAGE "
-                       "when started and hands it its whole command line.\n", stdout);
+            std::fputs(
+                "usage: kovra pack IMAGE -o FILE\n\nWrites FILE, a copy of kovra that runs IMAGE "
+                "when started and hands it its whole command line.\n",
+                stdout);
             return 0;
         } else if (args[i] == "-o") {
             if (++i == args.size()) return usage_error("-o needs a file name", "kovra pack --help");
@@ -160,7 +164,8 @@ int command_pack(const std::vector<std::string>& args) {
             return usage_error("one IMAGE only", "kovra pack --help");
         }
     }
-    if (image.empty() || output.empty()) return usage_error("IMAGE and -o FILE are needed", "kovra pack --help");
+    if (image.empty() || output.empty())
+        return usage_error("IMAGE and -o FILE are needed", "kovra pack --help");
     std::string error = pack_executable(image, output);
     if (!error.empty()) {
         std::fprintf(stderr, "kovra pack: %s\n", error.c_str());

@@ -1583,7 +1583,8 @@ class Builder {
         }
         size_t pos = 0;
         // A head operator: `- x`, `+ a b`, `!+ a b`.
-        const bool bang = t.size() > 1 && t[0].kind == TokenKind::kBang && t[1].kind == TokenKind::kOperator;
+        const bool bang =
+            t.size() > 1 && t[0].kind == TokenKind::kBang && t[1].kind == TokenKind::kOperator;
         if (t[bang ? 1 : 0].kind == TokenKind::kOperator) {
             auto head = element_head(t[bang ? 1 : 0]);
             if (!head) return nullptr;

@@ -155,7 +155,8 @@ class Dumper {
             seq.insert(seq.end(), seq_[1][c].begin(), seq_[1][c].end());
             // Only the last seq.size() constants can be inline.
             const uint32_t count = count_of(c);
-            const uint32_t base = count > seq.size() ? count - static_cast<uint32_t>(seq.size()) : 0;
+            const uint32_t base =
+                count > seq.size() ? count - static_cast<uint32_t>(seq.size()) : 0;
             std::vector<uint32_t> uses(count - base, 0), at(count - base, 0);
             for (size_t k = 0; k < seq.size(); ++k)
                 if (seq[k] >= base && seq[k] < count) {

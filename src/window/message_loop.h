@@ -15,7 +15,9 @@ void run_message_loop(bool waiting);
 // 50 whenever the loop handles a timer message.
 constexpr int32_t kLoopMessageRounds = 50;
 inline int32_t g_loop_message_countdown = kLoopMessageRounds;
-inline int32_t& loop_message_countdown() { return g_loop_message_countdown; }
+inline int32_t& loop_message_countdown() {
+    return g_loop_message_countdown;
+}
 
 // The Pause key holds the program: sprites stop and waits last until it ends.
 bool program_paused();

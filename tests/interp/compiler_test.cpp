@@ -30,7 +30,7 @@ std::string nested_image(int32_t depth, std::initializer_list<int32_t> ids) {
 }
 
 class CompilerTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         reset_exec();
         unload_program();

@@ -87,7 +87,8 @@ inline void element(int32_t id, ResultType type, const std::vector<Emit>& operan
         }
         case FormShape::optional:
             ASSERT_LE(operands.size(), 1u) << id;
-            append(operands.empty() ? form->single_callback : form->callback, form->data1, form->data2);
+            append(operands.empty() ? form->single_callback : form->callback, form->data1,
+                   form->data2);
             if (!operands.empty()) operands[0]();
             break;
         default:

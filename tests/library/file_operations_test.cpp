@@ -215,7 +215,8 @@ TEST_F(FileOperations, NamesAreBytesOfTheCurrentCodePage) {
     // "ŽLUŤOUČKÝ KŮŇ.TXT" in code page 1250: upper case, as a program may write it.
     state.set_read_name(tree.root() + "\\\x8eLU\x8dOU\xc8K\xdd K\xd9\xd2.TXT");
     EXPECT_EQ(state.read_textcr(), "horse");
-    EXPECT_EQ(file_list(state, tree.root() + "\\*.txt"), "\x8elu\x9do\x75\xe8k\xfd k\xf9\xf2.txt\r\n");
+    EXPECT_EQ(file_list(state, tree.root() + "\\*.txt"),
+              "\x8elu\x9do\x75\xe8k\xfd k\xf9\xf2.txt\r\n");
     EXPECT_FALSE(state.error());
     set_current_language(kEnglishIndex);
 }

@@ -58,20 +58,25 @@ TEST_P(ProgramTest, RunsAsExpected) {
     const std::string image = dir + "/" + name + ".kvi";
     const std::string kovra = KOVRA_EXE;
 
-    auto built = kv::test::run_process(kovra + " build " + shell_quote(source.string()) + " -o " + shell_quote(image));
+    auto built = kv::test::run_process(kovra + " build " + shell_quote(source.string()) + " -o " +
+                                       shell_quote(image));
     ASSERT_EQ(built.status, 0) << built.err;
 
     std::string command = "cd " + shell_quote(kv::test::temp_dir()) + " && env";
-    for (const std::string& setting : lines_of(kPrograms / (name + ".env"))) command += " " + shell_quote(setting);
+    for (const std::string& setting : lines_of(kPrograms / (name + ".env")))
+        command += " " + shell_quote(setting);
     command += " " + kovra + " run --headless";
-    for (const std::string& option : lines_of(kPrograms / (name + ".run"))) command += " " + shell_quote(option);
+    for (const std::string& option : lines_of(kPrograms / (name + ".run")))
+        command += " " + shell_quote(option);
     command += " " + shell_quote(image);
-    for (const std::string& arg : lines_of(kPrograms / (name + ".args"))) command += " " + shell_quote(arg);
+    for (const std::string& arg : lines_of(kPrograms / (name + ".args")))
+        command += " " + shell_quote(arg);
     const fs::path input = kPrograms / (name + ".in");
     auto ran = kv::test::run_process(command, fs::exists(input) ? input.string() : "/dev/null");
 
     int expected_exit = 0;
-    if (fs::exists(kPrograms / (name + ".exit"))) expected_exit = std::stoi(read_file((kPrograms / (name + ".exit")).string()));
+    if (fs::exists(kPrograms / (name + ".exit")))
+        expected_exit = std::stoi(read_file((kPrograms / (name + ".exit")).string()));
     EXPECT_EQ(ran.out, read_file((kPrograms / (name + ".out")).string())) << "stderr: " << ran.err;
     EXPECT_EQ(ran.status, expected_exit) << "stderr: " << ran.err;
 }

@@ -32,7 +32,8 @@ inline std::string temp_dir() {
         std::vector<std::string> dirs;
         ~Made() {
             std::error_code ignored;
-            for (const auto& d : dirs) std::filesystem::remove_all(d, ignored);
+            for (const auto& d : dirs)
+                std::filesystem::remove_all(d, ignored);
         }
     };
     static Made made;
@@ -50,10 +51,12 @@ inline std::string shell_quote(const std::string& s) {
 }
 
 // Standard input comes from `input` (default: nothing).
-inline ProcessResult run_process(const std::string& command_line, const std::string& input = "/dev/null") {
+inline ProcessResult run_process(const std::string& command_line,
+                                 const std::string& input = "/dev/null") {
     static const std::string dir = temp_dir();
     const std::string out = dir + "/stdout", err = dir + "/stderr";
-    int raw = std::system((command_line + " <" + shell_quote(input) + " >" + out + " 2>" + err).c_str());
+    int raw =
+        std::system((command_line + " <" + shell_quote(input) + " >" + out + " 2>" + err).c_str());
     ProcessResult r;
     r.status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
     r.out = read_file(out);

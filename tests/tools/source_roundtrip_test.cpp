@@ -128,7 +128,8 @@ TEST(SourceRoundTrip, HandMadeImagesDumpToSourcesThatBuildTheSameBytes) {
     put_tree_item(c[kChunkProgram].bytes, {0, kTableLocal, 77, 3, 4, 5, 0, 12345});
     // A second body: an excluded + of two digits.
     put_tree_item(c[kChunkProgram].bytes, {kHasChildren, kTableImport, 1, -1, -1, -1, -1, 47});
-    put_tree_item(c[kChunkProgram].bytes, {kHasChildren | 0x10, kTableImport, 2, -1, -1, -1, -1, 39});
+    put_tree_item(c[kChunkProgram].bytes,
+                  {kHasChildren | 0x10, kTableImport, 2, -1, -1, -1, -1, 39});
     put_tree_item(c[kChunkProgram].bytes, {kHasNextSibling, kTableImport, 2, -1, -1, -1, -1, 17});
     put_tree_item(c[kChunkProgram].bytes, {0, kTableImport, 2, -1, -1, -1, -1, 18});
     c[kChunkProgram].count = 9;

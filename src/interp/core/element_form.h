@@ -41,10 +41,10 @@ struct ElementForm {
     FormShape shape = FormShape::leaf;
     Callback callback;
     ResultType operand = ResultType::kNumber;  // single, list
-    Callback single_callback;  // list with one operand (optional); optional without one
-    Callback pair_callback;    // list with two operands (optional)
-    std::span<const ParamSpec> params;         // params
-    int32_t data1 = 0;                         // leaf, single, params: the item's data
+    Callback single_callback;           // list with one operand (optional); optional without one
+    Callback pair_callback;             // list with two operands (optional)
+    std::span<const ParamSpec> params;  // params
+    int32_t data1 = 0;                  // leaf, single, params: the item's data
     int32_t data2 = -1;
     // custom: appends the complete code of PROGRAM item `index`; false when it
     // appended nothing (the compiler drops what it appended on failure).

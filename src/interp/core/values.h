@@ -25,8 +25,14 @@ using ListTable = ValueTable<ListDescriptor, 256>;
 inline NumberTable g_number_table;
 inline LogicTable g_logic_table;
 inline ListTable g_list_table;
-inline NumberTable& number_table() { return g_number_table; }
-inline LogicTable& logic_table() { return g_logic_table; }
-inline ListTable& list_table() { return g_list_table; }
+inline NumberTable& number_table() {
+    return g_number_table;
+}
+inline LogicTable& logic_table() {
+    return g_logic_table;
+}
+inline ListTable& list_table() {
+    return g_list_table;
+}
 
 }  // namespace kv
