@@ -73,14 +73,6 @@ void op_console_in(TextHandle& result) {
     result.set_bytes(text);
 }
 
-ElementForm form(Callback callback, FormShape shape = FormShape::leaf) {
-    ElementForm f;
-    f.shape = shape;
-    f.callback = callback;
-    f.operand = ResultType::kText;
-    return f;
-}
-
 }  // namespace
 
 bool console_mode() {
@@ -88,11 +80,12 @@ bool console_mode() {
 }
 
 void register_console_elements() {
-    static const ElementForm on = form(Callback(op_console_toggle));
-    static const ElementForm on_query = form(Callback(op_console_mode));
-    static const ElementForm out = form(Callback(op_console_out), FormShape::single);
-    static const ElementForm err = form(Callback(op_console_err), FormShape::single);
-    static const ElementForm in = form(Callback::of(&op_console_in));
+    using forms::leaf, forms::single;
+    static const ElementForm on = leaf(Callback(op_console_toggle));
+    static const ElementForm on_query = leaf(Callback(op_console_mode));
+    static const ElementForm out = single(Callback(op_console_out), ResultType::kText);
+    static const ElementForm err = single(Callback(op_console_err), ResultType::kText);
+    static const ElementForm in = leaf(Callback::of(&op_console_in));
     register_form(576, ResultType::kCommand, &on);
     register_form(576, ResultType::kLogic, &on_query);
     register_form(577, ResultType::kCommand, &out);

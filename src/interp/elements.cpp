@@ -1,7 +1,5 @@
 #include "interp/elements.h"
 
-#include <cstring>
-
 #include "devices/console.h"
 #include "image/loader.h"
 #include "image/program_tree.h"
@@ -82,37 +80,7 @@ bool compile_text_const(int32_t index, const ElementForm&) {
     return true;
 }
 
-ElementForm constant_form(double value) {
-    ElementForm f;
-    f.callback = Callback(op_number_constant);
-    static_assert(sizeof(double) == 2 * sizeof(int32_t));
-    int32_t words[2];
-    std::memcpy(words, &value, sizeof value);
-    f.data1 = words[0];
-    f.data2 = words[1];
-    return f;
-}
-
-ElementForm leaf(Callback callback) {
-    ElementForm f;
-    f.callback = callback;
-    return f;
-}
-
-ElementForm custom(bool (*compile)(int32_t, const ElementForm&)) {
-    ElementForm f;
-    f.shape = FormShape::custom;
-    f.compile = compile;
-    return f;
-}
-
-ElementForm with_params(Callback callback, std::span<const ParamSpec> params) {
-    ElementForm f;
-    f.shape = FormShape::params;
-    f.callback = callback;
-    f.params = params;
-    return f;
-}
+using forms::constant, forms::custom, forms::leaf;
 
 constexpr ParamSpec kIfParams[] = {
     {3, ResultType::kLogic, 0, true}, {4, ResultType::kCommand}, {5, ResultType::kCommand}};
@@ -120,27 +88,23 @@ constexpr ParamSpec kWhileParams[] = {{7, ResultType::kLogic, 0, false}, {8, Res
 constexpr ParamSpec kRepeatParams[] = {{248, ResultType::kNumber, 0}, {8, ResultType::kCommand}};
 
 void register_interp_elements() {
-    static const ElementForm if_form = with_params(Callback(op_if), kIfParams);
-    static const ElementForm while_form = with_params(Callback(op_while), kWhileParams);
-    static const ElementForm repeat_form = with_params(Callback(op_repeat), kRepeatParams);
+    static const ElementForm if_form = forms::params(Callback(op_if), kIfParams);
+    static const ElementForm while_form = forms::params(Callback(op_while), kWhileParams);
+    static const ElementForm repeat_form = forms::params(Callback(op_repeat), kRepeatParams);
     static const ElementForm break_form = leaf(Callback(op_break));
     static const ElementForm exit_form = leaf(Callback(op_exit));
     static const ElementForm case_form = custom(compile_case);
-    static const ElementForm wait_form = [] {
-        ElementForm f = leaf(Callback(op_wait));
-        f.shape = FormShape::optional;  // seconds, or one tick without them
-        f.operand = ResultType::kNumber;
-        f.single_callback = Callback(op_wait_tick);
-        return f;
-    }();
+    // Seconds, or one tick without them.
+    static const ElementForm wait_form =
+        forms::optional(Callback(op_wait), Callback(op_wait_tick), ResultType::kNumber);
     static const ElementForm num_form = custom(compile_num);
     static const ElementForm text_const_form = custom(compile_text_const);
     static const ElementForm true_form = leaf(Callback(op_true));
     static const ElementForm false_form = leaf(Callback(op_false));
-    static const ElementForm zero_form = constant_form(0);
-    static const ElementForm digit_forms[10] = {
-        constant_form(0), constant_form(1), constant_form(2), constant_form(3), constant_form(4),
-        constant_form(5), constant_form(6), constant_form(7), constant_form(8), constant_form(9)};
+    static const ElementForm zero_form = constant(0);
+    static const ElementForm digit_forms[10] = {constant(0), constant(1), constant(2), constant(3),
+                                                constant(4), constant(5), constant(6), constant(7),
+                                                constant(8), constant(9)};
 
     register_form(2, ResultType::kCommand, &if_form);
     register_form(6, ResultType::kCommand, &while_form);

@@ -202,21 +202,7 @@ long double op_disk_query() {
 
 // --- forms ------------------------------------------------------------------------------
 
-ElementForm leaf(Callback callback, int32_t data1 = 0) {
-    ElementForm f;
-    f.callback = callback;
-    f.data1 = data1;
-    return f;
-}
-
-ElementForm single(Callback callback, ResultType operand, int32_t data1 = 0) {
-    ElementForm f;
-    f.shape = FormShape::single;
-    f.callback = callback;
-    f.operand = operand;
-    f.data1 = data1;
-    return f;
-}
+using forms::leaf, forms::single;
 
 constexpr ResultType kCommand = ResultType::kCommand;
 constexpr ResultType kNumber = ResultType::kNumber;
@@ -364,12 +350,8 @@ void register_whole_files() {
 
     // The mask is optional in the language; without a way for a form to
     // default a missing operand, a listing needs its mask ("" or "*.*" lists all).
-    static const ElementForm list = [] {
-        ElementForm f = single(Callback::of(&op_list), kText);
-        f.shape = FormShape::optional;
-        f.single_callback = Callback::of(&op_list_all);
-        return f;
-    }();
+    static const ElementForm list =
+        forms::optional(Callback::of(&op_list), Callback::of(&op_list_all), kText);
     register_form(642, kText, &list);
     static const ElementForm alias = leaf(Callback::of(&op_alias));
     static const ElementForm set_alias = single(Callback(op_set_alias), kText);

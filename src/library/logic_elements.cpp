@@ -173,12 +173,7 @@ uint8_t op_not() {
 // --- forms ------------------------------------------------------------------
 
 ElementForm chain(LogicFn callback, LogicFn single, ResultType operand) {
-    ElementForm f;
-    f.shape = FormShape::list;
-    f.callback = Callback(callback);
-    f.single_callback = Callback(single);
-    f.operand = operand;
-    return f;
+    return forms::list(Callback(callback), Callback(single), operand);
 }
 
 template <class Test>

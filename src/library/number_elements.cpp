@@ -190,34 +190,13 @@ uint32_t rotate_right(uint32_t w) {
 
 // --- forms ------------------------------------------------------------------
 
-ElementForm list_of_numbers(NumberFn callback, NumberFn single = nullptr, NumberFn pair = nullptr) {
-    ElementForm f;
-    f.shape = FormShape::list;
-    f.callback = Callback(callback);
-    f.operand = ResultType::kNumber;
-    if (single) f.single_callback = Callback(single);
-    if (pair) f.pair_callback = Callback(pair);
-    return f;
+ElementForm list_of_numbers(NumberFn callback, NumberFn one = nullptr, NumberFn two = nullptr) {
+    return forms::list(Callback(callback), one ? Callback(one) : Callback(), ResultType::kNumber,
+                       two ? Callback(two) : Callback());
 }
 
 ElementForm one_number(NumberFn callback) {
-    ElementForm f;
-    f.shape = FormShape::single;
-    f.callback = Callback(callback);
-    f.operand = ResultType::kNumber;
-    return f;
-}
-
-// A constant item: the double's bits in the item's two data words.
-ElementForm constant(double value) {
-    ElementForm f;
-    f.callback = Callback(op_number_constant);
-    static_assert(sizeof(double) == 2 * sizeof(int32_t));
-    int32_t words[2];
-    std::memcpy(words, &value, sizeof value);
-    f.data1 = words[0];
-    f.data2 = words[1];
-    return f;
+    return forms::single(Callback(callback), ResultType::kNumber);
 }
 
 struct Registration {
@@ -258,12 +237,8 @@ void register_number_elements() {
     static const ElementForm ln_form = one_number(op_unary<natural_logarithm>);
     static const ElementForm nexp_form = one_number(op_unary<natural_exponent>);
     static const ElementForm sqr_form = one_number(op_unary<square>);
-    static const ElementForm rand_form = [] {
-        ElementForm f = one_number(op_rand_scaled);
-        f.shape = FormShape::optional;
-        f.single_callback = Callback(op_rand);
-        return f;
-    }();
+    static const ElementForm rand_form =
+        forms::optional(Callback(op_rand_scaled), Callback(op_rand), ResultType::kNumber);
 
     static const ElementForm and_form = list_of_numbers(op_bits<bit_and>);
     static const ElementForm or_form = list_of_numbers(op_bits<bit_or>);
@@ -271,19 +246,19 @@ void register_number_elements() {
     static const ElementForm not_form = one_number(op_word<complement>);
     static const ElementForm left_form = one_number(op_word<rotate_left>);
     static const ElementForm right_form = one_number(op_word<rotate_right>);
-    static const ElementForm bit_max = constant(4294967295.0);
+    static const ElementForm bit_max = forms::constant(4294967295.0);
 
-    static const ElementForm pi = constant(3.141592653589793);
-    static const ElementForm pi2 = constant(6.283185307179586);
-    static const ElementForm euler = constant(2.718281828459045);
-    static const ElementForm deg45 = constant(0.7853981633974483);
-    static const ElementForm deg90 = constant(1.5707963267948966);
-    static const ElementForm deg135 = constant(2.356194490192345);
-    static const ElementForm deg225 = constant(3.9269908169872414);
-    static const ElementForm deg270 = constant(4.71238898038469);
-    static const ElementForm deg315 = constant(5.497787143782138);
-    static const ElementForm bod32 = constant(0.03125);
-    static const ElementForm minus_one = constant(-1);
+    static const ElementForm pi = forms::constant(3.141592653589793);
+    static const ElementForm pi2 = forms::constant(6.283185307179586);
+    static const ElementForm euler = forms::constant(2.718281828459045);
+    static const ElementForm deg45 = forms::constant(0.7853981633974483);
+    static const ElementForm deg90 = forms::constant(1.5707963267948966);
+    static const ElementForm deg135 = forms::constant(2.356194490192345);
+    static const ElementForm deg225 = forms::constant(3.9269908169872414);
+    static const ElementForm deg270 = forms::constant(4.71238898038469);
+    static const ElementForm deg315 = forms::constant(5.497787143782138);
+    static const ElementForm bod32 = forms::constant(0.03125);
+    static const ElementForm minus_one = forms::constant(-1);
 
     // deg0 (113) is the constant 0 that the interpreter registers with the digits.
     const Registration rows[] = {

@@ -122,23 +122,10 @@ void op_set_code_page() {
 // --- forms ------------------------------------------------------------------------------
 
 constexpr ResultType kCommand = ResultType::kCommand;
+using forms::leaf, forms::single;
+
 constexpr ResultType kNumber = ResultType::kNumber;
 constexpr ResultType kText = ResultType::kText;
-
-ElementForm leaf(Callback callback) {
-    ElementForm f;
-    f.callback = callback;
-    return f;
-}
-
-ElementForm single(Callback callback, ResultType operand, int32_t data1 = 0) {
-    ElementForm f;
-    f.shape = FormShape::single;
-    f.callback = callback;
-    f.operand = operand;
-    f.data1 = data1;
-    return f;
-}
 
 constexpr ParamSpec kMakeParams[] = {
     {488, kNumber, 1601}, {489, kNumber, 1}, {490, kNumber, 1}, {491, kNumber, 0},

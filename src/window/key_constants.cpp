@@ -1,7 +1,6 @@
 #include "window/key_constants.h"
 
 #include <array>
-#include <cstring>
 
 #include "interp/core/element_form.h"
 
@@ -42,17 +41,6 @@ constexpr struct {
     int32_t id, code;
 } kRightKeys[] = {{350, 92}, {351, 161}, {352, 163}, {353, 165}};
 
-ElementForm constant(int32_t code) {
-    ElementForm f;
-    f.callback = Callback(op_number_constant);
-    const double value = code;
-    int32_t words[2];
-    std::memcpy(words, &value, sizeof value);
-    f.data1 = words[0];
-    f.data2 = words[1];
-    return f;
-}
-
 }  // namespace
 
 int32_t key_constant_code(int32_t id) {
@@ -66,9 +54,9 @@ void register_key_constants() {
     static const auto forms = [] {
         std::array<ElementForm, kCodes.size() + std::size(kRightKeys)> f;
         for (size_t i = 0; i < kCodes.size(); ++i)
-            f[i] = constant(kCodes[i]);
+            f[i] = forms::constant(kCodes[i]);
         for (size_t i = 0; i < std::size(kRightKeys); ++i)
-            f[kCodes.size() + i] = constant(kRightKeys[i].code);
+            f[kCodes.size() + i] = forms::constant(kRightKeys[i].code);
         return f;
     }();
     for (int32_t id = kFirstKey; id <= kLastKey; ++id)

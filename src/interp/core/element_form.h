@@ -19,6 +19,7 @@
 //
 // The callback reads its operands in the order the shape appends them.
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 
@@ -65,5 +66,71 @@ struct CompileServices {
 };
 
 CompileServices& compile_services();
+
+// --- builders, so that an element table reads one line per element -------------------
+namespace forms {
+
+// The callback alone, no operand.
+inline ElementForm leaf(Callback callback, int32_t data1 = 0) {
+    ElementForm f;
+    f.callback = callback;
+    f.data1 = data1;
+    return f;
+}
+
+// The first child as one operand of type `operand`.
+inline ElementForm single(Callback callback, ResultType operand, int32_t data1 = 0) {
+    ElementForm f = leaf(callback, data1);
+    f.shape = FormShape::single;
+    f.operand = operand;
+    return f;
+}
+
+// Every child as an operand of type `operand`; `one` (and `two`) replace the
+// callback when exactly one (two) operands compile.
+inline ElementForm list(Callback callback, Callback one, ResultType operand, Callback two = {}) {
+    ElementForm f = leaf(callback);
+    f.shape = FormShape::list;
+    f.single_callback = one;
+    f.pair_callback = two;
+    f.operand = operand;
+    return f;
+}
+
+// Named parameters, read by the callback in the order of `params`.
+inline ElementForm params(Callback callback, std::span<const ParamSpec> params) {
+    ElementForm f = leaf(callback);
+    f.shape = FormShape::params;
+    f.params = params;
+    return f;
+}
+
+// The first child as an operand when it compiles (callback), else none (`none`).
+inline ElementForm optional(Callback callback, Callback none, ResultType operand) {
+    ElementForm f = single(callback, operand);
+    f.shape = FormShape::optional;
+    f.single_callback = none;
+    return f;
+}
+
+inline ElementForm custom(bool (*compile)(int32_t, const ElementForm&)) {
+    ElementForm f;
+    f.shape = FormShape::custom;
+    f.compile = compile;
+    return f;
+}
+
+// A number constant: the double's bits in the item's two data words.
+inline ElementForm constant(double value) {
+    static_assert(sizeof(double) == 2 * sizeof(int32_t));
+    ElementForm f = leaf(Callback(op_number_constant));
+    int32_t words[2];
+    std::memcpy(words, &value, sizeof value);
+    f.data1 = words[0];
+    f.data2 = words[1];
+    return f;
+}
+
+}  // namespace forms
 
 }  // namespace kv
