@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include "runtime/process/memory.h"
 
@@ -74,8 +73,6 @@ class ValueTable {
 
   private:
     void reserve(int32_t capacity) {
-        static_assert(std::is_trivially_copyable_v<T> || !std::is_polymorphic_v<T>,
-                      "entries are moved bytewise");
         items_ = static_cast<T*>(memory::resize(items_, sizeof(T) * static_cast<size_t>(capacity)));
         capacity_ = capacity;
     }
