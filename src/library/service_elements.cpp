@@ -51,28 +51,28 @@ long double op_date_time_make() {
     return date_time_make(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]);
 }
 
-enum class Part : int32_t { year, month, day, weekday, hour, minute, second, millisecond };
+enum class DatePart : int32_t { year, month, day, weekday, hour, minute, second, millisecond };
 
-// data1: the Part.
+// data1: the DatePart.
 long double op_date_part() {
-    const auto part = static_cast<Part>(self().data1);
+    const auto part = static_cast<DatePart>(self().data1);
     const SystemTime& t = date_time_parts(number_operand());
     switch (part) {
-        case Part::year:
+        case DatePart::year:
             return t.year;
-        case Part::month:
+        case DatePart::month:
             return t.month;
-        case Part::day:
+        case DatePart::day:
             return t.day;
-        case Part::weekday:
+        case DatePart::weekday:
             return t.weekday;
-        case Part::hour:
+        case DatePart::hour:
             return t.hour;
-        case Part::minute:
+        case DatePart::minute:
             return t.minute;
-        case Part::second:
+        case DatePart::second:
             return t.second;
-        case Part::millisecond:
+        case DatePart::millisecond:
             return t.millisecond;
     }
     return 0;
