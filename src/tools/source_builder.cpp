@@ -857,8 +857,10 @@ class Builder {
             }
             if (m.cells.empty()) m.cells.assign(cells, {0xffffffffu, 0});
             const size_t map_index = model_.maps.size();
-            for (auto& [label, k] : labels) {
-                SourcePos at = pos;
+            for (const auto& entry : labels) {
+                const SourcePos at = pos;
+                const auto label = entry.first;
+                const auto k = entry.second;
                 after_declarations_.push_back([this, label, k, map_index, at]() {
                     auto it = global_scope_.labels.find(label);
                     if (it == global_scope_.labels.end() ||
