@@ -74,11 +74,14 @@ void load_pictures(const ProgramImage& image) {
 void load_maps(const ProgramImage& image) {
     for (uint32_t i = 0; i < image.count(kChunkMap); ++i) {
         auto record = image.record(kChunkMap, i);
-        const int64_t width = load_u32(record.data()), height = load_u32(record.data() + 4);
+        int64_t width = load_u32(record.data()), height = load_u32(record.data() + 4);
+        const int64_t cells_in_record = width * height;
+        // A side of 0 stores no cell; only a damaged image has one, and its
+        // other side may then be anything: such a map is 1 x 1.
+        if (cells_in_record == 0) width = height = 1;
         Map map = new_map(static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX)),
                           static_cast<int32_t>(std::min<int64_t>(height, INT32_MAX)));
-        // The record's cells; a side of 0 stores none, and the map keeps empty cells.
-        const int64_t stored = std::min<int64_t>(width * height, int64_t{map->width} * map->height);
+        const int64_t stored = std::min<int64_t>(cells_in_record, int64_t{map->width} * map->height);
         for (int64_t k = 0; k < stored; ++k) {
             const uint8_t* cell = record.data() + 8 + 8 * k;
             map->cells[k].picture = picture_at(load_u32(cell));
@@ -106,7 +109,11 @@ void load_backgrounds(const ProgramImage& image) {
 void load_sprites(const ProgramImage& image) {
     for (uint32_t i = 0; i < image.count(kChunkSprite); ++i) {
         const uint8_t* head = image.record(kChunkSprite, i).data();
-        const uint32_t phases = load_u32(head), directions = load_u32(head + 4);
+        uint32_t phases = load_u32(head), directions = load_u32(head + 4);
+        const uint64_t pictures_in_record = uint64_t{phases} * directions;
+        // As for maps: a count of 0 stores no picture, and only a damaged
+        // image has one.
+        if (pictures_in_record == 0) phases = directions = 1;
         const int32_t width = load_u16(head + 12), height = load_u16(head + 14);
         SpriteLooks looks =
             new_sprite_looks(static_cast<int32_t>(std::min<uint32_t>(phases, INT32_MAX)),
@@ -117,8 +124,8 @@ void load_sprites(const ProgramImage& image) {
         looks->delay = load_i32(head + 16);
         looks->level = load_i32(head + 20);
         looks->step = load_f64(head + 24);
-        const uint64_t stored = std::min<uint64_t>(uint64_t{phases} * directions,
-                                                   uint64_t(looks->phases) * looks->directions);
+        const uint64_t stored =
+            std::min<uint64_t>(pictures_in_record, uint64_t(looks->phases) * looks->directions);
         for (uint64_t k = 0; k < stored; ++k)
             looks->pictures[k] = image_background(
                 width, height, image.sprite_picture(i, static_cast<uint32_t>(k)).data());

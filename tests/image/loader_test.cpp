@@ -119,6 +119,32 @@ TEST_F(LoaderTest, MediaRecordsPointIntoTheImage) {
     EXPECT_EQ(logic_table()[2], 1);
 }
 
+// A side of 0 stores nothing: a damaged record must not make the loader
+// allocate a map or sprite as large as its other side says.
+TEST_F(LoaderTest, RecordsWithASideOfZeroLoadAsOneByOne) {
+    ChunkSet chunks;
+    put_u32(chunks[kChunkMap].bytes, 0);
+    put_u32(chunks[kChunkMap].bytes, 1000000000);
+    chunks[kChunkMap].count = 1;
+    auto& sprite = chunks[kChunkSprite].bytes;
+    put_u32(sprite, 1000000000);  // phases
+    put_u32(sprite, 0);           // directions
+    put_u32(sprite, 1);
+    put_u16(sprite, 32);
+    put_u16(sprite, 32);
+    put_u32(sprite, 55);
+    put_u32(sprite, 1000);
+    put_f64(sprite, 8.0);
+    chunks[kChunkSprite].count = 1;
+    load(chunks);
+    ASSERT_EQ(map_table().count(), 1);
+    EXPECT_EQ(map_table()[0]->width, 1);
+    EXPECT_EQ(map_table()[0]->height, 1);
+    EXPECT_TRUE(map_table()[0]->cells[0].picture.is_empty_value());
+    EXPECT_EQ(sprite_table()[0].looks->phases, 1);
+    EXPECT_EQ(sprite_table()[0].looks->directions, 1);
+}
+
 // A global list: a `list` holding its `list_size`, optional index and auto
 // step (numbers in REAL) and its variables.
 Node global_list(const std::string& size_digits, std::vector<Node> members) {
