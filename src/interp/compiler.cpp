@@ -310,10 +310,6 @@ void append_default(const ParamSpec& param) {
 }
 
 void compile_program() {
-    CompileServices& services = compile_services();
-    services.compile = compile_item;
-    services.command_list = compile_command_list;
-    services.default_value = append_default;
     register_elements();
     reset_exec();
     call_items.clear();

@@ -52,21 +52,6 @@ struct ElementForm {
     bool (*compile)(int32_t index, const ElementForm& form) = nullptr;
 };
 
-// --- what custom compile functions may use ----------------------------------------
-// The compiler provides these at start-up; a custom form calls them to compile
-// its operands.
-struct CompileServices {
-    // Compiles PROGRAM item `index` as `type`; false when it appended nothing.
-    bool (*compile)(ResultType type, int32_t index) = nullptr;
-    // Compiles the children of `index` as a command list (a nothing item when
-    // none compiles).
-    void (*command_list)(int32_t index) = nullptr;
-    // Appends the default of a parameter (a constant, or the empty value).
-    void (*default_value)(const ParamSpec& param) = nullptr;
-};
-
-CompileServices& compile_services();
-
 // --- builders, so that an element table reads one line per element -------------------
 namespace forms {
 
