@@ -557,7 +557,8 @@ class Dumper {
         else
             e.index.reset();
         const std::string name(row->name);
-        if (is_operator_symbol(name)) return atom ? "`" + name + "`" : name;
+        // A bare `=` heading a line would read as an assignment: it is quoted too.
+        if (is_operator_symbol(name)) return atom || name == "=" ? "`" + name + "`" : name;
         if (is_identifier(name) && !is_infix_word(name)) return name;
         return "`" + name + "`";
     }
