@@ -8,6 +8,7 @@
 #include "graphics/media.h"
 #include "graphics/media_tables.h"
 #include "image/bytes.h"
+#include "interp/core/catalogue.h"
 #include "interp/core/values.h"
 #include "library/integer_operand.h"
 #include "library/number_text.h"
@@ -17,29 +18,6 @@
 namespace kv {
 
 namespace {
-
-// Function IDs the loader looks at.
-enum : int32_t {
-    kIdNumSign = 10,
-    kIdNum = 16,
-    kIdDigit0 = 17,
-    kIdDigit9 = 26,
-    kIdNumPoint = 27,
-    kIdNumExp = 28,
-    kIdReal = 43,
-    kIdPicture = 44,
-    kIdSound = 45,
-    kIdMusic = 46,
-    kIdMap = 48,
-    kIdSprite = 49,
-    kIdText = 51,
-    kIdList = 56,
-    kIdLogic = 63,
-    kIdBackground = 246,
-    kIdListSize = 255,
-    kIdListIndex = 256,
-    kIdListAuto = 257,
-};
 
 std::array<int32_t, kLanguageCount> blocks_by_row = [] {
     std::array<int32_t, kLanguageCount> a{};
@@ -81,7 +59,8 @@ void load_maps(const ProgramImage& image) {
         if (cells_in_record == 0) width = height = 1;
         Map map = new_map(static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX)),
                           static_cast<int32_t>(std::min<int64_t>(height, INT32_MAX)));
-        const int64_t stored = std::min<int64_t>(cells_in_record, int64_t{map->width} * map->height);
+        const int64_t stored =
+            std::min<int64_t>(cells_in_record, int64_t{map->width} * map->height);
         for (int64_t k = 0; k < stored; ++k) {
             const uint8_t* cell = record.data() + 8 + 8 * k;
             map->cells[k].picture = picture_at(load_u32(cell));
@@ -193,21 +172,21 @@ int32_t append_copies_of(Table& table, int32_t first, int32_t n) {
 
 int32_t append_list_copies(int32_t id, int32_t first, int32_t n) {
     switch (id) {
-        case kIdReal:
+        case element::kReal:
             return append_copies_of(number_table(), first, n);
-        case kIdLogic:
+        case element::kLogic:
             return append_copies_of(logic_table(), first, n);
-        case kIdText:
+        case element::kText:
             return append_copies_of(text_table(), first, n);
-        case kIdPicture:
+        case element::kPicture:
             return append_copies_of(picture_table(), first, n);
-        case kIdMap:
+        case element::kMap:
             return append_copies_of(map_table(), first, n);
-        case kIdBackground:
+        case element::kBackground:
             return append_copies_of(background_table(), first, n);
-        case kIdSprite:
+        case element::kSprite:
             return append_copies_of(sprite_table(), first, n);
-        case kIdSound:
+        case element::kSound:
             return append_copies_of(sound_table(), first, n);
         default:
             return append_copies_of(music_table(), first, n);
@@ -226,15 +205,15 @@ int32_t language_block(int row) {
 
 bool is_value_type(int32_t id) {
     switch (id) {
-        case kIdReal:
-        case kIdPicture:
-        case kIdSound:
-        case kIdMusic:
-        case kIdMap:
-        case kIdSprite:
-        case kIdText:
-        case kIdLogic:
-        case kIdBackground:
+        case element::kReal:
+        case element::kPicture:
+        case element::kSound:
+        case element::kMusic:
+        case element::kMap:
+        case element::kSprite:
+        case element::kText:
+        case element::kLogic:
+        case element::kBackground:
             return true;
         default:
             return false;
@@ -248,13 +227,13 @@ std::string literal_text(const TreeChunk& chunk, int32_t index) {
         const TreeItem& item = chunk.items[i];
         if (item.excluded()) continue;
         const int32_t id = item.function_id;
-        if (id >= kIdDigit0 && id <= kIdDigit9)
-            text += static_cast<char>('0' + id - kIdDigit0);
-        else if (id == kIdNumSign)
+        if (id >= element::kDigit0 && id <= element::kDigit9)
+            text += static_cast<char>('0' + id - element::kDigit0);
+        else if (id == element::kNumSign)
             text += '-';
-        else if (id == kIdNumPoint)
+        else if (id == element::kNumPoint)
             text += '.';
-        else if (id == kIdNumExp)
+        else if (id == element::kNumExp)
             text += 'E';
     }
     if (text.empty()) {
@@ -299,7 +278,8 @@ void derive_structure(TreeChunk& chunk) {
 void set_up_lists(TreeChunk& chunk, bool copy_values) {
     for (int32_t i = 0; i < chunk.count(); ++i) {
         const TreeItem& list_item = chunk.items[i];
-        if (list_item.function_id != kIdList || list_item.excluded() || chunk.info[i].list != -1)
+        if (list_item.function_id != element::kList || list_item.excluded() ||
+            chunk.info[i].list != -1)
             continue;
         const int32_t descriptor = list_table().count();
         ListDescriptor& made = list_table().append();
@@ -308,7 +288,7 @@ void set_up_lists(TreeChunk& chunk, bool copy_values) {
 
         double size = 1;
         for (int32_t k = i + 1; k < end; ++k) {
-            if (chunk.items[k].function_id == kIdListSize) {
+            if (chunk.items[k].function_id == element::kListSize) {
                 size = literal_value(chunk, k);
                 break;
             }
@@ -324,12 +304,12 @@ void set_up_lists(TreeChunk& chunk, bool copy_values) {
             ListDescriptor& d = list_table()[descriptor];
             const double value =
                 number_table().contains(item.data_index) ? number_table()[item.data_index] : 0;
-            if (item.function_id == kIdListIndex) {
+            if (item.function_id == element::kListIndex) {
                 double rounded = std::round(value);  // half away from zero
                 int64_t v =
                     std::isfinite(rounded) ? static_cast<int64_t>(std::fmod(rounded, d.size)) : 0;
                 d.index = static_cast<int32_t>(v < 0 ? v + d.size : v);
-            } else if (item.function_id == kIdListAuto) {
+            } else if (item.function_id == element::kListAuto) {
                 d.step = integer_operand(value);
             } else if (copy_values && d.size >= 2 && is_value_type(item.function_id)) {
                 info.data_index = append_list_copies(item.function_id, info.data_index, d.size);
@@ -346,7 +326,7 @@ void set_local_offsets(TreeChunk& chunk) {
         for (int32_t i = end - 1; i >= top; --i) {
             const TreeItem& item = chunk.items[i];
             ItemInfo& info = chunk.info[i];
-            if (item.function_id == kIdList && !item.excluded()) {
+            if (item.function_id == element::kList && !item.excluded()) {
                 info.list_number = ++lists;
             } else if (info.data_index >= 0 && is_value_type(item.function_id)) {
                 counters[item.function_id] += element_count(info);
@@ -361,7 +341,7 @@ void set_local_offsets(TreeChunk& chunk) {
             while (!open.empty() && i >= open.back().end)
                 open.pop_back();
             const TreeItem& item = chunk.items[i];
-            if (item.function_id == kIdList && !item.excluded())
+            if (item.function_id == element::kList && !item.excluded())
                 open.push_back({i + chunk.info[i].subtree_size, chunk.info[i].list_number});
             if (!open.empty()) chunk.info[i].list_number = open.back().number;
         }
@@ -370,7 +350,7 @@ void set_local_offsets(TreeChunk& chunk) {
 
 void share_sprite_properties(TreeChunk& chunk) {
     for (int32_t i = 0; i < chunk.count(); ++i) {
-        if (chunk.items[i].function_id != kIdSprite) continue;
+        if (chunk.items[i].function_id != element::kSprite) continue;
         const ItemInfo sprite = chunk.info[i];
         for (int32_t k = i + 1; k < i + sprite.subtree_size; ++k) {
             ItemInfo& info = chunk.info[k];

@@ -12,9 +12,6 @@ namespace kv {
 
 namespace {
 
-constexpr int32_t kIdList = 56;
-constexpr int32_t kIdOparam = 54;
-
 // Runs the frame behind the call item, then the body (within the depth
 // budget), and leaves the pointer behind the frame with the function's
 // exit and break interrupts cleared.
@@ -101,7 +98,7 @@ int32_t output_offset(int32_t def, ResultType type) {
     const TreeChunk& l = program_tree().local;
     const int32_t id = id_of_value_type(type);
     for (int32_t c = l.first_child(def); c != -1; c = l.next_sibling(c, def)) {
-        if (l.items[c].function_id != kIdOparam) continue;
+        if (l.items[c].function_id != element::kOparam) continue;
         for (int32_t i = c; i < c + l.info[c].subtree_size; ++i)
             if (l.items[i].function_id == id) return l.info[i].local_offset;
         return -1;  // only the first oparam counts
@@ -147,7 +144,7 @@ bool compile_frame_call(ResultType type, int32_t call_index, int32_t def) {
     for (int32_t i = def; i < def + l.info[def].subtree_size; ++i) {
         const TreeItem& item = l.items[i];
         const ItemInfo& info = l.info[i];
-        if (item.function_id == kIdList && !item.excluded()) {
+        if (item.function_id == element::kList && !item.excluded()) {
             append(op_push_list, info.list);
             ++pending.lists;
             ++lists;

@@ -12,13 +12,6 @@ namespace kv {
 
 namespace {
 
-constexpr int32_t kIdGroup = 1;
-constexpr int32_t kIdFunction = 47;
-constexpr int32_t kIdListSize = 255;
-constexpr int32_t kIdListIndex = 256;
-constexpr int32_t kIdListAuto = 257;
-constexpr int32_t kIdTextAdd = 285;
-
 PendingCounts pending;
 std::vector<int32_t> call_items;
 int32_t depth = 0;
@@ -49,7 +42,7 @@ void for_each_operand(int32_t parent, F&& f) {
         }
         const int32_t c = w.child;
         w.child = p.next_sibling(c, w.parent);
-        if (p.items[c].function_id == kIdGroup && p.first_child(c) != -1)
+        if (p.items[c].function_id == element::kGroup && p.first_child(c) != -1)
             walks.push_back({c, p.first_child(c)});
         else
             f(c);
@@ -153,7 +146,7 @@ bool compile_text_append(Address address, int32_t data1, const TreeItem& target,
     const TreeChunk& p = program();
     const int32_t value = p.first_child(index);
     if (value == -1 || p.items[value].excluded() || p.items[value].table != kTableImport ||
-        p.items[value].function_id != kIdTextAdd)
+        p.items[value].function_id != element::kTextAdd)
         return false;
     int32_t first = -1;
     for_each_operand(value, [&](int32_t child) {
@@ -216,7 +209,7 @@ bool compile_variable(ResultType type, ResultType var_type, const Declaration& d
 bool compile_list_element(ResultType type, const Declaration& d, int32_t index) {
     if (!d.info || d.info->list < 0 || !list_table().contains(d.info->list)) return false;
     const int32_t id = d.item->function_id;
-    if (id == kIdListSize) {
+    if (id == element::kListSize) {
         if (type != ResultType::kNumber) return false;
         append_number(list_table()[d.info->list].size);
         return true;
@@ -226,7 +219,7 @@ bool compile_list_element(ResultType type, const Declaration& d, int32_t index) 
     const int32_t where =
         local ? d.info->list_number + (type == ResultType::kCommand ? 0 : pending.lists)
               : d.info->list;
-    const bool is_index = id == kIdListIndex;
+    const bool is_index = id == element::kListIndex;
     if (type == ResultType::kNumber) {
         append(list_element_read(is_index, local), where);
         return true;
@@ -244,9 +237,9 @@ bool compile_reference(ResultType type, int32_t index, const TreeItem& item) {
     if (!chunk.contains(item.index)) return false;
     const Declaration d{global, &chunk.items[item.index], &chunk.info[item.index]};
     const int32_t id = d.item->function_id;
-    if (id == kIdFunction) return compile_call(type, index, global, item.index);
+    if (id == element::kFunction) return compile_call(type, index, global, item.index);
     if (auto var_type = value_type_of_id(id)) return compile_variable(type, *var_type, d, index);
-    if (id == kIdListSize || id == kIdListIndex || id == kIdListAuto)
+    if (id == element::kListSize || id == element::kListIndex || id == element::kListAuto)
         return compile_list_element(type, d, index);
     return false;
 }
@@ -281,7 +274,7 @@ bool compile_item(ResultType type, int32_t index) {
             const ProgramTree& tree = program_tree();
             const TreeChunk& chunk = item.table == kTableGlobal ? tree.global : tree.local;
             if (form && chunk.contains(item.index) && !value_type_of_id(item.function_id) &&
-                item.function_id != kIdFunction)
+                item.function_id != element::kFunction)
                 ok = compile_form(index, *form);
         }
     } else if (item.table == kTableImport) {

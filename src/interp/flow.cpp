@@ -14,10 +14,6 @@ namespace kv {
 
 namespace {
 
-constexpr int32_t kIdCaseExpr = 12;
-constexpr int32_t kIdCaseOn = 13;
-constexpr int32_t kIdCaseEqu = 14;
-constexpr int32_t kIdDefault = 15;
 constexpr double kTicksPerSecond = 18.20648;
 
 constexpr uint32_t kLoopInterrupts = kInterruptBreak;
@@ -171,7 +167,7 @@ bool compile_case(int32_t index, const ElementForm&) {
     bool found = false;
     ResultType type = ResultType::kNumber;
     for (int32_t c = p.first_child(index); c != -1 && !found; c = p.next_sibling(c, index)) {
-        if (p.items[c].function_id != kIdCaseExpr || p.first_child(c) == -1) continue;
+        if (p.items[c].function_id != element::kCaseExpr || p.first_child(c) == -1) continue;
         for (ResultType t : kCaseTypes) {
             if (compile_item(t, p.first_child(c))) {
                 type = t;
@@ -190,9 +186,9 @@ bool compile_case(int32_t index, const ElementForm&) {
     };
     std::vector<Value> values;
     for (int32_t on = p.first_child(index); on != -1; on = p.next_sibling(on, index)) {
-        if (p.items[on].function_id != kIdCaseOn || p.first_child(on) == -1) continue;
+        if (p.items[on].function_id != element::kCaseOn || p.first_child(on) == -1) continue;
         for (int32_t e = p.first_child(on); e != -1; e = p.next_sibling(e, on)) {
-            if (p.items[e].function_id != kIdCaseEqu || p.first_child(e) == -1) continue;
+            if (p.items[e].function_id != element::kCaseEqu || p.first_child(e) == -1) continue;
             const int32_t at = exec_count();
             if (compile_item(type, p.first_child(e))) values.push_back({at, on});
         }
@@ -203,7 +199,7 @@ bool compile_case(int32_t index, const ElementForm&) {
     bodies.push_back(exec_count());  // the default body
     int32_t branch = -1;
     for (int32_t c = p.first_child(index); c != -1; c = p.next_sibling(c, index))
-        if (p.items[c].function_id == kIdDefault && p.first_child(c) != -1) {
+        if (p.items[c].function_id == element::kDefault && p.first_child(c) != -1) {
             branch = c;
             break;
         }
@@ -213,7 +209,7 @@ bool compile_case(int32_t index, const ElementForm&) {
         compile_command_list(branch);
 
     for (int32_t on = p.first_child(index); on != -1; on = p.next_sibling(on, index)) {
-        if (p.items[on].function_id != kIdCaseOn || p.first_child(on) == -1) continue;
+        if (p.items[on].function_id != element::kCaseOn || p.first_child(on) == -1) continue;
         const int32_t body = exec_count();
         bodies.push_back(body);
         compile_command_list(on);

@@ -48,9 +48,14 @@ struct ElementRow {
 namespace element {
 constexpr int32_t kGroup = 1;
 constexpr int32_t kIf = 2;
+constexpr int32_t kCaseExpr = 12;
+constexpr int32_t kCaseOn = 13;
+constexpr int32_t kCaseEqu = 14;
+constexpr int32_t kDefault = 15;
 constexpr int32_t kNumSign = 10;
 constexpr int32_t kNum = 16;
 constexpr int32_t kDigit0 = 17;  // ... 26 for 9
+constexpr int32_t kDigit9 = 26;
 constexpr int32_t kNumPoint = 27;
 constexpr int32_t kNumExp = 28;
 constexpr int32_t kReal = 43;
@@ -75,6 +80,7 @@ constexpr int32_t kListSize = 255;
 constexpr int32_t kListIndex = 256;
 constexpr int32_t kListAuto = 257;
 constexpr int32_t kComment = 402;
+constexpr int32_t kTextAdd = 285;
 // 20000 + a value type's ID names a user-function call in the role of an
 // operand of that type (20047: the call as a command).
 constexpr int32_t kCallRoleBase = 20000;
