@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "interp/core/exec.h"
+#include "core/exec.h"
 
 using namespace kv;
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/process/memory_manager.h"
+#include "process/memory_manager.h"
 
 namespace {
 

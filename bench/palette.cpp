@@ -12,7 +12,7 @@
 #include "graphics/error_diffusion.h"
 #include "graphics/palette.h"
 #include "graphics/table_packing.h"
-#include "runtime/process/resources.h"
+#include "process/resources.h"
 
 namespace {
 

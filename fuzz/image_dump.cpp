@@ -8,8 +8,8 @@
 
 #include "image/image_writer.h"
 #include "image/program_image.h"
-#include "tools/source_builder.h"
-#include "tools/source_dumper.h"
+#include "tools/source/builder.h"
+#include "tools/source/dumper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kv::ImageReadResult read = kv::ProgramImage::read({data, size});

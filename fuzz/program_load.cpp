@@ -7,7 +7,7 @@
 #include "image/loader.h"
 #include "image/program_image.h"
 #include "interp/compiler.h"
-#include "interp/core/exec.h"
+#include "core/exec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kv::LocatedImage found = kv::locate_image({data, size});

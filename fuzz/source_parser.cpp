@@ -8,7 +8,7 @@
 
 #include "image/image_writer.h"
 #include "image/program_image.h"
-#include "tools/source_builder.h"
+#include "tools/source/builder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::map<std::string, std::string> no_files;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/process/memory.h"
+#include "process/memory.h"
 
 namespace kv {
 

@@ -4,8 +4,8 @@
 // the image mark; every other record owns its data.
 #include <cstdint>
 
-#include "interp/core/media_handle.h"
-#include "interp/core/value_table.h"
+#include "core/media_handle.h"
+#include "core/value_table.h"
 
 namespace kv {
 

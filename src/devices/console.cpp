@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "interp/core/catalogue.h"
-#include "interp/core/element_form.h"
-#include "interp/core/exec.h"
+#include "core/catalogue.h"
+#include "core/element_form.h"
+#include "core/exec.h"
 #include "library/text.h"
 #include "platform/host.h"
-#include "runtime/process/code_page.h"
-#include "runtime/process/language.h"
+#include "process/code_page.h"
+#include "process/language.h"
 
 namespace kv {
 

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "graphics/palette.h"
-#include "runtime/process/resources.h"
+#include "process/resources.h"
 
 extern const unsigned char kovra_colour_table[];
 extern const std::size_t kovra_colour_table_size;

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "graphics/codec.h"
-#include "runtime/process/memory.h"
+#include "process/memory.h"
 
 namespace kv {
 

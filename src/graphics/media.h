@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "interp/core/media_handle.h"
+#include "core/media_handle.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 // index outside its table is the type's empty value.
 #include "graphics/media.h"
 #include "graphics/sprite_object.h"
-#include "interp/core/value_table.h"
+#include "core/value_table.h"
 
 namespace kv {
 

@@ -8,8 +8,8 @@
 #include "graphics/colour_lookup.h"
 #include "graphics/conversion_map.h"
 #include "graphics/table_packing.h"
-#include "runtime/process/exit.h"
-#include "runtime/process/resources.h"
+#include "process/exit.h"
+#include "process/resources.h"
 
 namespace kv {
 

@@ -8,12 +8,12 @@
 #include "graphics/media.h"
 #include "graphics/media_tables.h"
 #include "image/bytes.h"
-#include "interp/core/catalogue.h"
-#include "interp/core/values.h"
+#include "core/catalogue.h"
+#include "core/values.h"
 #include "library/integer_operand.h"
 #include "library/number_text.h"
 #include "library/text_table.h"
-#include "runtime/process/language.h"
+#include "process/language.h"
 
 namespace kv {
 

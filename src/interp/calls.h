@@ -3,7 +3,7 @@
 // pushes the callee's locals, the depth budget, the result, the release.
 #include <cstdint>
 
-#include "interp/core/catalogue.h"
+#include "core/catalogue.h"
 
 namespace kv {
 

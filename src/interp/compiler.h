@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "interp/core/catalogue.h"
-#include "interp/core/element_form.h"
+#include "core/catalogue.h"
+#include "core/element_form.h"
 
 namespace kv {
 

@@ -3,9 +3,9 @@
 // calls), and the registration of every subsystem's elements.
 #include <cstdint>
 
-#include "interp/core/catalogue.h"
-#include "interp/core/element_form.h"
-#include "interp/core/exec.h"
+#include "core/catalogue.h"
+#include "core/element_form.h"
+#include "core/exec.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 // and the loop service that keeps the program responsive while it loops.
 #include <cstdint>
 
-#include "interp/core/element_form.h"
+#include "core/element_form.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 #include "audio/audio_media.h"
 #include "graphics/media.h"
 #include "graphics/sprite_object.h"
-#include "interp/core/element_form.h"
+#include "core/element_form.h"
 #include "interp/elements.h"
 #include "library/identity_comparison.h"
 

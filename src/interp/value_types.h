@@ -6,9 +6,9 @@
 
 #include "audio/audio_media.h"
 #include "graphics/media_tables.h"
-#include "interp/core/catalogue.h"
-#include "interp/core/exec.h"
-#include "interp/core/values.h"
+#include "core/catalogue.h"
+#include "core/exec.h"
+#include "core/values.h"
 #include "library/text_table.h"
 
 namespace kv {

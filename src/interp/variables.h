@@ -12,8 +12,8 @@
 // a write chooses its element before it evaluates the value.
 #include <cstdint>
 
-#include "interp/core/exec.h"
-#include "interp/core/values.h"
+#include "core/exec.h"
+#include "core/values.h"
 #include "interp/value_types.h"
 
 namespace kv {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "runtime/process/language.h"
-#include "runtime/process/memory.h"
+#include "process/language.h"
+#include "process/memory.h"
 
 namespace kv {
 

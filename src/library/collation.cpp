@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "library/code_page_text.h"
-#include "runtime/process/language.h"
-#include "runtime/process/memory.h"
+#include "process/language.h"
+#include "process/memory.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 #include "library/file_names.h"
 
 #include "library/ini_file.h"
-#include "runtime/process/language.h"
+#include "process/language.h"
 
 namespace kv {
 

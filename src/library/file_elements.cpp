@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "interp/core/catalogue.h"
-#include "interp/core/element_form.h"
-#include "interp/core/exec.h"
+#include "core/catalogue.h"
+#include "core/element_form.h"
+#include "core/exec.h"
 #include "library/file_alias.h"
 #include "library/file_operations.h"
 #include "library/file_state.h"

@@ -1,7 +1,7 @@
 #include "library/file_names.h"
 
-#include "runtime/process/code_page.h"
-#include "runtime/process/language.h"
+#include "process/code_page.h"
+#include "process/language.h"
 
 namespace kv {
 

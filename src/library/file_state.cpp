@@ -7,7 +7,7 @@
 
 #include "library/file_names.h"
 #include "library/wide_text.h"
-#include "runtime/process/memory.h"
+#include "process/memory.h"
 
 namespace kv {
 

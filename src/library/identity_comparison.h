@@ -6,7 +6,7 @@
 // sprite object's record is its looks).
 #include <cstdint>
 
-#include "interp/core/exec.h"
+#include "core/exec.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include "library/text_constants.h"
 #include "library/text_table.h"
 #include "platform/host.h"
-#include "runtime/process/language.h"
+#include "process/language.h"
 
 namespace kv {
 

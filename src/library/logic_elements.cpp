@@ -7,8 +7,8 @@
 // whole list), so their side effects never happen.
 #include <cmath>
 
-#include "interp/core/element_form.h"
-#include "interp/core/exec.h"
+#include "core/element_form.h"
+#include "core/exec.h"
 #include "library/collation.h"
 #include "library/library_elements.h"
 #include "library/text.h"

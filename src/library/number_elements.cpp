@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "interp/core/element_form.h"
-#include "interp/core/exec.h"
+#include "core/element_form.h"
+#include "core/exec.h"
 #include "library/factorial.h"
 #include "library/library_elements.h"
 #include "library/number_conversions.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/process/language.h"
+#include "process/language.h"
 
 namespace kv {
 

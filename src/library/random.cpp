@@ -1,6 +1,6 @@
 #include "library/random.h"
 
-#include "runtime/process/process_state.h"
+#include "process/process_state.h"
 
 namespace kv {
 

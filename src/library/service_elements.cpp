@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "interp/core/catalogue.h"
-#include "interp/core/element_form.h"
-#include "interp/core/exec.h"
+#include "core/catalogue.h"
+#include "core/element_form.h"
+#include "core/exec.h"
 #include "library/date_time.h"
 #include "library/file_state.h"
 #include "library/language_state.h"
@@ -14,8 +14,8 @@
 #include "library/program_run.h"
 #include "library/text.h"
 #include "platform/host.h"
-#include "runtime/process/language.h"
-#include "runtime/process/process_state.h"
+#include "process/language.h"
+#include "process/process_state.h"
 
 namespace kv {
 

@@ -1,12 +1,12 @@
 // The system elements of the language: the program's command line, its words,
 // and the return code with which the process ends.
-#include "interp/core/element_form.h"
-#include "interp/core/exec.h"
+#include "core/element_form.h"
+#include "core/exec.h"
 #include "library/command_words.h"
 #include "library/integer_operand.h"
 #include "library/library_elements.h"
 #include "library/text.h"
-#include "runtime/process/process_state.h"
+#include "process/process_state.h"
 
 namespace kv {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <functional>
 
-#include "runtime/process/exit.h"
-#include "runtime/process/memory.h"
+#include "process/exit.h"
+#include "process/memory.h"
 
 namespace kv {
 

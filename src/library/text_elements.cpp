@@ -7,8 +7,8 @@
 // operand), so no temporary is needed; other text operands go into
 // temporaries. Numbers used as counts, positions and codes are integer
 // operands (rounded, ties to even; out of range: the most negative integer).
-#include "interp/core/element_form.h"
-#include "interp/core/exec.h"
+#include "core/element_form.h"
+#include "core/exec.h"
 #include "library/code_page_text.h"
 #include "library/integer_operand.h"
 #include "library/library_elements.h"

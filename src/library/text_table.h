@@ -1,7 +1,7 @@
 #pragma once
 // The value table of texts: text constants of the image, global text
 // variables and their list copies, and above them the frames of running calls.
-#include "interp/core/value_table.h"
+#include "core/value_table.h"
 #include "library/text.h"
 
 namespace kv {

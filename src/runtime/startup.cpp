@@ -4,13 +4,13 @@
 
 #include "image/image_file.h"
 #include "image/program_image.h"
-#include "interp/core/exec.h"
+#include "core/exec.h"
 #include "platform/quit_signals.h"
-#include "runtime/process/code_page.h"
-#include "runtime/process/exit.h"
-#include "runtime/process/language.h"
-#include "runtime/process/memory.h"
-#include "runtime/process/process_state.h"
+#include "process/code_page.h"
+#include "process/exit.h"
+#include "process/language.h"
+#include "process/memory.h"
+#include "process/process_state.h"
 #include "runtime/subsystem_steps.h"
 
 namespace kv {

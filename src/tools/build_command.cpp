@@ -4,7 +4,7 @@
 
 #include "image/image_writer.h"
 #include "tools/media_files.h"
-#include "tools/source_builder.h"
+#include "tools/source/builder.h"
 #include "tools/source_commands.h"
 
 namespace kv {

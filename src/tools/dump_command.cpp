@@ -10,7 +10,7 @@
 #include "image/program_image.h"
 #include "tools/media_files.h"
 #include "tools/source_commands.h"
-#include "tools/source_dumper.h"
+#include "tools/source/dumper.h"
 
 namespace kv {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "interp/core/element_form.h"
+#include "core/element_form.h"
 
 namespace kv {
 

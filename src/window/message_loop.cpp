@@ -1,6 +1,6 @@
 #include "window/message_loop.h"
 
-#include "interp/core/exec.h"
+#include "core/exec.h"
 #include "library/file_state.h"
 #include "platform/host.h"
 

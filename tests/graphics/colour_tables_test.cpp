@@ -9,7 +9,7 @@
 #include "graphics/colour_table_resource.h"
 #include "graphics/palette.h"
 #include "graphics/table_packing.h"
-#include "runtime/process/resources.h"
+#include "process/resources.h"
 
 namespace kv {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "graphics/media_tables.h"
 #include "image/bytes.h"
-#include "interp/core/values.h"
+#include "core/values.h"
 #include "library/text_table.h"
-#include "runtime/process/language.h"
+#include "process/language.h"
 #include "support/image_fixture.h"
 #include "support/tree_builder.h"
 

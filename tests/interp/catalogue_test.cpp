@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "interp/core/catalogue.h"
+#include "core/catalogue.h"
 
 using namespace kv;
 

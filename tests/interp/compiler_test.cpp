@@ -6,7 +6,7 @@
 #include <string>
 
 #include "image/loader.h"
-#include "interp/core/exec.h"
+#include "core/exec.h"
 #include "support/tree_builder.h"
 
 using namespace kv;

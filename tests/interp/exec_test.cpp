@@ -1,4 +1,4 @@
-#include "interp/core/exec.h"
+#include "core/exec.h"
 
 #include <gtest/gtest.h>
 

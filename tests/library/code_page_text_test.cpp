@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "runtime/process/language.h"
+#include "process/language.h"
 
 namespace kv {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/process/language.h"
+#include "process/language.h"
 
 namespace kv {
 namespace {

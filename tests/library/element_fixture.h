@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include "interp/core/catalogue.h"
-#include "interp/core/element_form.h"
-#include "interp/core/exec.h"
+#include "core/catalogue.h"
+#include "core/element_form.h"
+#include "core/exec.h"
 #include "library/text.h"
 
 namespace kv::test {

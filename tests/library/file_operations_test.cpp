@@ -9,7 +9,7 @@
 
 #include "library/date_time.h"
 #include "platform/linux_files.h"
-#include "runtime/process/language.h"
+#include "process/language.h"
 #include "support/temp_tree.h"
 
 namespace kv {

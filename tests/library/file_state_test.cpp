@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "runtime/process/language.h"
+#include "process/language.h"
 #include "support/temp_tree.h"
 
 namespace kv {

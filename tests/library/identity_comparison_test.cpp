@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "interp/core/exec.h"
-#include "interp/core/media_handle.h"
+#include "core/exec.h"
+#include "core/media_handle.h"
 #include "library/identity_comparison.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 
 #include "library/file_alias.h"
 #include "platform/linux_files.h"
-#include "runtime/process/language.h"
+#include "process/language.h"
 #include "support/temp_tree.h"
 
 namespace kv {

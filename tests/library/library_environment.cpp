@@ -1,7 +1,7 @@
 // Starts the memory manager once for the library's tests, as start-up does.
 #include <gtest/gtest.h>
 
-#include "runtime/process/memory.h"
+#include "process/memory.h"
 
 namespace {
 

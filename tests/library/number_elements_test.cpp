@@ -7,7 +7,7 @@
 #include "library/factorial.h"
 #include "library/library_elements.h"
 #include "library/random.h"
-#include "runtime/process/process_state.h"
+#include "process/process_state.h"
 
 namespace kv::test {
 namespace {

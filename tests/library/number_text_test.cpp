@@ -10,7 +10,7 @@
 #include <string>
 
 #include "library/integer_operand.h"
-#include "runtime/process/language.h"
+#include "process/language.h"
 
 namespace kv {
 namespace {

@@ -3,7 +3,7 @@
 // evaluated into temporary handles that release their records afterwards.
 #include <gtest/gtest.h>
 
-#include "interp/core/exec.h"
+#include "core/exec.h"
 #include "library/code_page_text.h"
 #include "library/number_text.h"
 #include "library/text.h"

@@ -3,9 +3,9 @@
 // untouched, and that temporaries are released.
 #include <gtest/gtest.h>
 
-#include "interp/core/catalogue.h"
-#include "interp/core/element_form.h"
-#include "interp/core/exec.h"
+#include "core/catalogue.h"
+#include "core/element_form.h"
+#include "core/exec.h"
 #include "library/library_elements.h"
 #include "library/text.h"
 #include "library/text_constants.h"

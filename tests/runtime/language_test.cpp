@@ -1,4 +1,4 @@
-#include "runtime/process/language.h"
+#include "process/language.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/process_environment.h"
-#include "runtime/process/code_page.h"
-#include "runtime/process/exit.h"
-#include "runtime/process/process_state.h"
+#include "process/code_page.h"
+#include "process/exit.h"
+#include "process/process_state.h"
 #include "runtime/startup.h"
 
 using namespace kv;

@@ -1,6 +1,6 @@
 // The memory manager, used directly (in every build: the sanitizer build only
 // routes the runtime's interface elsewhere, the manager is the same).
-#include "runtime/process/memory_manager.h"
+#include "process/memory_manager.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/process/memory.h"
-#include "runtime/process/memory_routing.h"
+#include "process/memory.h"
+#include "process/memory_routing.h"
 
 namespace mm = kv::memory::manager;
 using mm::BlockKind;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/process/memory_routing.h"
+#include "process/memory_routing.h"
 #include "support/run_process.h"
 
 namespace {

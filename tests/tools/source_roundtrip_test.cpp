@@ -16,8 +16,8 @@
 #include "support/image_fixture.h"
 #include "support/run_process.h"
 #include "tools/media_files.h"
-#include "tools/source_builder.h"
-#include "tools/source_dumper.h"
+#include "tools/source/builder.h"
+#include "tools/source/dumper.h"
 
 using namespace kv;
 

@@ -7,7 +7,7 @@
 // free, never through the manager.
 //
 // A sanitizer build keeps the sanitizer's own operators (memory_routing.h).
-#include "runtime/process/memory_routing.h"
+#include "process/memory_routing.h"
 
 #if !KOVRA_MEMORY_TO_C_LIBRARY
 
@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "runtime/process/exit.h"
-#include "runtime/process/memory.h"
-#include "runtime/process/memory_manager.h"
+#include "process/exit.h"
+#include "process/memory.h"
+#include "process/memory_manager.h"
 
 namespace {
 

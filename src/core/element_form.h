@@ -23,8 +23,8 @@
 #include <initializer_list>
 #include <span>
 
-#include "interp/core/catalogue.h"
-#include "interp/core/exec.h"
+#include "core/catalogue.h"
+#include "core/exec.h"
 
 namespace kv {
 

@@ -1,12 +1,12 @@
-#include "runtime/process/memory_manager.h"
+#include "process/memory_manager.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "runtime/process/address_space.h"
-#include "runtime/process/exit.h"
-#include "runtime/process/private_heap.h"
+#include "process/address_space.h"
+#include "process/exit.h"
+#include "process/private_heap.h"
 
 namespace kv::memory::manager {
 

@@ -1,9 +1,9 @@
-#include "interp/core/exec.h"
+#include "core/exec.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "runtime/process/memory.h"
+#include "process/memory.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "runtime/process/process_state.h"
+#include "process/process_state.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <fpu_control.h>

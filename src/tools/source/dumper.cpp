@@ -1,4 +1,4 @@
-#include "tools/source_dumper.h"
+#include "tools/source/dumper.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,10 +10,10 @@
 #include "image/bytes.h"
 #include "image/image_writer.h"
 #include "image/text_encoding.h"
-#include "interp/core/catalogue.h"
+#include "core/catalogue.h"
 #include "tools/media_files.h"
-#include "tools/source_language.h"
-#include "tools/source_syntax.h"
+#include "tools/source/language.h"
+#include "tools/source/syntax.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 // graphics/media_tables.h, audio/audio_tables.h).
 #include <cstdint>
 
-#include "interp/core/value_table.h"
+#include "core/value_table.h"
 
 namespace kv {
 

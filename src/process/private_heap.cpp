@@ -1,10 +1,10 @@
-#include "runtime/process/private_heap.h"
+#include "process/private_heap.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "runtime/process/exit.h"
-#include "runtime/process/memory_manager.h"
+#include "process/exit.h"
+#include "process/memory_manager.h"
 
 namespace kv::memory::heap {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "image/image_writer.h"
-#include "tools/source_syntax.h"
+#include "tools/source/syntax.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "runtime/process/code_page.h"
+#include "process/code_page.h"
 
 #include <iconv.h>
 

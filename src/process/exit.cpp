@@ -1,12 +1,12 @@
-#include "runtime/process/exit.h"
+#include "process/exit.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/process/code_page.h"
-#include "runtime/process/language.h"
+#include "process/code_page.h"
+#include "process/language.h"
 
 namespace kv {
 

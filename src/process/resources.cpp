@@ -1,4 +1,4 @@
-#include "runtime/process/resources.h"
+#include "process/resources.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <new>
 
-#include "runtime/process/memory.h"
+#include "process/memory.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "tools/source_builder.h"
+#include "tools/source/builder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +12,9 @@
 
 #include "image/bytes.h"
 #include "image/text_encoding.h"
-#include "interp/core/catalogue.h"
+#include "core/catalogue.h"
 #include "tools/media_files.h"
-#include "tools/source_language.h"
+#include "tools/source/language.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "tools/source_syntax.h"
+#include "tools/source/syntax.h"
 
 #include <cctype>
 #include <cstdint>

@@ -1,15 +1,15 @@
 // The runtime's allocation interface: the memory manager, or in a sanitizer
 // build the C library (memory_routing.h).
-#include "runtime/process/memory.h"
+#include "process/memory.h"
 
-#include "runtime/process/memory_routing.h"
+#include "process/memory_routing.h"
 
 #if KOVRA_MEMORY_TO_C_LIBRARY
 #include <cstdlib>
 
-#include "runtime/process/exit.h"
+#include "process/exit.h"
 #else
-#include "runtime/process/memory_manager.h"
+#include "process/memory_manager.h"
 #endif
 
 namespace kv::memory {

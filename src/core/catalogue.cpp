@@ -1,4 +1,4 @@
-#include "interp/core/catalogue.h"
+#include "core/catalogue.h"
 
 #include <algorithm>
 #include <vector>

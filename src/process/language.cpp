@@ -1,4 +1,4 @@
-#include "runtime/process/language.h"
+#include "process/language.h"
 
 namespace kv {
 

@@ -1,10 +1,10 @@
-#include "runtime/process/address_space.h"
+#include "process/address_space.h"
 
 #include <sys/mman.h>
 
 #include <cstdlib>
 
-#include "runtime/process/private_heap.h"
+#include "process/private_heap.h"
 
 namespace kv::memory::address_space {
 

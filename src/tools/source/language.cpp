@@ -1,9 +1,9 @@
-#include "tools/source_language.h"
+#include "tools/source/language.h"
 
 #include <charconv>
 
-#include "interp/core/catalogue.h"
-#include "runtime/process/language.h"
+#include "core/catalogue.h"
+#include "process/language.h"
 
 namespace kv {
 
