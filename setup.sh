@@ -11,10 +11,13 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libicu-dev
+  libjpeg62-turbo-dev libmpg123-dev libsndfile1-dev
+  libgtk-3-dev libsdl2-dev libxtst-dev fonts-liberation
+  xvfb xauth xdotool
 )
 
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
-[ "${1:-}" = "--bench" ] && packages+=(lua5.4 python3 hyperfine)
+[ "${1:-}" = "--bench" ] && packages+=(lua5.4 python3 hyperfine imagemagick mpg123 libjpeg-turbo-progs)
 
 missing=()
 for p in "${packages[@]}"; do
