@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "library/code_page_text.h"
 #include "process/language.h"
@@ -67,6 +68,31 @@ UCollationResult compare(const TextHandle& a, const TextHandle& b) {
                 return ua.units()[i] < ub.units()[i] ? UCOL_LESS : UCOL_GREATER;
         return ua.length() == ub.length() ? UCOL_EQUAL
                                           : (ua.length() < ub.length() ? UCOL_LESS : UCOL_GREATER);
+    }
+    // The word order: hyphens and apostrophes do not count in the first
+    // comparison ("co-op" sorts after "coa", "it's" after "ita"); only texts
+    // equal without them are told apart by them ("coop" before "co-op").
+    auto is_word_mark = [](UChar u) { return u == u'-' || u == u'\''; };
+    const bool marked = std::any_of(ua.units(), ua.units() + ua.length(), is_word_mark) ||
+                        std::any_of(ub.units(), ub.units() + ub.length(), is_word_mark);
+    if (marked) {
+        auto strip = [&](const Utf16& t) {
+            std::u16string out;
+            out.reserve(static_cast<std::size_t>(t.length()));
+            for (int32_t i = 0; i < t.length(); ++i)
+                if (!is_word_mark(t.units()[i])) out.push_back(t.units()[i]);
+            return out;
+        };
+        std::u16string sa = strip(ua), sb = strip(ub);
+        UCollationResult words = ucol_strcoll(c, reinterpret_cast<const UChar*>(sa.data()),
+                                              static_cast<int32_t>(sa.size()),
+                                              reinterpret_cast<const UChar*>(sb.data()),
+                                              static_cast<int32_t>(sb.size()));
+        if (words != UCOL_EQUAL) return words;
+        // Equal but for the marks: the text with fewer of them sorts first.
+        const std::size_t marks_a = static_cast<std::size_t>(ua.length()) - sa.size();
+        const std::size_t marks_b = static_cast<std::size_t>(ub.length()) - sb.size();
+        if (marks_a != marks_b) return marks_a < marks_b ? UCOL_LESS : UCOL_GREATER;
     }
     return ucol_strcoll(c, ua.units(), ua.length(), ub.units(), ub.length());
 }

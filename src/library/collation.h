@@ -4,6 +4,8 @@
 // else LANG; none, "C" or "POSIX" give the root order of Unicode), read when
 // texts are first compared. The order is linguistic and case-sensitive
 // (ICU's collation at its default strength): in Czech, "ch" sorts after "h".
+// It is a word order: hyphens and apostrophes count only between texts that
+// are equal without them, so "co-op" sorts after "coa" and after "coop".
 // The bytes are read in the current language's code page.
 #include <string>
 #include <string_view>

@@ -46,6 +46,21 @@ TEST_F(Collation, LinguisticAndCaseSensitive) {
     EXPECT_FALSE(greater("chata", "hrad"));
 }
 
+TEST_F(Collation, HyphensAndApostrophesCountOnlyBetweenOtherwiseEqualTexts) {
+    set_collation_locale("en_US.UTF-8");
+    struct Case {
+        const char* later;
+        const char* earlier;
+    };
+    for (Case c : {Case{"co-op", "coa"}, Case{"it's", "ita"}, Case{"coop", "co-oa"},
+                   Case{"co-op", "coop"}, Case{"re-sign", "resign"}}) {
+        EXPECT_TRUE(greater(c.later, c.earlier)) << c.later << " after " << c.earlier;
+        EXPECT_FALSE(ordered(c.later, c.earlier)) << c.later << " after " << c.earlier;
+    }
+    EXPECT_TRUE(ordered("co-op", "co-op"));
+    EXPECT_FALSE(greater("a.b", "ab")) << "other punctuation still counts at once";
+}
+
 TEST_F(Collation, CzechOrderPutsChAfterH) {
     set_collation_locale("cs_CZ.UTF-8");
     EXPECT_EQ(collation_locale(), "cs_CZ");
