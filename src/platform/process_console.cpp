@@ -30,13 +30,32 @@ void ProcessConsole::write_err(std::string_view bytes) {
 }
 
 bool ProcessConsole::read(std::string& out, size_t limit) {
-    out.resize(limit);
-    ssize_t n;
-    do {
-        n = ::read(STDIN_FILENO, out.data(), limit);
-    } while (n < 0 && errno == EINTR);
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return n > 0;
+    // Whole reads from a pipe or file may hold several lines: hand out one and
+    // keep the rest, so every call gives the next line.
+    for (;;) {
+        std::size_t end = pending_.find('\n');
+        if (end != std::string::npos && end < limit) {
+            out.assign(pending_, 0, end + 1);
+            pending_.erase(0, end + 1);
+            return true;
+        }
+        if (pending_.size() >= limit) {
+            out.assign(pending_, 0, limit);
+            pending_.erase(0, limit);
+            return true;
+        }
+        char chunk[4096];
+        ssize_t n;
+        do {
+            n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            out = std::move(pending_);
+            pending_.clear();
+            return !out.empty();
+        }
+        pending_.append(chunk, static_cast<std::size_t>(n));
+    }
 }
 
 void ProcessConsole::set_title(std::string_view title) {

@@ -14,6 +14,9 @@ class ProcessConsole final : public Console {
     // Sets the terminal's title when standard output is a terminal.
     void set_title(std::string_view title) override;
     std::string charset() override;
+
+  private:
+    std::string pending_;  // input read past the last line handed out
 };
 
 }  // namespace kv
