@@ -19,9 +19,8 @@ constexpr size_t kReadLimit = 8191;
 
 bool mode = false;
 
-Console* console() {
-    Host* host = current_host();
-    return host ? host->console : nullptr;
+Console& console() {
+    return host().console;
 }
 
 std::string code_page_name() {
@@ -31,11 +30,11 @@ std::string code_page_name() {
 }
 
 void write(const TextHandle& text, bool error) {
-    Console* c = console();
-    if (!mode || !c) return;
+    if (!mode) return;
+    Console& c = console();
     const std::string shown =
-        convert_charset(std::string(text.view()), code_page_name().c_str(), c->charset().c_str());
-    error ? c->write_err(shown) : c->write_out(shown);
+        convert_charset(std::string(text.view()), code_page_name().c_str(), c.charset().c_str());
+    error ? c.write_err(shown) : c.write_out(shown);
 }
 
 void op_console_toggle() {
@@ -61,13 +60,13 @@ void op_console_err() {
 }
 
 void op_console_in(TextHandle& result) {
-    Console* c = console();
+    Console& c = console();
     std::string bytes;
-    if (!mode || !c || !c->read(bytes, kReadLimit)) {
+    if (!mode || !c.read(bytes, kReadLimit)) {
         result.make_empty();
         return;
     }
-    std::string text = convert_charset(bytes, c->charset().c_str(), code_page_name().c_str());
+    std::string text = convert_charset(bytes, c.charset().c_str(), code_page_name().c_str());
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     result.set_bytes(text);

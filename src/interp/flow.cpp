@@ -107,9 +107,8 @@ void loop_service() {
     countdown = kLoopMessageRounds;
     // The rounds since the last look are charged as work done together: the
     // clock is only looked at here, so time moves the same as round by round.
-    Host* host = current_host();
-    if (host && host->clock) host->clock->account_work(kLoopMessageRounds);
-    if (host && host->messages && host->messages->timer_pending()) {
+    host().clock.account_work(kLoopMessageRounds);
+    if (host().messages.timer_pending()) {
         run_message_loop(false);
         while (program_paused() && !run().interrupts)
             wait_ticks(1);

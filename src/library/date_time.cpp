@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "library/integer_operand.h"
-#include "platform/wall_clock.h"
 
 namespace kv {
 
@@ -154,9 +153,9 @@ double date_time_now(Clock& clock) {
     return system_time_to_file_time(t, time) ? date_time_of(time) : 0;
 }
 
-bool date_time_set(double value) {
+bool date_time_set(Clock& clock, double value) {
     FileTime utc;
-    return local_to_utc(file_time_of(value), utc) && set_wall_clock(utc);
+    return local_to_utc(file_time_of(value), utc) && clock.set_wall_clock(utc);
 }
 
 double date_time_utc(double local) {

@@ -42,7 +42,7 @@ bool utc_to_local(FileTime utc, FileTime& local);
 double date_time_now(Clock& clock);
 // Sets the system clock to the local moment `value`; false when refused
 // (no right to set the time), which the caller ignores.
-bool date_time_set(double value);
+bool date_time_set(Clock& clock, double value);
 // `date_time_utc`, `date_time_local`: 0 when the conversion fails.
 double date_time_utc(double local);
 double date_time_local(double utc);

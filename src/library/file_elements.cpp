@@ -9,6 +9,7 @@
 #include "core/catalogue.h"
 #include "core/element_form.h"
 #include "core/exec.h"
+#include "core/timer_tick.h"
 #include "library/file_alias.h"
 #include "library/file_operations.h"
 #include "library/file_state.h"
@@ -378,9 +379,15 @@ void register_directory_and_disk() {
     register_form(511, kNumber, &disk_type);
 }
 
+// Idle files are closed, and their pending bytes written, after 10 ticks.
+void count_down_file_idle() {
+    file_state().idle_tick();
+}
+
 }  // namespace
 
 void register_file_elements() {
+    set_tick_step(TickStep::file_idle, count_down_file_idle);
     register_file_settings();
     register_typed_access();
     register_whole_files();

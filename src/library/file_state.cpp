@@ -55,7 +55,7 @@ int64_t integer_for(NumberForm form, double value, const FormShape& shape) {
 
 }  // namespace
 
-FileState::FileState(FileSystem* files) : files_(files ? files : &file_system()) {}
+FileState::FileState(FileSystem* files) : files_(files) {}
 
 FileState::~FileState() {
     shutdown();
@@ -84,7 +84,7 @@ bool FileState::open_for_reading() {
         raise_error();
         return false;
     }
-    read_handle_ = files_->open_read(host_name(read_name_));
+    read_handle_ = files().open_read(host_name(read_name_));
     if (read_handle_ == kNoFile) {
         raise_error();
         return false;
@@ -102,7 +102,7 @@ bool FileState::open_for_writing() {
         raise_error();
         return false;
     }
-    write_handle_ = files_->open_write(host_name(write_name_));
+    write_handle_ = files().open_write(host_name(write_name_));
     if (write_handle_ == kNoFile) {
         raise_error();
         return false;
@@ -114,7 +114,7 @@ bool FileState::open_for_writing() {
 void FileState::flush() {
     if (pending_ > 0) {
         if (open_for_writing()) {
-            int64_t written = files_->write_at(write_handle_, buffer_start_, write_buffer_,
+            int64_t written = files().write_at(write_handle_, buffer_start_, write_buffer_,
                                                static_cast<size_t>(pending_));
             if (written != pending_) raise_error();
         }
@@ -125,13 +125,13 @@ void FileState::flush() {
 
 void FileState::close_files() {
     if (read_handle_ != kNoFile) {
-        if (!files_->close(read_handle_)) raise_error();
+        if (!files().close(read_handle_)) raise_error();
         read_handle_ = kNoFile;
     }
     window_start_ = window_length_ = 0;
     flush();
     if (write_handle_ != kNoFile) {
-        if (!files_->close(write_handle_)) raise_error();
+        if (!files().close(write_handle_)) raise_error();
         write_handle_ = kNoFile;
     }
     idle_countdown_ = 0;
@@ -154,7 +154,7 @@ bool FileState::in_window(int64_t offset) const {
 
 void FileState::refill_window(int64_t offset) {
     window_start_ = std::max<int64_t>(0, offset - kWindowLead);
-    int64_t got = files_->read_at(read_handle_, window_start_, read_buffer_, kWindowSize);
+    int64_t got = files().read_at(read_handle_, window_start_, read_buffer_, kWindowSize);
     if (got < 0) {
         raise_error();
         got = 0;
@@ -190,7 +190,7 @@ void FileState::read_block(void* out, size_t n) {
     int64_t offset = read_offset_;
     read_offset_ += static_cast<int64_t>(n);
     if (static_cast<int64_t>(n) >= kWindowSize) {
-        int64_t got = files_->read_at(read_handle_, offset, dst, n);
+        int64_t got = files().read_at(read_handle_, offset, dst, n);
         if (got != static_cast<int64_t>(n)) raise_error();
         return;
     }
@@ -219,7 +219,7 @@ void FileState::write_block(const void* bytes, size_t n) {
     if (!joins) {
         flush();  // leaves the file open; the new block starts at the offset
         if (length >= kWindowSize) {
-            if (files_->write_at(write_handle_, offset, bytes, n) != length) raise_error();
+            if (files().write_at(write_handle_, offset, bytes, n) != length) raise_error();
             write_offset_ += length;
             buffer_start_ = write_offset_;
             return;
@@ -379,7 +379,7 @@ void FileState::write_textn(std::string_view text) {
 int64_t FileState::read_file_size() {
     flush();
     if (!open_for_reading()) return 0;
-    int64_t size = files_->size(read_handle_);
+    int64_t size = files().size(read_handle_);
     if (size < 0) {
         raise_error();
         return 0;
@@ -390,7 +390,7 @@ int64_t FileState::read_file_size() {
 void FileState::set_write_file_size(int64_t size) {
     close_files();
     if (!open_for_writing()) return;
-    if (!files_->set_size(write_handle_, std::max<int64_t>(0, size))) raise_error();
+    if (!files().set_size(write_handle_, std::max<int64_t>(0, size))) raise_error();
 }
 
 FileState& file_state() {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/host.h"
 
 namespace kv {
 
@@ -39,7 +40,7 @@ class FileState {
     static constexpr int64_t kWindowLead = 15360;
     static constexpr int kIdleTicks = 10;
 
-    // Null: the process's file system.
+    // Null: the running host's file system.
     explicit FileState(FileSystem* files = nullptr);
     ~FileState();
     FileState(const FileState&) = delete;
@@ -113,7 +114,7 @@ class FileState {
     // Truncates or extends the write file to max(0, size).
     void set_write_file_size(int64_t size);
 
-    FileSystem& files() { return *files_; }
+    FileSystem& files() { return files_ ? *files_ : host().files; }
     bool read_file_open() const { return read_handle_ != kNoFile; }
     bool write_file_open() const { return write_handle_ != kNoFile; }
     int64_t pending_count() const { return pending_; }
@@ -131,7 +132,7 @@ class FileState {
     void write_units(const std::u16string& units);
     void write_text_form(std::string_view text, const char* tail, size_t tail_length);
 
-    FileSystem* files_;
+    FileSystem* files_;  // null: the running host's
     std::string read_name_;
     std::string write_name_;
     int64_t read_offset_ = 0;

@@ -20,13 +20,11 @@ TextConstantSource constant_source = nullptr;
 // Layout names are the 8-digit upper-case hexadecimal of the primary number
 // plus k × 0x400; the first number of 6144 or more is the last one tried.
 void activate_keyboard_layout(uint32_t language_id) {
-    Host* host = current_host();
-    if (!host || !host->environment) return;
     for (uint32_t k = 0;; ++k) {
         const uint32_t layout = language_id + k * 0x400;
         char name[16];
         std::snprintf(name, sizeof name, "%08X", layout);
-        if (host->environment->activate_keyboard_layout(name) || layout >= 6144) return;
+        if (host().environment.activate_keyboard_layout(name) || layout >= 6144) return;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "library/file_names.h"
+#include "platform/host.h"
 #include "platform/programs.h"
 
 namespace kv {
@@ -30,11 +31,11 @@ uint32_t run_command(FileState& state, std::string_view command, bool wait) {
     std::string line(command.substr(start));
     if (line.empty()) return 0;
     std::string host_line = host_name(line);
-    ProgramRun run = kv::run_program(split_command_line(host_line), wait);
+    ProgramRun run = host().programs.run(split_command_line(host_line), wait);
     if (run.started) return wait ? run.exit_code : 0;
     if (line.size() == 2 && line[1] == ':') return change_directory(state, line);
     if (starts_cd(line)) return change_directory(state, trim_blanks(line.substr(2)));
-    run = run_shell_command(host_line, wait);
+    run = host().programs.run_shell(host_line, wait);
     if (!run.started) {
         state.raise_error();
         return 1;

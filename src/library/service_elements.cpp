@@ -28,12 +28,11 @@ double number_operand() {
 // --- date and time ----------------------------------------------------------------------
 
 long double op_date_time() {
-    Host* host = current_host();
-    return host && host->clock ? date_time_now(*host->clock) : 0.0;
+    return date_time_now(host().clock);
 }
 void op_set_date_time() {
     // Without the right to set the clock the request is ignored.
-    date_time_set(number_operand());
+    date_time_set(host().clock, number_operand());
 }
 long double op_date_time_utc() {
     return date_time_utc(number_operand());

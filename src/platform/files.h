@@ -118,10 +118,4 @@ class FileSystem {
     virtual std::string host_path(const std::string& name) = 0;
 };
 
-// The file system every file operation of the runtime uses: the host's own
-// unless a test or a backend has put another in its place.
-FileSystem& file_system();
-// Null puts the host's own back.
-void set_file_system(FileSystem* replacement);
-
 }  // namespace kv

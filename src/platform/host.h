@@ -1,23 +1,32 @@
 #pragma once
-// The bundle of host interfaces that the runtime receives. A backend is
-// assembled from per-concern parts; later concerns (display, sound, devices)
+// The bundle of host parts that the runtime receives: one complete part per
+// concern, never a missing one. A backend owns its parts and assembles the
+// bundle; where it has nothing for a concern it puts a null or headless part
+// there, so callers never check. Later concerns (display, sound, devices)
 // join this bundle beside the ones here.
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/program_runner.h"
 
 namespace kv {
 
 struct Host {
-    Clock* clock = nullptr;
-    MessageQueue* messages = nullptr;
-    Environment* environment = nullptr;
-    Console* console = nullptr;
+    Clock& clock;  // time, the local time and setting it
+    MessageQueue& messages;
+    Environment& environment;
+    Console& console;
+    FileSystem& files;
+    ProgramRunner& programs;
 };
 
-// The host of the running program (set by start-up; null before).
-Host* current_host();
-void set_current_host(Host* host);
+// The host of the running program. Before a backend has set one (in tests
+// of single subsystems) this is a headless bundle of default parts.
+Host& host();
+// Makes `bundle` the running host; it must outlive its use. Null puts the
+// default bundle back.
+void set_host(Host* bundle);
 
 }  // namespace kv

@@ -506,17 +506,4 @@ bool LinuxFileSystem::set_current_disk_label(const std::string&) {
     return false;
 }
 
-namespace {
-FileSystem* replaced = nullptr;
-}
-
-FileSystem& file_system() {
-    static LinuxFileSystem host;
-    return replaced ? *replaced : host;
-}
-
-void set_file_system(FileSystem* replacement) {
-    replaced = replacement;
-}
-
 }  // namespace kv

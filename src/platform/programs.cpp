@@ -38,12 +38,12 @@ bool ends_with_exe(const std::string& word) {
     return tail == ".exe";
 }
 
-std::string find_exactly(const std::string& word) {
+std::string find_exactly(FileSystem& files, const std::string& word) {
     if (word.find_first_of("/\\:") != std::string::npos) {
-        std::string path = file_system().host_path(word);
+        std::string path = files.host_path(word);
         return executable_file(path) ? path : std::string();
     }
-    std::string here = file_system().host_path(word);
+    std::string here = files.host_path(word);
     if (executable_file(here)) return here;
     const char* path_variable = std::getenv("PATH");
     std::string list = path_variable ? path_variable : "/usr/local/bin:/usr/bin:/bin";
@@ -150,17 +150,18 @@ std::vector<std::string> split_command_line(const std::string& line) {
     return words;
 }
 
-std::string find_program(const std::string& word) {
+std::string find_program(FileSystem& files, const std::string& word) {
     if (word.empty()) return {};
-    std::string found = find_exactly(word);
+    std::string found = find_exactly(files, word);
     // Programs written for Windows name their helpers "x.exe".
-    if (found.empty() && ends_with_exe(word)) found = find_exactly(word.substr(0, word.size() - 4));
+    if (found.empty() && ends_with_exe(word))
+        found = find_exactly(files, word.substr(0, word.size() - 4));
     return found;
 }
 
-ProgramRun run_program(const std::vector<std::string>& argv, bool wait) {
+ProgramRun run_program(FileSystem& files, const std::vector<std::string>& argv, bool wait) {
     if (argv.empty()) return {};
-    std::string path = find_program(argv[0]);
+    std::string path = find_program(files, argv[0]);
     if (path.empty()) return {};
     return spawn(path, argv, wait);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace kv {
 
 // Quotes group blanks into a word; backslashes are literal unless they stand
@@ -16,8 +18,9 @@ namespace kv {
 // quotes only as grouping.
 std::vector<std::string> split_command_line(const std::string& command_line);
 
-// The host path of the program that `word` names, or empty.
-std::string find_program(const std::string& word);
+// The host path of the program that `word` names, or empty; names with a
+// folder or a drive are looked up through `files`.
+std::string find_program(FileSystem& files, const std::string& word);
 
 struct ProgramRun {
     bool started = false;
@@ -26,7 +29,7 @@ struct ProgramRun {
 
 // Runs the program named by argv[0] with these arguments (UTF-8). Without
 // `wait` the program runs on in a session of its own.
-ProgramRun run_program(const std::vector<std::string>& argv, bool wait);
+ProgramRun run_program(FileSystem& files, const std::vector<std::string>& argv, bool wait);
 // Runs `command` through /bin/sh -c.
 ProgramRun run_shell_command(const std::string& command, bool wait);
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "core/exec.h"
 #include "image/image_file.h"
 #include "image/program_image.h"
-#include "core/exec.h"
 #include "platform/quit_signals.h"
 #include "process/code_page.h"
 #include "process/exit.h"
@@ -36,7 +36,7 @@ std::span<const uint8_t> find_image(const StartOptions& options) {
 
 void run(Host& host) {
     steps::prepare_run_tables();
-    host.messages->start_timer(process().timer_period_ms);
+    host.messages.start_timer(process().timer_period_ms);
     // From here the message loop turns SIGINT, SIGTERM and SIGHUP into the
     // end of the program, so shutdown runs and pending writes reach their files.
     install_quit_signals();
@@ -49,7 +49,7 @@ void run(Host& host) {
     steps::free_console();
     steps::close_main_window();
     steps::close_mixer();
-    host.messages->stop_timer();
+    host.messages.stop_timer();
     steps::delete_window_brushes();
     steps::close_serial_ports();
     steps::release_fonts();
@@ -83,8 +83,8 @@ std::string activate_keyboard_layout(Environment& environment, uint32_t language
 }
 
 void start_runtime(const StartOptions& options, Host& host) {
-    set_current_host(&host);
-    Environment& env = *host.environment;
+    set_host(&host);
+    Environment& env = host.environment;
     ProcessState& state = process();
 
     // The system's code page and charset; the language of the program's texts.
@@ -94,7 +94,7 @@ void start_runtime(const StartOptions& options, Host& host) {
 
     if (!memory::start()) exit_process(kExitNoMemory);
 
-    state.random_seed = random_seed_from(host.clock->local_time());
+    state.random_seed = random_seed_from(host.clock.local_time());
     set_up_floating_point();
 
     steps::create_empty_media();

@@ -6,16 +6,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "image/patch_record.h"
 #include "platform/headless/event_script.h"
-#include "platform/headless/headless_host.h"
-#include "platform/process_console.h"
-#include "platform/process_environment.h"
+#include "platform/headless/headless_backend.h"
 #include "runtime/startup.h"
 #include "tools/pack.h"
 #include "tools/source_commands.h"
@@ -50,8 +50,11 @@ const char kRunHelp[] =
     "251 (image missing or damaged), 252 (no main window), 253 (out of memory).\n"
     "\n"
     "options:\n"
-    "  --headless       run without a window (so far the only way programs run)\n"
+    "  --headless       run without a window (also when there is no display)\n"
     "  --realtime       waits take real time (default: virtual time, at full speed)\n"
+    "  --start-time \"YYYY-MM-DD hh:mm:ss\"\n"
+    "                   the local time at the start (default: now); with it the dates\n"
+    "                   and the random numbers of a run are the same on every run\n"
     "  --max-ticks N    end the program after N timer ticks (a tick is 55 ms)\n"
     "  --events FILE    scripted events, one \"TICK EVENT\" per line; events: quit\n"
     "  -h, --help       show this help\n";
@@ -72,21 +75,58 @@ std::string own_executable() {
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string("kovra");
 }
 
-[[noreturn]] void run_headless(const StartOptions& start, HeadlessOptions headless) {
-    static HeadlessClock clock(headless);
-    static HeadlessMessages messages(clock, headless);
-    static ProcessEnvironment environment;
-    static ProcessConsole console;
-    Host host;
-    host.clock = &clock;
-    host.messages = &messages;
-    host.environment = &environment;
-    host.console = &console;
-    start_runtime(start, host);
+struct RunOptions {
+    bool headless = false;
+    HeadlessBackendOptions parts;
+};
+
+// A display to open a window on: an X server or a Wayland compositor.
+bool display_present() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// The one place that picks a backend: headless when asked or when there is
+// no display; else the desktop. The desktop backend does not exist yet, so
+// a desktop run is a headless run on the same parts for now.
+std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
+    const bool desktop = !options.headless && display_present();
+    (void)desktop;
+    return std::make_unique<HeadlessBackend>(options.parts);
+}
+
+[[noreturn]] void run_program_image(const StartOptions& start, const RunOptions& options) {
+    std::unique_ptr<Backend> backend = choose_backend(options);
+    start_runtime(start, backend->host());
+}
+
+// "YYYY-MM-DD hh:mm:ss" in local time, as milliseconds since 1970 (UTC).
+bool parse_start_time(const std::string& text, int64_t& unix_ms) {
+    std::tm parts{};
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &parts.tm_year, &parts.tm_mon,
+                    &parts.tm_mday, &parts.tm_hour, &parts.tm_min, &parts.tm_sec, &end) != 6)
+        return false;
+    const std::tm wanted = parts;
+    parts.tm_year -= 1900;
+    parts.tm_mon -= 1;
+    parts.tm_isdst = -1;
+    std::time_t seconds = std::mktime(&parts);
+    // mktime normalises 2024-02-30 into March: such a date is refused.
+    if (seconds == -1 || parts.tm_year + 1900 != wanted.tm_year ||
+        parts.tm_mon + 1 != wanted.tm_mon || parts.tm_mday != wanted.tm_mday ||
+        wanted.tm_hour > 23 || wanted.tm_min > 59 || wanted.tm_sec > 59 || wanted.tm_year < 1601)
+        return false;
+    unix_ms = int64_t{seconds} * 1000;
+    return true;
 }
 
 int command_run(const std::vector<std::string>& args, std::span<const uint8_t> sample) {
-    HeadlessOptions headless;
+    RunOptions options;
+    HeadlessOptions& headless = options.parts.time_and_events;
     size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -99,9 +139,20 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
             std::fputs(kRunHelp, stdout);
             return 0;
         } else if (a == "--headless") {
-            // The only backend so far.
+            options.headless = true;
         } else if (a == "--realtime") {
             headless.realtime = true;
+        } else if (a == "--start-time") {
+            if (++i == args.size())
+                return usage_error("--start-time needs \"YYYY-MM-DD hh:mm:ss\"",
+                                   "kovra run --help");
+            int64_t unix_ms = 0;
+            if (!parse_start_time(args[i], unix_ms))
+                return usage_error(
+                    "--start-time needs a local time \"YYYY-MM-DD hh:mm:ss\", not '" + args[i] +
+                        "'",
+                    "kovra run --help");
+            headless.start_unix_ms = unix_ms;
         } else if (a == "--max-ticks") {
             if (++i == args.size())
                 return usage_error("--max-ticks needs a number", "kovra run --help");
@@ -141,7 +192,7 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
         start.program_path = own_executable();
         start.command_name = start.program_path;
     }
-    run_headless(start, headless);
+    run_program_image(start, options);
 }
 
 int command_pack(const std::vector<std::string>& args) {
@@ -185,7 +236,7 @@ int kovra_main(int argc, char** argv, std::span<const uint8_t> sample) {
         start.image_path = start.program_path;
         start.command_name = argc > 0 ? argv[0] : start.program_path;
         start.arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
-        run_headless(start, HeadlessOptions{});
+        run_program_image(start, RunOptions{});
     }
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "-h" || args[0] == "--help" || args[0] == "help") {

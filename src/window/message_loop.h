@@ -4,6 +4,8 @@
 // the quit message into the end-of-program interrupt.
 #include <cstdint>
 
+#include "core/timer_tick.h"
+
 namespace kv {
 
 // Waiting: runs one timer tick, then blocks until the next timer message (or
@@ -18,11 +20,5 @@ inline int32_t g_loop_message_countdown = kLoopMessageRounds;
 inline int32_t& loop_message_countdown() {
     return g_loop_message_countdown;
 }
-
-// The Pause key holds the program: sprites stop and waits last until it ends.
-bool program_paused();
-
-// One tick of the main timer: the steps of every subsystem, in their order.
-void timer_tick();
 
 }  // namespace kv

@@ -120,6 +120,7 @@ class FixedClock final : public Clock {
         t.millisecond = 500;
         return t;
     }
+    bool set_wall_clock(FileTime) override { return false; }
 };
 
 TEST(DateTime, NowComesFromTheClocksLocalTime) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "library/file_alias.h"
+#include "platform/host.h"
 #include "platform/linux_files.h"
 #include "process/language.h"
 #include "support/temp_tree.h"
@@ -36,7 +37,7 @@ TEST(IniFile, WritingChangesOneLineAndKeepsTheRest) {
 
 TEST(IniFile, ProfileStringsOnFiles) {
     test::TempTree tree;
-    FileSystem& files = file_system();
+    FileSystem& files = host().files;
     const std::string ini = tree.path("Game.ini");
     EXPECT_EQ(profile_string(files, ini, "s", "k", "default"), "default");  // no file
     std::string value = "a long value";

@@ -44,20 +44,19 @@ class LanguageState : public ::testing::Test {
     void SetUp() override {
         set_current_language(kEnglishIndex);
         remember_startup_language();
-        host.environment = &environment;
-        previous = current_host();
-        set_current_host(&host);
+        set_host(&bundle);
         text_table().clear();
     }
     void TearDown() override {
         set_text_constant_source(nullptr);
-        set_current_host(previous);
+        set_host(nullptr);
         set_current_language(kEnglishIndex);
         text_table().clear();
     }
     RecordingEnvironment environment;
-    Host host;
-    Host* previous = nullptr;
+    // The default parts, with an environment that records what it is asked.
+    Host& base = host();
+    Host bundle{base.clock, base.messages, environment, base.console, base.files, base.programs};
 };
 
 TEST_F(LanguageState, KnownNumberBecomesCurrentAndUnknownReturnsToStartup) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include "library/file_state.h"
+#include "library/library_elements.h"
 #include "platform/headless/headless_host.h"
 #include "platform/quit_signals.h"
 #include "runtime/subsystem_steps.h"
@@ -44,6 +45,7 @@ TEST(QuitSignals, AQuitWhileWritingKeepsEveryByte) {
 }
 
 TEST(FileIdleClose, TheTimerTickClosesIdleFiles) {
+    register_file_elements();  // fills the file step of the tick
     test::TempTree tree;
     FileState& files = file_state();
     files.set_write_name(tree.path("idle.dat"));

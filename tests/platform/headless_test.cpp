@@ -102,3 +102,28 @@ TEST(EventScript, ParsesTicksAndReportsTheFirstBadLine) {
 }
 
 }  // namespace
+
+TEST(HeadlessTime, TheWallClockStartsAtTheStartTimeAndSettingItMovesOnlyThisClock) {
+    HeadlessOptions options;
+    options.start_unix_ms = int64_t{1766068200} * 1000;  // any fixed moment
+    HeadlessClock clock(options);
+    HeadlessMessages queue(clock, options);
+    queue.start_timer(55);
+    auto same = [](const LocalTime& a, const LocalTime& b) {
+        return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+               a.minute == b.minute && a.second == b.second && a.millisecond == b.millisecond;
+    };
+    EXPECT_TRUE(same(clock.local_time(), local_time_of(*options.start_unix_ms)));
+    Message m;
+    for (int i = 0; i < 20; ++i)
+        queue.next(m, true);
+    EXPECT_TRUE(same(clock.local_time(), local_time_of(*options.start_unix_ms + 1100)));
+
+    // 1 January 2000, 00:00:00 UTC, as a file time.
+    const FileTime y2k = (uint64_t{946684800} + 11644473600u) * 10000000u;
+    ASSERT_TRUE(clock.set_wall_clock(y2k));
+    EXPECT_TRUE(same(clock.local_time(), local_time_of(int64_t{946684800} * 1000)));
+    queue.next(m, true);
+    EXPECT_TRUE(same(clock.local_time(), local_time_of(int64_t{946684800} * 1000 + 55)));
+    EXPECT_EQ(clock.now_ms(), 21u * 55);  // the monotonic clock does not jump
+}

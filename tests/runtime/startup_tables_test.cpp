@@ -3,22 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "graphics/palette.h"
-#include "platform/headless/headless_host.h"
-#include "platform/process_environment.h"
+#include "platform/headless/headless_backend.h"
 #include "runtime/startup.h"
 
 namespace kv {
 namespace {
 
 [[noreturn]] void start_without_image() {
-    static HeadlessOptions options;
-    static HeadlessClock clock(options);
-    static HeadlessMessages messages(clock, options);
-    static ProcessEnvironment environment;
-    Host host{&clock, &messages, &environment};
+    static HeadlessBackend backend;
     StartOptions start;  // no image at all: it would end with 251 too, but later
     start.program_path = start.command_name = "/tmp/no-such-program";
-    start_runtime(start, host);
+    start_runtime(start, backend.host());
 }
 
 TEST(StartUpTables, WithoutTheColourTableResourceStartUpEndsWith251First) {

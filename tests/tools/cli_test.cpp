@@ -94,13 +94,18 @@ TEST(Cli, HelpDescribesTheCommandsAndUsageErrorsAreOneLine) {
     for (const char* word : {"kovra run", "kovra build", "kovra dump", "kovra pack"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     auto run_help = run_process(kovra + " run --help");
-    for (const char* option : {"--headless", "--realtime", "--max-ticks", "--events"})
+    for (const char* option :
+         {"--headless", "--realtime", "--start-time", "--max-ticks", "--events"})
         EXPECT_NE(run_help.out.find(option), std::string::npos) << option;
 
     const char* errors[] = {" frobnicate",
                             " run --bogus",
                             " run --max-ticks",
                             " run --max-ticks -3",
+                            " run --start-time",
+                            " run --start-time '2026-02-30 12:00:00'",
+                            " run --start-time '2026-12-18 24:00:00'",
+                            " run --start-time '2026-12-18'",
                             " run --events /nonexistent/events.txt",
                             " pack",
                             " pack a b -o c"};

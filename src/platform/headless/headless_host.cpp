@@ -1,17 +1,26 @@
 #include "platform/headless/headless_host.h"
 
-#include <ctime>
 #include <thread>
 
+#include "platform/linux_files.h"
 #include "platform/quit_signals.h"
 
 namespace kv {
+
+namespace {
+
+int64_t system_unix_ms() {
+    auto since = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+}
+
+}  // namespace
 
 HeadlessClock::HeadlessClock(const HeadlessOptions& options)
     : realtime_(options.realtime),
       work_unit_us_(options.work_unit_us),
       real_start_(std::chrono::steady_clock::now()),
-      wall_start_(std::chrono::system_clock::now()) {}
+      wall_start_ms_(options.start_unix_ms ? *options.start_unix_ms : system_unix_ms()) {}
 
 uint64_t HeadlessClock::now_us() {
     if (!realtime_) return virtual_us_;
@@ -34,23 +43,16 @@ void HeadlessClock::account_work(uint32_t units) {
 }
 
 LocalTime HeadlessClock::local_time() {
-    // The wall clock at start plus the time elapsed on this clock, so that
+    // The wall time at start plus the time elapsed on this clock, so that
     // the date moves with virtual time as it would with real time.
-    auto at = wall_start_ + std::chrono::microseconds(now_us());
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
-    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm parts{};
-    localtime_r(&seconds, &parts);
-    LocalTime t;
-    t.year = parts.tm_year + 1900;
-    t.month = parts.tm_mon + 1;
-    t.day = parts.tm_mday;
-    t.weekday = parts.tm_wday;
-    t.hour = parts.tm_hour;
-    t.minute = parts.tm_min;
-    t.second = parts.tm_sec;
-    t.millisecond = static_cast<int>(ms % 1000);
-    return t;
+    return local_time_of(wall_start_ms_ + static_cast<int64_t>(now_us() / 1000));
+}
+
+bool HeadlessClock::set_wall_clock(FileTime utc) {
+    int64_t seconds, nanoseconds;
+    host_time_of_file_time(utc, seconds, nanoseconds);
+    wall_start_ms_ = seconds * 1000 + nanoseconds / 1000000 - static_cast<int64_t>(now_us() / 1000);
+    return true;
 }
 
 HeadlessMessages::HeadlessMessages(HeadlessClock& clock, const HeadlessOptions& options)

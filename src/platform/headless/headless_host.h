@@ -1,5 +1,5 @@
 #pragma once
-// The headless backend: deterministic virtual time, the main timer and
+// The headless parts of time and messages: deterministic virtual time, the main timer and
 // scripted events. In virtual time a wait for the next tick advances the clock
 // at once, and work done without waiting advances it by its virtual cost, so
 // a run gives the same ticks every time at full speed. With `realtime` the
@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "platform/clock.h"
@@ -17,6 +18,9 @@ namespace kv {
 
 struct HeadlessOptions {
     bool realtime = false;
+    // The local time at the start, as milliseconds since 1970 (UTC); absent:
+    // the system's time when the clock is made.
+    std::optional<int64_t> start_unix_ms;
     uint64_t max_ticks = 0;  // 0: no limit; else quit is posted after that many ticks
     std::vector<ScriptedEvent> events;
     // Virtual microseconds charged per unit of work (one loop round).
@@ -28,6 +32,9 @@ class HeadlessClock final : public Clock {
     explicit HeadlessClock(const HeadlessOptions& options);
     uint64_t now_ms() override { return now_us() / 1000; }
     LocalTime local_time() override;
+    // Moves this clock's wall time only: a headless run never sets the
+    // system's clock.
+    bool set_wall_clock(FileTime utc) override;
     void account_work(uint32_t units) override;
 
     uint64_t now_us();
@@ -39,7 +46,7 @@ class HeadlessClock final : public Clock {
     uint32_t work_unit_us_;
     uint64_t virtual_us_ = 0;
     std::chrono::steady_clock::time_point real_start_;
-    std::chrono::system_clock::time_point wall_start_;
+    int64_t wall_start_ms_;  // the wall time at now_us() == 0
 };
 
 class HeadlessMessages final : public MessageQueue {

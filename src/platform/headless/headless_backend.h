@@ -1,0 +1,41 @@
+#pragma once
+// The headless backend: virtual (or real) time, scripted events, the
+// process's environment and standard streams, the Linux file system. A
+// headless run never sets the system's clock (setting the clock moves the
+// headless clock); it runs real programs, since programs rely on them,
+// unless `refuse_programs` asks that every program start fail as for a
+// missing program.
+#include "platform/backend.h"
+#include "platform/headless/headless_host.h"
+#include "platform/linux_files.h"
+#include "platform/process_console.h"
+#include "platform/process_environment.h"
+#include "platform/program_runner.h"
+
+namespace kv {
+
+struct HeadlessBackendOptions {
+    HeadlessOptions time_and_events;
+    bool refuse_programs = false;
+};
+
+class HeadlessBackend final : public Backend {
+  public:
+    explicit HeadlessBackend(const HeadlessBackendOptions& options = {});
+    Host& host() override { return host_; }
+
+    HeadlessClock& clock() { return clock_; }
+    HeadlessMessages& messages() { return messages_; }
+
+  private:
+    HeadlessClock clock_;
+    HeadlessMessages messages_;
+    ProcessEnvironment environment_;
+    ProcessConsole console_;
+    LinuxFileSystem files_;
+    SystemPrograms system_programs_;
+    RefusedPrograms refused_programs_;
+    Host host_;
+};
+
+}  // namespace kv
