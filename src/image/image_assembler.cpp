@@ -1,6 +1,6 @@
 #include "image/image_assembler.h"
 
-#include "image/bytes.h"
+#include "platform/bytes.h"
 
 namespace kv {
 

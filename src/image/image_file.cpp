@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "image/bytes.h"
+#include "platform/bytes.h"
 #include "image/patch_record.h"
 #include "image/program_image.h"
 

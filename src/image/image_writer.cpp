@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "image/bytes.h"
+#include "platform/bytes.h"
 #include "image/image_assembler.h"
 
 namespace kv {

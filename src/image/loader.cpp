@@ -7,7 +7,7 @@
 #include "audio/audio_media.h"
 #include "graphics/media.h"
 #include "graphics/media_tables.h"
-#include "image/bytes.h"
+#include "platform/bytes.h"
 #include "core/catalogue.h"
 #include "core/values.h"
 #include "library/integer_operand.h"

@@ -1,44 +1,31 @@
 #pragma once
-// Media files of the source language: images (PNG, BMP) as palette pixels,
-// WAV sounds, MIDI music, and the image codec's records built from them.
+// Media files of the source language, converted to and from the image
+// writer's records: pictures (PNG, BMP) as compressed palette pixels, WAV
+// files as sound records. The file formats themselves live with their
+// subsystems (graphics/png_file.h, graphics/bmp_import.h, audio/wav_file.h).
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "audio/wav_file.h"
+#include "graphics/indexed_image.h"
 #include "image/image_writer.h"
+#include "platform/result.h"
 
 namespace kv {
 
-// Palette indexes, bottom row first (as the image stores pixels).
-struct IndexedImage {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-};
+Result<IndexedImage> load_image_file(const std::string& path);
+Result<void> save_indexed_png(const std::string& path, const IndexedImage& image);
 
-// Reads a PNG or BMP file. Indexed files whose palette is the system's keep
-// their indexes; any other colour goes through the colour lookup table, with
-// the transparent and shadow colours (and transparent pixels) kept as such.
-bool load_image_file(const std::string& path, IndexedImage& out, std::string& error);
-// Writes an indexed PNG with the system palette: the indexes read back exactly.
-bool save_indexed_png(const std::string& path, const IndexedImage& image, std::string& error);
-// The same from and to bytes in memory.
-bool parse_image_bytes(const std::string& bytes, IndexedImage& out, std::string& error);
-std::string indexed_png_bytes(const IndexedImage& image);  // empty on failure
-
-// Compressed form of the pixels in the image codec, and back.
-std::string encode_pixels(const IndexedImage& image);
-bool decode_pixels(std::span<const uint8_t> data, uint32_t width, uint32_t height,
-                   std::vector<uint8_t>& pixels);
-
-// A WAV file and the sound record it holds: the format's rate, tag, channels
-// and bits; the data chunk (for a compressed format, behind the full format
-// descriptor, as the image stores it).
-bool load_wav(const std::string& path, SoundModel& out, std::string& error);
-bool save_wav(const std::string& path, const SoundModel& sound, std::string& error);
-bool parse_wav(const std::string& bytes, SoundModel& out, std::string& error);
-std::string wav_bytes(const SoundModel& sound);
+// A sound record holds the format's rate, tag, channels and bits, and its
+// data: for PCM the samples, for a compressed format the full format
+// descriptor, then the stream (as the image stores it).
+Result<SoundModel> sound_from_wav(std::string_view bytes);
+std::string wav_from_sound(const SoundModel& sound);
+Result<SoundModel> load_wav(const std::string& path);
+Result<void> save_wav(const std::string& path, const SoundModel& sound);
 
 bool read_file(const std::string& path, std::string& out, std::string& error);
 bool write_file(const std::string& path, const std::string& bytes, std::string& error);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "image/bytes.h"
+#include "platform/bytes.h"
 #include "image/image_file.h"
 #include "image/patch_record.h"
 #include "image/program_image.h"

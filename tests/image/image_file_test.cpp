@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "image/bytes.h"
+#include "platform/bytes.h"
 #include "image/patch_record.h"
 #include "support/image_fixture.h"
 

@@ -2,7 +2,7 @@
 // back through the reader.
 #include <gtest/gtest.h>
 
-#include "image/bytes.h"
+#include "platform/bytes.h"
 #include "image/image_writer.h"
 #include "image/program_image.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "graphics/media_tables.h"
-#include "image/bytes.h"
+#include "platform/bytes.h"
 #include "core/values.h"
 #include "library/text_table.h"
 #include "process/language.h"

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "image/bytes.h"
+#include "platform/bytes.h"
 #include "support/image_fixture.h"
 
 using namespace kv;

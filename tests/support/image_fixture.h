@@ -3,7 +3,7 @@
 // IMPORT chunk has an odd size so that every later chunk starts unaligned.
 #include <string>
 
-#include "image/bytes.h"
+#include "platform/bytes.h"
 #include "image/image_assembler.h"
 
 namespace kv::test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "image/bytes.h"
+#include "platform/bytes.h"
 #include "image/image_assembler.h"
 #include "image/image_writer.h"
 #include "image/program_image.h"
@@ -164,14 +164,16 @@ TEST(SourceBuild, AnImageWithEveryChunkFilledReadsBackRecordByRecord) {
     for (size_t i = 0; i < tile.pixels.size(); ++i)
         tile.pixels[i] = static_cast<uint8_t>(i % 224);
     IndexedImage wide{64, 32, std::vector<uint8_t>(64 * 32, 12)};
-    std::string why;
-    ASSERT_TRUE(save_indexed_png(dir + "/tile.png", tile, why)) << why;
-    ASSERT_TRUE(save_indexed_png(dir + "/wide.png", wide, why)) << why;
+    for (const auto& [name, picture] : {std::pair{"/tile.png", &tile}, {"/wide.png", &wide}}) {
+        const Result<void> saved = save_indexed_png(dir + name, *picture);
+        ASSERT_TRUE(saved) << saved.error();
+    }
     SoundModel beep;
     beep.rate = 11025;
     beep.bits = 8;
     beep.data = std::string("\x80\xff\x00\x80", 4);
-    ASSERT_TRUE(save_wav(dir + "/beep.wav", beep, why)) << why;
+    const Result<void> saved = save_wav(dir + "/beep.wav", beep);
+    ASSERT_TRUE(saved) << saved.error();
     std::ofstream(dir + "/song.mid", std::ios::binary) << std::string("MThd\0\0\0\6", 8);
     const std::string image = build(R"(languages en
 chunk CLASS count=1 bytes="00"

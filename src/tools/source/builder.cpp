@@ -10,7 +10,7 @@
 #include <optional>
 #include <set>
 
-#include "image/bytes.h"
+#include "platform/bytes.h"
 #include "image/text_encoding.h"
 #include "core/catalogue.h"
 #include "tools/media_files.h"
@@ -896,11 +896,14 @@ class Builder {
     bool load_image(const Token& t, IndexedImage& image) {
         std::string name, why, bytes;
         if (!decode_plain(t, name)) return false;
-        if (!read_media(name, bytes, why) || !parse_image_bytes(bytes, image, why)) {
-            error(t.pos, "the image \"" + name + "\" cannot be read (" + why +
+        Result<IndexedImage> read =
+            read_media(name, bytes, why) ? import_picture(bytes) : failure(why);
+        if (!read) {
+            error(t.pos, "the image \"" + name + "\" cannot be read (" + read.error() +
                              "), expected a PNG or BMP file");
             return false;
         }
+        image = std::move(*read);
         return true;
     }
 
@@ -977,11 +980,14 @@ class Builder {
                     }
                     std::string bytes;
                     if (!decode_plain(v[0], name)) return -1;
-                    if (!read_media(name, bytes, why) || !parse_wav(bytes, s, why)) {
-                        error(v[0].pos, "the sound \"" + name + "\" cannot be read (" + why +
-                                            "), expected a WAV file");
+                    Result<SoundModel> read =
+                        read_media(name, bytes, why) ? sound_from_wav(bytes) : failure(why);
+                    if (!read) {
+                        error(v[0].pos, "the sound \"" + name + "\" cannot be read (" +
+                                            read.error() + "), expected a WAV file");
                         return -1;
                     }
+                    s = std::move(*read);
                 }
                 model_.sounds.push_back(std::move(s));
                 return static_cast<int>(model_.sounds.size() - 1);

@@ -7,10 +7,11 @@
 #include <optional>
 #include <set>
 
-#include "image/bytes.h"
+#include "platform/bytes.h"
 #include "image/image_writer.h"
 #include "image/text_encoding.h"
 #include "core/catalogue.h"
+#include "graphics/png_file.h"
 #include "tools/media_files.h"
 #include "tools/source/language.h"
 #include "tools/source/syntax.h"
@@ -821,13 +822,17 @@ class Dumper {
                std::memcmp(again.data(), data.data(), data.size()) == 0;
     }
 
+    // Whether a PNG file gives back exactly the pixels it was made from.
+    static bool reads_back(const Result<std::string>& png, const IndexedImage& image) {
+        if (!png) return false;
+        Result<IndexedImage> back = import_picture(*png);
+        return back && back->pixels == image.pixels;
+    }
+
     std::string png_file(int chunk, uint32_t i, const IndexedImage& image) {
-        std::string bytes = indexed_png_bytes(image);
-        IndexedImage back;
-        std::string why;
-        if (bytes.empty() || !parse_image_bytes(bytes, back, why) || back.pixels != image.pixels)
-            return raw_file(chunk, i);
-        return add_file(file_name(chunk, i, ".png"), bytes);
+        Result<std::string> bytes = indexed_png_bytes(image);
+        if (!reads_back(bytes, image)) return raw_file(chunk, i);
+        return add_file(file_name(chunk, i, ".png"), *bytes);
     }
 
     std::string media_text(int chunk, uint32_t i, bool always) {
@@ -872,12 +877,12 @@ class Dumper {
                 if (!always && s.data.empty() && s.rate == empty.rate && s.format_tag == 1 &&
                     s.channels == 1 && s.bits == empty.bits)
                     return "";
-                const std::string wav = wav_bytes(s);
-                SoundModel back;
-                std::string why;
-                const bool exact = parse_wav(wav, back, why) && back.rate == s.rate &&
-                                   back.format_tag == s.format_tag && back.channels == s.channels &&
-                                   back.bits == s.bits && back.data == s.data;
+                const std::string wav = wav_from_sound(s);
+                const Result<SoundModel> back = sound_from_wav(wav);
+                const bool exact = back && back->rate == s.rate &&
+                                   back->format_tag == s.format_tag &&
+                                   back->channels == s.channels && back->bits == s.bits &&
+                                   back->data == s.data;
                 text = exact ? add_file(file_name(chunk, i, ".wav"), wav) : raw_file(chunk, i);
                 break;
             }
@@ -930,12 +935,9 @@ class Dumper {
                         &grid.pixels[(size_t{bottom} + y) * grid.width + size_t{p} * s.width],
                         &pic.pixels[size_t{y} * s.width], s.width);
             }
-        std::string bytes = indexed_png_bytes(grid);
-        IndexedImage back;
-        std::string why;
-        if (bytes.empty() || !parse_image_bytes(bytes, back, why) || back.pixels != grid.pixels)
-            return raw_file(kChunkSprite, i);
-        std::string text = add_file(file_name(kChunkSprite, i, ".png"), bytes);
+        Result<std::string> bytes = indexed_png_bytes(grid);
+        if (!reads_back(bytes, grid)) return raw_file(kChunkSprite, i);
+        std::string text = add_file(file_name(kChunkSprite, i, ".png"), *bytes);
         if (s.phases != 1) text += " phases=" + std::to_string(s.phases);
         if (s.directions != 1) text += " directions=" + std::to_string(s.directions);
         if (s.rest_phases != 1) text += " rest=" + std::to_string(s.rest_phases);
