@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/bytes.h"
 #include "image/patch_record.h"
 #include "image/program_image.h"
+#include "platform/bytes.h"
 
 namespace kv {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/bytes.h"
 #include "image/image_assembler.h"
+#include "platform/bytes.h"
 
 namespace kv {
 

@@ -5,14 +5,14 @@
 #include <cmath>
 
 #include "audio/audio_media.h"
-#include "graphics/media.h"
-#include "graphics/media_tables.h"
-#include "platform/bytes.h"
 #include "core/catalogue.h"
 #include "core/values.h"
+#include "graphics/media.h"
+#include "graphics/media_tables.h"
 #include "library/integer_operand.h"
 #include "library/number_text.h"
 #include "library/text_table.h"
+#include "platform/bytes.h"
 #include "process/language.h"
 
 namespace kv {

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/bytes.h"
 #include "image/image_file.h"
 #include "image/patch_record.h"
 #include "image/program_image.h"
+#include "platform/bytes.h"
 
 namespace kv {
 

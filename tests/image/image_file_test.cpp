@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/bytes.h"
 #include "image/patch_record.h"
+#include "platform/bytes.h"
 #include "support/image_fixture.h"
 
 using namespace kv;

@@ -2,9 +2,9 @@
 // back through the reader.
 #include <gtest/gtest.h>
 
-#include "platform/bytes.h"
 #include "image/image_writer.h"
 #include "image/program_image.h"
+#include "platform/bytes.h"
 
 using namespace kv;
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "graphics/media_tables.h"
-#include "platform/bytes.h"
 #include "core/values.h"
+#include "graphics/media_tables.h"
 #include "library/text_table.h"
+#include "platform/bytes.h"
 #include "process/language.h"
 #include "support/image_fixture.h"
 #include "support/tree_builder.h"

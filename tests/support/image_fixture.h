@@ -3,8 +3,8 @@
 // IMPORT chunk has an odd size so that every later chunk starts unaligned.
 #include <string>
 
-#include "platform/bytes.h"
 #include "image/image_assembler.h"
+#include "platform/bytes.h"
 
 namespace kv::test {
 

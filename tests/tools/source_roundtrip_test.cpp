@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bytes.h"
 #include "image/image_assembler.h"
 #include "image/image_writer.h"
 #include "image/program_image.h"
+#include "platform/bytes.h"
 #include "support/image_fixture.h"
 #include "support/run_process.h"
 #include "tools/media_files.h"

@@ -10,9 +10,9 @@
 #include <optional>
 #include <set>
 
-#include "platform/bytes.h"
-#include "image/text_encoding.h"
 #include "core/catalogue.h"
+#include "image/text_encoding.h"
+#include "platform/bytes.h"
 #include "tools/media_files.h"
 #include "tools/source/language.h"
 

@@ -7,11 +7,11 @@
 #include <optional>
 #include <set>
 
-#include "platform/bytes.h"
-#include "image/image_writer.h"
-#include "image/text_encoding.h"
 #include "core/catalogue.h"
 #include "graphics/png_file.h"
+#include "image/image_writer.h"
+#include "image/text_encoding.h"
+#include "platform/bytes.h"
 #include "tools/media_files.h"
 #include "tools/source/language.h"
 #include "tools/source/syntax.h"
@@ -879,10 +879,9 @@ class Dumper {
                     return "";
                 const std::string wav = wav_from_sound(s);
                 const Result<SoundModel> back = sound_from_wav(wav);
-                const bool exact = back && back->rate == s.rate &&
-                                   back->format_tag == s.format_tag &&
-                                   back->channels == s.channels && back->bits == s.bits &&
-                                   back->data == s.data;
+                const bool exact =
+                    back && back->rate == s.rate && back->format_tag == s.format_tag &&
+                    back->channels == s.channels && back->bits == s.bits && back->data == s.data;
                 text = exact ? add_file(file_name(chunk, i, ".wav"), wav) : raw_file(chunk, i);
                 break;
             }
