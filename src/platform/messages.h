@@ -1,21 +1,83 @@
 #pragma once
-// The runtime's own message records and the queue that delivers them. The
+// The runtime's own message records and the queue that delivers them. Every
+// backend turns what its window system reports into these typed records; the
 // main timer is part of the queue: its ticks arrive as timer messages.
 #include <cstdint>
+#include <variant>
+
+#include "platform/keys.h"
 
 namespace kv {
 
-enum class MessageKind : uint8_t {
-    none,
-    timer,  // one tick of the main timer
-    quit,   // the program is to end (window closed, signal, --max-ticks)
+// One tick of the main timer.
+struct TimerMessage {};
+// The program is to end (a signal, --max-ticks, the system).
+struct QuitMessage {};
+// The main window's close box.
+struct CloseMessage {};
+
+// The modifier keys the system reports held after the event.
+struct HeldModifiers {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
 };
 
-struct Message {
-    MessageKind kind = MessageKind::none;
-    uint32_t param1 = 0;
-    uint32_t param2 = 0;
+// A key went down (again, when it repeats) or up, in the runtime's codes.
+struct KeyMessage {
+    Key key = Key::none;
+    bool down = true;
+    HeldModifiers held;
 };
+
+// A typed character, as a Unicode code point; the input handler converts it
+// to the current code page.
+struct CharMessage {
+    char32_t code = 0;
+};
+
+enum class MouseAction : uint8_t { move, press, release, double_click };
+enum class MouseButton : uint8_t { none, left, right };
+
+// A mouse event in client pixels of the main window, (0, 0) at the top left;
+// `on_frame` for events on the window's frame (their position is converted
+// to client pixels too, so it may lie outside the client area).
+struct MouseMessage {
+    MouseAction action = MouseAction::move;
+    MouseButton button = MouseButton::none;
+    int32_t x = 0;
+    int32_t y = 0;
+    bool left_held = false;
+    bool right_held = false;
+    bool on_frame = false;
+};
+
+// The client area's new size in pixels.
+struct SizeMessage {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The main window gained or lost the keyboard focus, or the runtime was
+// activated or deactivated as an application.
+struct FocusMessage {
+    bool gained = true;
+    bool application = false;  // activation of the whole runtime, not only focus
+};
+
+// A notification of a window element (a control): which element and what.
+struct ControlMessage {
+    int32_t element = 0;
+    uint32_t notification = 0;
+};
+
+using Message = std::variant<TimerMessage, QuitMessage, CloseMessage, KeyMessage, CharMessage,
+                             MouseMessage, SizeMessage, FocusMessage, ControlMessage>;
+
+template <class T>
+bool is(const Message& m) {
+    return std::holds_alternative<T>(m);
+}
 
 class MessageQueue {
   public:

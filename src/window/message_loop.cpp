@@ -10,18 +10,15 @@ void run_message_loop(bool waiting) {
     if (waiting) timer_tick();  // and the redraw, which belongs to the display
     Message m;
     while (host().messages.next(m, waiting)) {
-        switch (m.kind) {
-            case MessageKind::timer:
-                if (!waiting) timer_tick();
-                loop_message_countdown() = kLoopMessageRounds;
-                waiting = false;  // the rest of the queue only while messages are there
-                break;
-            case MessageKind::quit:
-                run().interrupts |= kInterruptEnd;
-                return;
-            default:
-                break;  // input messages arrive with the window and its input handler
+        if (is<TimerMessage>(m)) {
+            if (!waiting) timer_tick();
+            loop_message_countdown() = kLoopMessageRounds;
+            waiting = false;  // the rest of the queue only while messages are there
+        } else if (is<QuitMessage>(m)) {
+            run().interrupts |= kInterruptEnd;
+            return;
         }
+        // Input messages arrive with the window and its input handler.
     }
 }
 

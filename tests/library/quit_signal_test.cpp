@@ -34,7 +34,7 @@ TEST(QuitSignals, AQuitWhileWritingKeepsEveryByte) {
         raise(signal);
         Message m;
         ASSERT_TRUE(messages.next(m, false));
-        EXPECT_EQ(m.kind, MessageKind::quit) << signal;
+        EXPECT_TRUE(is<QuitMessage>(m)) << signal;
         EXPECT_EQ(tree.read("scores.dat"), "");  // still pending until shutdown
     }
     steps::close_files();

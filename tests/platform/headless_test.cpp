@@ -15,7 +15,7 @@ std::string drain(MessageQueue& q) {
     std::string kinds;
     Message m;
     while (q.next(m, false))
-        kinds += m.kind == MessageKind::timer ? "T" : m.kind == MessageKind::quit ? "Q" : "?";
+        kinds += is<TimerMessage>(m) ? "T" : is<QuitMessage>(m) ? "Q" : "?";
     return kinds;
 }
 
@@ -28,7 +28,7 @@ TEST(HeadlessTime, WaitingAdvancesVirtualTimeOneTickAtATime) {
     Message m;
     for (int i = 1; i <= 18; ++i) {
         ASSERT_TRUE(queue.next(m, true));
-        EXPECT_EQ(m.kind, MessageKind::timer);
+        EXPECT_TRUE(is<TimerMessage>(m));
         EXPECT_EQ(clock.now_ms(), uint64_t(55 * i));
     }
     EXPECT_EQ(queue.ticks(), 18u);
@@ -60,7 +60,7 @@ TEST(HeadlessTime, MaxTicksPostsQuitAndScriptedEventsArriveAtTheirTick) {
     std::string seen;
     Message m;
     for (int i = 0; i < 6 && queue.next(m, true); ++i)
-        seen += m.kind == MessageKind::timer ? "T" : "Q";
+        seen += is<TimerMessage>(m) ? "T" : "Q";
     EXPECT_EQ(seen, "QTTQTQ");
 }
 
@@ -72,7 +72,7 @@ TEST(HeadlessTime, WithoutATimerNothingArrives) {
     EXPECT_FALSE(queue.next(m, true));
     queue.post_quit();
     ASSERT_TRUE(queue.next(m, true));
-    EXPECT_EQ(m.kind, MessageKind::quit);
+    EXPECT_TRUE(is<QuitMessage>(m));
 }
 
 TEST(EventScript, ParsesTicksAndReportsTheFirstBadLine) {

@@ -31,7 +31,7 @@ EventScript parse_event_script(const std::string& text) {
         if (!(words >> event)) return fail("expected an event after the tick");
         ScriptedEvent scripted{tick, {}};
         if (event == "quit") {
-            scripted.message.kind = MessageKind::quit;
+            scripted.message = QuitMessage{};
         } else {
             return fail("unknown event '" + event + "' (known: quit)");
         }

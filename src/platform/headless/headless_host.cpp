@@ -68,7 +68,7 @@ void HeadlessMessages::queue_scripted_events() {
 void HeadlessMessages::deliver_tick() {
     ++ticks_;
     next_tick_us_ += period_us_;
-    pending_.push_back({MessageKind::timer, 0, 0});
+    pending_.push_back(TimerMessage{});
     queue_scripted_events();
     if (max_ticks_ && ticks_ == max_ticks_) post_quit();
 }
@@ -92,12 +92,12 @@ bool HeadlessMessages::next(Message& out, bool wait) {
 
 bool HeadlessMessages::timer_pending() {
     for (const Message& m : pending_)
-        if (m.kind == MessageKind::timer) return true;
+        if (is<TimerMessage>(m)) return true;
     return period_us_ && clock_.now_us() >= next_tick_us_;
 }
 
 void HeadlessMessages::post_quit() {
-    pending_.push_back({MessageKind::quit, 0, 0});
+    pending_.push_back(QuitMessage{});
 }
 
 void HeadlessMessages::start_timer(uint32_t period_ms) {
