@@ -94,7 +94,8 @@ void start_runtime(const StartOptions& options, Host& host) {
 
     if (!memory::start()) exit_process(kExitNoMemory);
 
-    state.random_seed = random_seed_from(host.clock.local_time());
+    state.random_seed = options.random_seed ? *options.random_seed
+                                            : random_seed_from(host.clock.local_time());
     set_up_floating_point();
 
     steps::create_empty_media();

@@ -1,6 +1,7 @@
 #pragma once
 // The runtime's process from start to exit: start-up, the run and shutdown.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct StartOptions {
     std::string program_path;
     std::string command_name;
     std::vector<std::string> arguments;
+    // The random generator's seed; none: made from the local time at start.
+    std::optional<uint32_t> random_seed;
 };
 
 // Runs the program and ends the process with its return code, or with 251

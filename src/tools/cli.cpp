@@ -4,11 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +57,8 @@ const char kRunHelp[] =
     "  --start-time \"YYYY-MM-DD hh:mm:ss\"\n"
     "                   the local time at the start (default: now); with it the dates\n"
     "                   and the random numbers of a run are the same on every run\n"
+    "  --seed N         the random generator's seed, 0 ... 4294967295 (default: made\n"
+    "                   from the local time at the start)\n"
     "  --max-ticks N    end the program after N timer ticks (a tick is 55 ms)\n"
     "  --events FILE    scripted events, one \"TICK EVENT\" per line; events: quit\n"
     "  -h, --help       show this help\n";
@@ -127,6 +131,7 @@ bool parse_start_time(const std::string& text, int64_t& unix_ms) {
 int command_run(const std::vector<std::string>& args, std::span<const uint8_t> sample) {
     RunOptions options;
     HeadlessOptions& headless = options.parts.time_and_events;
+    std::optional<uint32_t> seed;
     size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -153,6 +158,16 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
                         "'",
                     "kovra run --help");
             headless.start_unix_ms = unix_ms;
+        } else if (a == "--seed") {
+            if (++i == args.size()) return usage_error("--seed needs a number", "kovra run --help");
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long n = std::strtoull(args[i].c_str(), &end, 10);
+            if (args[i].empty() || *end || args[i][0] == '-' || errno || n > 0xffffffffull)
+                return usage_error(
+                    "--seed needs a number from 0 to 4294967295, not '" + args[i] + "'",
+                    "kovra run --help");
+            seed = static_cast<uint32_t>(n);
         } else if (a == "--max-ticks") {
             if (++i == args.size())
                 return usage_error("--max-ticks needs a number", "kovra run --help");
@@ -182,6 +197,7 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
         }
     }
     StartOptions start;
+    start.random_seed = seed;
     if (i < args.size()) {
         start.image_path = args[i];
         start.program_path = full_path(args[i]);
