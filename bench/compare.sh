@@ -1,31 +1,56 @@
 #!/usr/bin/env bash
 # Whole-process comparison of the same programs in Kovra, Lua 5.4 and CPython 3,
 # side by side in one run (hyperfine, warm runs). Needs `./setup.sh --bench`
-# and a built kovra (build/kovra).
-#   bench/compare.sh            all programs
-#   bench/compare.sh fib        one of: loop fib text
+# and a built kovra (build/kovra). The Lua forms include Lua's fastest ones
+# (local variables, a local function).
+#   bench/compare.sh                     every program
+#   bench/compare.sh fib start           some of: loop fib append prepend sum start
+#   KOVRA_BEFORE=old/kovra bench/compare.sh
+#                                        also runs an older kovra in the same
+#                                        run, to show a change before and after
+#   KOVRA=other/kovra bench/compare.sh  another kovra in place of build/kovra
+#   RUNS=10 bench/compare.sh             runs per command (default 5; start: 40)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-kovra=build/kovra
+kovra=${KOVRA:-build/kovra}
+before=${KOVRA_BEFORE:-}
 dir=bench/compare
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-programs=("${@:-loop fib text}")
-for name in ${programs[*]}; do
-  "$kovra" build "$dir/$name.kvs" -o "$out/$name.kvi"
-  commands=("$kovra run --headless $out/$name.kvi")
-  names=("kovra")
-  for lua in "$dir/$name"*.lua; do
-    commands+=("lua5.4 $lua")
-    names+=("lua:$(basename "$lua" .lua)")
+programs=(loop fib append prepend sum start)
+(($#)) && programs=("$@")
+for name in "${programs[@]}"; do
+  runs=${RUNS:-5}
+  [ "$name" = start ] && runs=${RUNS:-40}
+  commands=()
+  names=()
+  for source in "$dir/$name"*.kvs; do
+    label=$(basename "$source" .kvs)
+    "$kovra" build "$source" -o "$out/$label.kvi"
+    commands+=("$kovra run --headless $out/$label.kvi")
+    names+=("kovra:$label")
+    if [ -n "$before" ]; then
+      "$before" build "$source" -o "$out/$label.before.kvi"
+      commands+=("$before run --headless $out/$label.before.kvi")
+      names+=("kovra-before:$label")
+    fi
   done
+  if [ "$name" = start ]; then
+    commands+=("lua5.4 -e 'print(1)'")
+    names+=("lua")
+  else
+    for lua in "$dir/$name"*.lua; do
+      commands+=("lua5.4 $lua")
+      names+=("lua:$(basename "$lua" .lua)")
+    done
+  fi
   commands+=("python3 $dir/$name.py")
   names+=("python3")
   args=()
   for i in "${!commands[@]}"; do args+=(-n "${names[$i]}" "${commands[$i]}"); done
   echo "== $name"
-  hyperfine --warmup 1 --runs 5 --export-markdown "$out/$name.md" "${args[@]}" >/dev/null
+  hyperfine -N --warmup 2 --runs "$runs" --export-markdown "$out/$name.md" "${args[@]}" >/dev/null
   cat "$out/$name.md"
   echo
 done

@@ -1,0 +1,3 @@
+built = ""
+for i in range(100000):
+    built = "x" + built
