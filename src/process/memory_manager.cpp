@@ -16,27 +16,27 @@ constexpr std::uint8_t kNoClass = 0xFF;
 // A heap block resized to more than this stays in the heap; a smaller size
 // moves it into a size class.
 constexpr std::size_t kHeapResizeLimit = 2048;
-// Empty pages a class keeps committed; one more empty page retires the
-// oldest of them.
-constexpr int kCachedPagesPerClass = 1;
 
 // One descriptor per page of a region, found without search at the region
-// base plus 32 × the page number. Descriptors 0 and 1 describe the head pages
-// themselves: they never have a block in use, so a free there is ignored.
-// Descriptor 0 also carries the region head, its count of pages in use.
+// base plus 32 × the page number. A span (the pages a class cuts into
+// blocks) is described by the descriptor of its first page; the descriptors
+// of its other pages only say how far back that one is. Descriptors 0 and 1
+// describe the head pages themselves: they never have a block in use, so a
+// free there is ignored. Descriptor 0 also carries the region head, its
+// count of spans in use.
 struct PageDescriptor {
-    // Links in one of the class's lists (pages in use with a free block,
-    // cached empty pages), or in the list of free descriptors when no class
-    // owns the page. A full page is in no list.
+    // Links in one of the class's lists (spans in use with a free block,
+    // empty spans kept), or in a list of free spans when no class owns the
+    // span. A full span is in no list.
     PageDescriptor* prev;
     PageDescriptor* next;
     void* free_blocks;  // linked through each free block's first word
     std::uint16_t in_use;
     std::uint8_t size_class;
-    // Whether the page was ever made accessible; a decommit releases its
-    // memory but leaves it accessible, so that taking it again costs no call.
-    std::uint8_t accessible;
-    std::uint32_t region_pages_in_use;  // descriptor 0 only
+    std::uint8_t resident;  // a free span whose memory is still resident
+    std::uint8_t span_back;   // pages back to the span's first page
+    std::uint8_t span_pages;  // the span's length, on its first page
+    std::uint16_t region_spans_in_use;  // descriptor 0 only
 };
 static_assert(sizeof(PageDescriptor) == 32);
 static_assert(kPagesPerRegion * sizeof(PageDescriptor) == kHeadPages * kPageSize);
@@ -54,6 +54,13 @@ struct PageList {
         first = d;
         ++count;
     }
+    void push_back(PageDescriptor* d) {
+        d->next = nullptr;
+        d->prev = last;
+        (last ? last->next : first) = d;
+        last = d;
+        ++count;
+    }
     void remove(PageDescriptor* d) {
         (d->prev ? d->prev->next : first) = d->next;
         (d->next ? d->next->prev : last) = d->prev;
@@ -63,16 +70,29 @@ struct PageList {
 };
 
 struct SizeClass {
-    PageList pages;  // pages with blocks in use and at least one free block
-    PageList empty;  // the cached empty page (newest first)
+    PageList spans;  // spans with blocks in use and at least one free block
+    PageList empty;  // empty spans kept cut into blocks (newest first)
 };
+
+// Span lengths: 1, 2, 4 or 8 pages, one free list each.
+constexpr int kSpanKinds = 4;
 
 struct ManagerState {
     SizeClass classes[kClassCount];
-    PageList free_descriptors;      // over all regions
-    PageDescriptor* cached_region;  // descriptor 0 of the cached empty region
+    // Free spans over all regions, per length: resident ones at the front,
+    // given back ones at the back.
+    PageList free_spans[kSpanKinds];
+    // Regions with no span in use, through the links of their descriptor 0,
+    // oldest first.
+    PageList empty_regions;
+    // The region whose pages past `fresh_page` were never part of a span.
+    PageDescriptor* fresh_region;
+    int fresh_page;
     int regions;
-    int committed_pages;
+    int class_pages;              // pages of spans owned by classes
+    int peak_class_pages;         // the most there ever were
+    std::size_t kept_bytes;       // bytes of the empty spans that classes keep
+    std::size_t resident_free;    // bytes of free spans still resident
 };
 
 // Constant-initialised and never destroyed: blocks are allocated before main
@@ -95,10 +115,20 @@ PageDescriptor* descriptor_of(const void* p) {
     return region_head_of(p) + page_number_of(p);
 }
 
+// The descriptor of the span that holds `p` (of the page itself outside spans).
+PageDescriptor* span_of(const void* p) {
+    PageDescriptor* d = descriptor_of(p);
+    return d - d->span_back;
+}
+
+int page_index_of(const PageDescriptor* d) {
+    return static_cast<int>(address_of(d) & (kRegionSize - 1)) /
+           static_cast<int>(sizeof(PageDescriptor));
+}
+
 char* page_of(PageDescriptor* d) {
-    std::uintptr_t base = address_of(d) & ~(kRegionSize - 1);
-    std::size_t number = static_cast<std::size_t>(d - reinterpret_cast<PageDescriptor*>(base));
-    return reinterpret_cast<char*>(base + number * kPageSize);
+    const std::uintptr_t base = address_of(d) & ~(kRegionSize - 1);
+    return reinterpret_cast<char*>(base + static_cast<std::size_t>(page_index_of(d)) * kPageSize);
 }
 
 int class_index(std::size_t n) {
@@ -110,109 +140,237 @@ std::size_t class_size(int index) {
     return kSmallestClass << index;
 }
 
-// A new region: its head pages committed, its megabyte marked, its
-// descriptors in the free list (lowest page first); it is the cached empty
-// region until one of its pages is taken.
+// Pages per span of a class: one page up to 512 bytes, and for the larger
+// classes as many as hold 8 blocks, so that no class spends a page (and a
+// page fault) on every block.
+int span_kind(int index) {
+    return index <= 6 ? 0 : index - 6;
+}
+int pages_of_kind(int kind) {
+    return 1 << kind;
+}
+std::size_t span_bytes(const PageDescriptor* d) {
+    return static_cast<std::size_t>(d->span_pages) * kPageSize;
+}
+
+void make_span(PageDescriptor* d, int pages) {
+    d->span_pages = static_cast<std::uint8_t>(pages);
+    d->span_back = 0;
+    d->size_class = kNoClass;
+    d->in_use = 0;
+    for (int i = 1; i < pages; ++i) {
+        d[i].span_back = static_cast<std::uint8_t>(i);
+        d[i].span_pages = 0;
+        d[i].size_class = kNoClass;
+        d[i].in_use = 0;
+    }
+}
+
+void release_region(PageDescriptor* head);
+
+// A new region: committed whole (address space only: the system supplies a
+// page when it is first touched), its megabyte marked; its pages become
+// spans as the classes need them. It is an empty region until one of its
+// spans is taken.
 bool reserve_region() {
     void* base = address_space::reserve_region();
     if (!base) return false;
-    if (!address_space::commit(base, kHeadPages * kPageSize) || !address_space::mark_region(base)) {
+    if (!address_space::commit(base, kRegionSize) || !address_space::mark_region(base)) {
         address_space::release_region(base);
         return false;
     }
     PageDescriptor* head = static_cast<PageDescriptor*>(base);
-    for (int i = 0; i < kHeadPages; ++i)
+    for (int i = 0; i < kPagesPerRegion; ++i) {
         head[i].size_class = kNoClass;
-    for (int i = kPagesPerRegion - 1; i >= kHeadPages; --i) {
-        head[i].size_class = kNoClass;
-        g.free_descriptors.push_front(&head[i]);
+        head[i].span_back = 0;
+        head[i].span_pages = 0;
     }
-    // Only a region with no free descriptor left is ever followed by a new
-    // one, so there is no cached region to release here.
-    g.cached_region = head;
+    g.fresh_region = head;
+    g.fresh_page = kHeadPages;
+    g.empty_regions.push_back(head);
     ++g.regions;
     return true;
 }
 
 void release_region(PageDescriptor* head) {
-    for (int i = kHeadPages; i < kPagesPerRegion; ++i)
-        g.free_descriptors.remove(&head[i]);
+    for (int i = kHeadPages; i < kPagesPerRegion;) {
+        PageDescriptor* d = head + i;
+        if (!d->span_pages) break;  // the fresh pages: never part of a span
+        g.free_spans[std::countr_zero(unsigned{d->span_pages})].remove(d);
+        if (d->resident) g.resident_free -= span_bytes(d);
+        i += d->span_pages;
+    }
+    if (g.fresh_region == head) g.fresh_region = nullptr;
+    g.empty_regions.remove(head);
     address_space::clear_region(head);
     address_space::release_region(head);
     --g.regions;
 }
 
-// A committed page for class `index`, cut into blocks that are all free;
-// null when no region can be reserved or the commit fails.
-PageDescriptor* take_page(int index) {
-    if (!g.free_descriptors.first && !reserve_region()) return nullptr;
-    PageDescriptor* d = g.free_descriptors.first;
-    char* page = page_of(d);
-    if (!d->accessible) {
-        if (!address_space::commit(page, kPageSize)) return nullptr;
-        d->accessible = 1;
-    }
-    g.free_descriptors.remove(d);
-    PageDescriptor* head = region_head_of(d);
-    if (head->region_pages_in_use++ == 0) g.cached_region = nullptr;
-    ++g.committed_pages;
+void add_free_page(PageDescriptor* d) {
+    make_span(d, 1);
+    d->resident = 0;
+    g.free_spans[0].push_back(d);
+}
 
-    const std::size_t size = class_size(index);
-    char* last = page + kPageSize - size;
-    for (char* block = page; block < last; block += size)
-        *reinterpret_cast<void**>(block) = block + size;
-    *reinterpret_cast<void**>(last) = nullptr;
-    d->free_blocks = page;
-    d->in_use = 0;
-    d->size_class = static_cast<std::uint8_t>(index);
+// A span carved from the fresh pages of the newest region, at the span's
+// alignment (pages skipped to align become one-page spans). Null when the
+// region has no room left; its remaining pages then become one-page spans.
+PageDescriptor* carve_fresh(int kind) {
+    if (!g.fresh_region) return nullptr;
+    const int pages = pages_of_kind(kind);
+    const int at = (g.fresh_page + pages - 1) & ~(pages - 1);
+    const bool fits = at + pages <= kPagesPerRegion;
+    for (const int end = fits ? at : kPagesPerRegion; g.fresh_page < end; ++g.fresh_page)
+        add_free_page(g.fresh_region + g.fresh_page);
+    if (!fits) {
+        g.fresh_region = nullptr;
+        return nullptr;
+    }
+    PageDescriptor* d = g.fresh_region + at;
+    g.fresh_page = at + pages;
+    make_span(d, pages);
+    d->resident = 0;
     return d;
 }
 
-// A page with a free block for a class that has none in its pages in use:
-// the cached empty page, else a new one. Null when there is neither.
+// A span for class `index`, cut into blocks that are all free: a free span
+// of its length, else fresh pages, else a new region. Null when no region
+// can be reserved.
+PageDescriptor* take_span(int index) {
+    const int kind = span_kind(index);
+    PageList& free_list = g.free_spans[kind];
+    PageDescriptor* d = nullptr;
+    for (;;) {
+        if ((d = free_list.first)) {
+            free_list.remove(d);
+            if (d->resident) g.resident_free -= span_bytes(d);
+            break;
+        }
+        if ((d = carve_fresh(kind))) break;
+        if (g.fresh_region) continue;
+        if (!reserve_region()) {
+            // Address space may be short: give back the empty regions, once.
+            if (!g.empty_regions.count) return nullptr;
+            while (g.empty_regions.first)
+                release_region(g.empty_regions.first);
+            if (!reserve_region()) return nullptr;
+        }
+    }
+    d->resident = 0;
+    PageDescriptor* head = region_head_of(d);
+    if (head->region_spans_in_use++ == 0) g.empty_regions.remove(head);
+    g.class_pages += d->span_pages;
+    g.peak_class_pages = std::max(g.peak_class_pages, g.class_pages);
+
+    char* span = page_of(d);
+    const std::size_t size = class_size(index);
+    char* last = span + span_bytes(d) - size;
+    for (char* block = span; block < last; block += size)
+        *reinterpret_cast<void**>(block) = block + size;
+    *reinterpret_cast<void**>(last) = nullptr;
+    d->free_blocks = span;
+    d->in_use = 0;
+    d->size_class = static_cast<std::uint8_t>(index);
+    for (int i = 1; i < d->span_pages; ++i)
+        d[i].size_class = static_cast<std::uint8_t>(index);
+    return d;
+}
+
+// A span with a free block for a class that has none in its spans in use:
+// an empty span it kept, else a new one. Null when there is neither.
 [[gnu::noinline]] PageDescriptor* refill(int index) {
     SizeClass& size_class = g.classes[index];
     PageDescriptor* d = size_class.empty.first;
-    if (d)
+    if (d) {
         size_class.empty.remove(d);
-    else if (!(d = take_page(index)))
+        g.kept_bytes -= span_bytes(d);
+    } else if (!(d = take_span(index))) {
         return nullptr;
-    size_class.pages.push_front(d);
+    }
+    size_class.spans.push_front(d);
     return d;
 }
 
-// The page leaves its class: decommitted, its descriptor free again. A region
-// left with no page in use becomes the cached empty region, and the region
-// cached before it is released.
-void retire_page(PageDescriptor* d) {
-    address_space::decommit(page_of(d), kPageSize);
-    d->free_blocks = nullptr;
-    d->size_class = kNoClass;
-    g.free_descriptors.push_front(d);
-    --g.committed_pages;
-    PageDescriptor* head = region_head_of(d);
-    if (--head->region_pages_in_use == 0) {
-        PageDescriptor* before = g.cached_region;
-        g.cached_region = head;
-        if (before) release_region(before);
-    }
+// Free spans may stay resident up to the larger of the fixed limit and the
+// most memory the classes ever held, so a program that fills and empties its
+// memory again and again keeps it, and one whose use shrinks gives back the
+// rest.
+std::size_t resident_limit() {
+    return std::max(kResidentFreeLimit, static_cast<std::size_t>(g.peak_class_pages) * kPageSize);
 }
 
-// The page becomes its class's cached empty page; the page cached before is
-// retired.
-[[gnu::noinline]] void page_emptied(SizeClass& size_class, PageDescriptor* d) {
+// Past the limit, memory goes back to the system until no more than half the
+// limit stays resident, so that the next spans emptied and filled cost no
+// system call: first whole empty regions (the newest one stays), then free
+// spans, newest first. Spans freed one after another usually lie side by
+// side, so neighbouring spans go back in one call.
+void trim_resident() {
+    const std::size_t target = resident_limit() / 2;
+    while (g.resident_free > target && g.empty_regions.count > 1)
+        release_region(g.empty_regions.first);
+    char* run = nullptr;
+    std::size_t run_bytes = 0;
+    for (int kind = kSpanKinds - 1; kind >= 0 && g.resident_free > target; --kind) {
+        PageList& list = g.free_spans[kind];
+        while (g.resident_free > target && list.first && list.first->resident) {
+            PageDescriptor* d = list.first;
+            list.remove(d);
+            char* span = page_of(d);
+            const std::size_t bytes = span_bytes(d);
+            if (run && span == run + run_bytes) {
+                run_bytes += bytes;
+            } else if (run && span + bytes == run) {
+                run = span;
+                run_bytes += bytes;
+            } else {
+                if (run) address_space::decommit(run, run_bytes);
+                run = span;
+                run_bytes = bytes;
+            }
+            d->resident = 0;
+            g.resident_free -= bytes;
+            list.push_back(d);
+        }
+    }
+    if (run) address_space::decommit(run, run_bytes);
+}
+
+// The span leaves its class and joins the free spans of its length, still
+// resident. A region left with no span in use joins the empty regions.
+void retire_span(PageDescriptor* d) {
+    d->free_blocks = nullptr;
+    d->size_class = kNoClass;
+    for (int i = 1; i < d->span_pages; ++i)
+        d[i].size_class = kNoClass;
+    g.class_pages -= d->span_pages;
+    d->resident = 1;
+    g.resident_free += span_bytes(d);
+    g.free_spans[std::countr_zero(unsigned{d->span_pages})].push_front(d);
+    PageDescriptor* head = region_head_of(d);
+    if (--head->region_spans_in_use == 0) g.empty_regions.push_back(head);
+    if (g.resident_free > resident_limit()) trim_resident();
+}
+
+// The span becomes one of the empty spans its class keeps; past the class's
+// count or the byte budget of all classes, the oldest kept span of the class
+// is retired.
+[[gnu::noinline]] void span_emptied(SizeClass& size_class, PageDescriptor* d) {
     size_class.empty.push_front(d);
-    if (size_class.empty.count > kCachedPagesPerClass) {
-        PageDescriptor* before = size_class.empty.last;
-        size_class.empty.remove(before);
-        retire_page(before);
+    g.kept_bytes += span_bytes(d);
+    while (size_class.empty.count > kKeptSpansPerClass ||
+           (g.kept_bytes > kKeptBytes && size_class.empty.count > 1)) {
+        PageDescriptor* oldest = size_class.empty.last;
+        size_class.empty.remove(oldest);
+        g.kept_bytes -= span_bytes(oldest);
+        retire_span(oldest);
     }
 }
 
 void free_class_block(void* block) {
-    PageDescriptor* d = descriptor_of(block);
+    PageDescriptor* d = span_of(block);
     if (d->in_use == 0) return;
-    // Pages are page-aligned, so the block's offset in its page is a
+    // Spans are page-aligned, so the block's offset in its span is a
     // multiple of the class size exactly when its address is.
     if (address_of(block) & (class_size(d->size_class) - 1)) return;
     SizeClass& size_class = g.classes[d->size_class];
@@ -220,10 +378,10 @@ void free_class_block(void* block) {
     *static_cast<void**>(block) = d->free_blocks;
     d->free_blocks = block;
     if (--d->in_use == 0) {
-        if (!was_full) size_class.pages.remove(d);
-        page_emptied(size_class, d);
+        if (!was_full) size_class.spans.remove(d);
+        span_emptied(size_class, d);
     } else if (was_full) {
-        size_class.pages.push_front(d);
+        size_class.spans.push_front(d);
     }
 }
 
@@ -238,7 +396,7 @@ void* allocate(std::size_t n) {
         return heap::allocate(n);
     const int index = class_index(n);
     SizeClass& size_class = g.classes[index];
-    PageDescriptor* d = size_class.pages.first;
+    PageDescriptor* d = size_class.spans.first;
     if (!d) [[unlikely]] {
         d = refill(index);
         if (!d) return heap::allocate(n);
@@ -246,7 +404,7 @@ void* allocate(std::size_t n) {
     void* block = d->free_blocks;
     d->free_blocks = *static_cast<void**>(block);
     ++d->in_use;
-    if (!d->free_blocks) size_class.pages.remove(d);  // now full
+    if (!d->free_blocks) size_class.spans.remove(d);  // now full
     return block;
 }
 
@@ -265,8 +423,8 @@ void* resize(void* block, std::size_t n) {
         return nullptr;
     }
     if (address_space::in_region(block)) {
-        PageDescriptor* d = descriptor_of(block);
-        // No block in use on the page: nothing there to keep or copy.
+        PageDescriptor* d = span_of(block);
+        // No block in use in the span: nothing there to keep or copy.
         if (d->in_use == 0) return nullptr;
         const std::size_t size = class_size(d->size_class);
         if (address_of(block) & (size - 1)) return nullptr;
@@ -292,7 +450,7 @@ bool owns(const void* address) {
 
 BlockInfo describe(const void* block) {
     if (address_space::in_region(block)) {
-        const PageDescriptor* d = descriptor_of(block);
+        const PageDescriptor* d = span_of(block);
         std::size_t size = d->size_class == kNoClass ? 0 : class_size(d->size_class);
         return {BlockKind::size_class, size};
     }
@@ -304,14 +462,25 @@ PageInfo describe_page(const void* address) {
     if (!address_space::in_region(address)) return {};
     if (page_number_of(address) < static_cast<std::size_t>(kHeadPages))
         return {PageState::head, 0, 0};
-    const PageDescriptor* d = descriptor_of(address);
-    if (d->size_class == kNoClass) return {PageState::uncommitted, 0, 0};
+    const PageDescriptor* d = span_of(address);
+    if (d->size_class == kNoClass) {
+        const bool resident = d->span_pages && d->resident;
+        return {resident ? PageState::free_resident : PageState::uncommitted, 0, 0};
+    }
     PageState state = d->in_use ? PageState::in_use : PageState::cached_empty;
     return {state, class_size(d->size_class), d->in_use};
 }
 
 Statistics statistics() {
-    return {g.regions, g.cached_region != nullptr, g.committed_pages, heap::block_count()};
+    Statistics s;
+    s.regions = g.regions;
+    s.empty_regions = g.empty_regions.count;
+    s.resident_limit = resident_limit();
+    s.committed_pages = g.class_pages;
+    s.kept_bytes = g.kept_bytes;
+    s.resident_free_bytes = g.resident_free;
+    s.heap_blocks = heap::block_count();
+    return s;
 }
 
 }  // namespace kv::memory::manager

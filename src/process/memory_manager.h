@@ -17,6 +17,18 @@ constexpr std::size_t kSmallestClass = 8;
 constexpr std::size_t kLargestClass = 4096;
 constexpr std::size_t kPageSize = 4096;
 constexpr std::size_t kRegionSize = std::size_t{1} << 20;
+// Classes up to 512 bytes cut spans of one page; the larger ones spans of
+// 2, 4 and 8 pages, so that every span holds at least 8 blocks.
+constexpr int kLargestSpanPages = 8;
+// Empty spans a class keeps cut into blocks, and the bytes that all classes
+// keep so together; one more retires the class's oldest.
+constexpr int kKeptSpansPerClass = 4;
+constexpr std::size_t kKeptBytes = std::size_t{1} << 20;
+// Retired spans stay resident (ready for any class) up to this many bytes,
+// or up to the most memory the classes ever held when that is more; past
+// it, the manager gives memory back to the system (whole empty regions
+// first) until half of it is left.
+constexpr std::size_t kResidentFreeLimit = std::size_t{4} << 20;
 // The first pages of a region hold its head and the page descriptors.
 constexpr int kHeadPages = 2;
 constexpr int kPagesPerRegion = static_cast<int>(kRegionSize / kPageSize);
@@ -46,9 +58,10 @@ BlockInfo describe(const void* block);
 enum class PageState {
     outside,       // not in a region of the manager
     head,          // a page holding the region head and the descriptors
-    uncommitted,   // not committed, its descriptor is free
-    in_use,        // committed to a size class, with blocks in use
-    cached_empty,  // committed, no block in use: its class's cached empty page
+    uncommitted,    // in no span, or in a free span given back to the system
+    in_use,         // in a span of a size class, with blocks in use
+    cached_empty,   // in an empty span that its class keeps
+    free_resident,  // in a free span whose memory has not been given back yet
 };
 struct PageInfo {
     PageState state = PageState::outside;
@@ -59,8 +72,11 @@ PageInfo describe_page(const void* address);
 
 struct Statistics {
     int regions = 0;              // reserved regions, the cached empty one included
-    bool cached_region = false;   // whether there is a cached empty region
-    int committed_pages = 0;      // class pages committed over all regions
+    int empty_regions = 0;        // regions with no span in use
+    int committed_pages = 0;      // pages of spans owned by classes, kept ones included
+    std::size_t kept_bytes = 0;   // bytes of the empty spans the classes keep
+    std::size_t resident_free_bytes = 0;  // free spans not given back yet
+    std::size_t resident_limit = 0;       // how many of those may stay
     std::size_t heap_blocks = 0;  // live blocks of the private heap
 };
 Statistics statistics();

@@ -80,8 +80,8 @@ TEST(MemoryManager, BlocksOfAClassAreDistinctAndKeepTheirContents) {
 }
 
 // Random allocations, resizes and frees across all classes and the heap:
-// every block keeps its contents, and once all are freed each class holds at
-// most its one cached page beyond what it held before.
+// every block keeps its contents, and once all are freed the classes keep no
+// more empty spans than their budget allows beyond what they held before.
 TEST(MemoryManager, RandomUseKeepsContentsAndGivesPagesBack) {
     struct Live {
         unsigned char* block;
@@ -128,7 +128,10 @@ TEST(MemoryManager, RandomUseKeepsContentsAndGivesPagesBack) {
         ASSERT_TRUE(intact(block));
         mm::free(block.block);
     }
-    EXPECT_LE(mm::statistics().committed_pages, committed_before + mm::kClassCount);
+    const int allowance = static_cast<int>(mm::kKeptBytes / mm::kPageSize) +
+                          mm::kClassCount * mm::kLargestSpanPages;
+    EXPECT_LE(mm::statistics().committed_pages, committed_before + allowance);
+    EXPECT_LE(mm::statistics().resident_free_bytes, mm::kResidentFreeLimit);
     EXPECT_EQ(mm::statistics().heap_blocks, heap_before);
 }
 
@@ -202,8 +205,18 @@ TEST(MemoryManager, InvalidFreesAndResizesAreIgnored) {
     EXPECT_NE(next, a + 8);
     mm::free(next);
 
-    // A page with no block in use: a second free of its block is ignored.
-    void* whole = mm::allocate(4096);
+    // A span with no block in use: a second free of its block is ignored.
+    // (Allocated until a block is the first of a new span.)
+    std::vector<void*> taken;
+    void* whole = nullptr;
+    for (int i = 0; i < 9 && !whole; ++i) {
+        void* block = mm::allocate(4096);
+        if (mm::describe_page(block).blocks_in_use == 1)
+            whole = block;
+        else
+            taken.push_back(block);
+    }
+    ASSERT_NE(whole, nullptr);
     mm::free(whole);
     ASSERT_EQ(mm::describe_page(whole).state, PageState::cached_empty);
     mm::free(whole);
@@ -214,6 +227,8 @@ TEST(MemoryManager, InvalidFreesAndResizesAreIgnored) {
     EXPECT_NE(first, second);
     mm::free(first);
     mm::free(second);
+    for (void* block : taken)
+        mm::free(block);
 
     // The region's head pages hold no blocks.
     char* head = reinterpret_cast<char*>(address_of(a) & ~(mm::kRegionSize - 1));
@@ -231,57 +246,81 @@ TEST(MemoryManager, InvalidFreesAndResizesAreIgnored) {
     mm::free(b);
 }
 
-TEST(MemoryManager, AnEmptyPageIsCachedUntilASecondOneEmpties) {
-    // 4096-byte blocks fill a page each. Nothing below allocates before the
-    // states are read, so other users of the class cannot interfere.
-    void* first = mm::allocate(4096);
-    void* second = mm::allocate(4096);
-    const int committed = mm::statistics().committed_pages;
-    mm::free(first);
-    const mm::PageInfo first_cached = mm::describe_page(first);
-    const bool first_resident = resident(first);
-    mm::free(second);
-    const mm::PageInfo first_after = mm::describe_page(first);
-    const mm::PageInfo second_cached = mm::describe_page(second);
-    const bool first_resident_after = resident(first);
-    const int committed_after = mm::statistics().committed_pages;
+// 4096-byte blocks come 8 to a span of 8 pages. Nothing below allocates
+// between the steps whose states are read, so other users of the class
+// cannot interfere.
+TEST(MemoryManager, EmptySpansAreKeptThenRetiredStillResident) {
+    ASSERT_TRUE(mm::start());
+    constexpr int kSpans = mm::kKeptSpansPerClass + 2;
+    std::vector<void*> blocks(8 * kSpans + 8);
+    for (void*& block : blocks) {
+        block = mm::allocate(4096);
+        std::memset(block, 1, 4096);
+    }
+    for (void* block : blocks)
+        mm::free(block);
+    int kept = 0, retired = 0, other = 0;
+    for (void* block : blocks) {
+        const mm::PageInfo page = mm::describe_page(block);
+        if (page.state == PageState::cached_empty && page.class_size == 4096)
+            ++kept;
+        else if (page.state == PageState::free_resident && resident(block))
+            ++retired;
+        else
+            ++other;
+    }
+    // At most the kept spans' blocks stay with the class, and the spans it
+    // retired keep their memory until the resident limit is passed.
+    EXPECT_LE(kept, 8 * mm::kKeptSpansPerClass);
+    EXPECT_GE(kept, 8);
+    EXPECT_GE(retired, 8);
+    EXPECT_EQ(other, 0);
 
-    EXPECT_EQ(first_cached.state, PageState::cached_empty);
-    EXPECT_EQ(first_cached.class_size, 4096u);
-    EXPECT_TRUE(first_resident);
-    EXPECT_EQ(first_after.state, PageState::uncommitted);
-    EXPECT_FALSE(first_resident_after);
-    EXPECT_EQ(second_cached.state, PageState::cached_empty);
-    EXPECT_EQ(committed_after, committed - 1);
-
-    // The cached page serves the class's next block.
+    // A kept span serves the class's next block.
     void* again = mm::allocate(4096);
-    EXPECT_EQ(again, second);
     EXPECT_EQ(mm::describe_page(again).state, PageState::in_use);
+    EXPECT_EQ(mm::describe_page(again).class_size, 4096u);
     mm::free(again);
 }
 
-TEST(MemoryManager, EmptyRegionsAreCachedOneAtATime) {
+// Memory freed stays resident up to the limit (at least the most the classes
+// ever held); memory freed beyond it goes back to the system, empty regions
+// first, until half the limit is left.
+TEST(MemoryManager, FreeMemoryIsGivenBackPastTheResidentLimit) {
     ASSERT_TRUE(mm::start());
-    const int regions_before = mm::statistics().regions;
-    std::vector<void*> blocks(3 * mm::kUsablePagesPerRegion);
-    for (void*& block : blocks)
-        block = mm::allocate(4096);
-    const int regions_full = mm::statistics().regions;
-    // In reverse, so that the page left cached for the class is one of the
-    // first, which lie in the regions that were there before.
-    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
-        mm::free(*it);
-    const mm::Statistics after = mm::statistics();
+    auto fill = [](std::size_t size, std::size_t bytes) {
+        std::vector<void*> blocks(bytes / size);
+        for (void*& block : blocks) {
+            block = mm::allocate(size);
+            std::memset(block, 1, size);
+        }
+        return blocks;
+    };
+    const std::size_t bytes = mm::statistics().resident_limit + (1u << 20);
+    std::vector<void*> large = fill(4096, bytes);
+    for (void* block : large)
+        mm::free(block);
+    const mm::Statistics first = mm::statistics();
+    EXPECT_LE(first.resident_free_bytes, first.resident_limit);
+    // Within the limit, freed memory stays: the regions too.
+    EXPECT_GE(first.resident_free_bytes, bytes / 2);
 
-    EXPECT_GE(regions_full, regions_before + 2);
-    EXPECT_TRUE(after.cached_region);
-    // One empty region stays reserved; the others are given back.
-    EXPECT_LE(after.regions, regions_before + 1);
-    int released = 0;
-    for (void* block : blocks)
-        released += !mm::owns(block);
-    EXPECT_GE(released, mm::kUsablePagesPerRegion);
+    // As much again in a class of other spans: past the limit.
+    std::vector<void*> small = fill(64, bytes);
+    const int regions_full = mm::statistics().regions;
+    for (void* block : small)
+        mm::free(block);
+    const mm::Statistics second = mm::statistics();
+    EXPECT_LE(second.resident_free_bytes, second.resident_limit);
+    EXPECT_LT(second.regions, regions_full);
+    EXPECT_GE(second.empty_regions, 1);
+    std::size_t given_back = 0;
+    for (void* block : large)
+        given_back += (!mm::owns(block) || !resident(block)) ? 4096 : 0;
+    for (void* block : small)
+        given_back += (!mm::owns(block) || !resident(block)) ? 64 : 0;
+    EXPECT_GE(given_back, bytes / 2);
+    EXPECT_LE(second.kept_bytes, mm::kKeptBytes + mm::kClassCount * mm::kLargestSpanPages * 4096);
 }
 
 TEST(MemoryManager, ExhaustionEndsTheProgramWithTheOutOfMemoryExit) {
