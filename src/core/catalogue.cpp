@@ -1,813 +1,177 @@
 #include "core/catalogue.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace kv {
 
 namespace {
 
-struct Entry {
-    int32_t id;
-    const char* name;
-    bool named_here;
-};
+using catalogue_rows::kRows;
+constexpr size_t kRowCount = std::size(kRows);
 
-// Function ID and name of every element; `true` marks the names given here
-// for IDs that had none (see docs/elements.md).
-constexpr Entry kEntries[] = {
-    {1, "group", false},
-    {2, "if", false},
-    {3, "if_cond", false},
-    {4, "then", false},
-    {5, "else", false},
-    {6, "while", false},
-    {7, "while_cond", false},
-    {8, "while_body", false},
-    {9, "break", false},
-    {10, "num_sign", true},
-    {11, "case", false},
-    {12, "case_expr", false},
-    {13, "case_on", false},
-    {14, "case_equ", false},
-    {15, "default", false},
-    {16, "num", false},
-    {17, "0", false},
-    {18, "1", false},
-    {19, "2", false},
-    {20, "3", false},
-    {21, "4", false},
-    {22, "5", false},
-    {23, "6", false},
-    {24, "7", false},
-    {25, "8", false},
-    {26, "9", false},
-    {27, "num_point", true},
-    {28, "num_exp", true},
-    {29, "=", false},
-    {30, "<>", false},
-    {31, ">=", false},
-    {32, "<=", false},
-    {33, ">", false},
-    {34, "<", false},
-    {35, "and", false},
-    {36, "or", false},
-    {37, "xor", false},
-    {38, "not", false},
-    {39, "+", false},
-    {40, "-", false},
-    {41, "*", false},
-    {42, "/", false},
-    {43, "real", false},
-    {44, "picture", false},
-    {45, "sound", false},
-    {46, "music", false},
-    {47, "function", false},
-    {48, "map", false},
-    {49, "sprite", false},
-    {51, "text", false},
-    {53, "iparam", false},
-    {54, "oparam", false},
-    {56, "list", false},
-    {58, "step", false},
-    {59, "turn_left", false},
-    {60, "turn_right", false},
-    {61, "turn_back", false},
-    {63, "logic", false},
-    {64, "text_const", false},
-    {65, "true", false},
-    {66, "false", false},
-    {68, "step2", false},
-    {69, "turn_left2", false},
-    {70, "turn_right2", false},
-    {71, "turn_back2", false},
-    {72, "quick", false},
-    {73, "exit", false},
-    {74, "quick2", false},
-    {76, "picture_ahead", false},
-    {77, "figure_dir", false},
-    {78, "figure_x", false},
-    {79, "figure_y", false},
-    {80, "picture_ahead2", false},
-    {81, "figure_dir2", false},
-    {82, "figure_x2", false},
-    {83, "figure_y2", false},
-    {89, "mod", false},
-    {90, "sin", false},
-    {91, "cos", false},
-    {92, "tg", false},
-    {93, "cotg", false},
-    {94, "arcsin", false},
-    {95, "arccos", false},
-    {96, "arctg", false},
-    {97, "arccotg", false},
-    {98, "pi", false},
-    {99, "integer", false},
-    {100, "frac", false},
-    {101, "abs", false},
-    {102, "sqrt", false},
-    {103, "fact", false},
-    {104, "rand", false},
-    {105, "euler", false},
-    {106, "degrad", false},
-    {107, "raddeg", false},
-    {108, "log", false},
-    {109, "ln", false},
-    {110, "nexp", false},
-    {111, "power", false},
-    {113, "deg0", false},
-    {114, "deg45", false},
-    {115, "deg90", false},
-    {116, "deg135", false},
-    {117, "deg180", false},
-    {118, "deg225", false},
-    {119, "deg270", false},
-    {120, "deg315", false},
-    {122, "wait", false},
-    {124, "key_pressed", false},
-    {125, "key_vkey", false},
-    {126, "key_char", false},
-    {133, "screen_capture", false},
-    {134, "vk_f1", false},
-    {135, "vk_f2", false},
-    {136, "vk_f3", false},
-    {137, "vk_f4", false},
-    {138, "vk_f5", false},
-    {139, "vk_f6", true},
-    {140, "vk_f7", true},
-    {141, "vk_f8", true},
-    {142, "vk_f9", true},
-    {143, "vk_f10", true},
-    {144, "vk_f11", true},
-    {145, "vk_f12", true},
-    {146, "vk_a", true},
-    {147, "vk_b", true},
-    {148, "vk_c", true},
-    {149, "vk_d", true},
-    {150, "vk_e", true},
-    {151, "vk_f", true},
-    {152, "vk_g", true},
-    {153, "vk_h", true},
-    {154, "vk_i", true},
-    {155, "vk_j", true},
-    {156, "vk_k", true},
-    {157, "vk_l", true},
-    {158, "vk_m", true},
-    {159, "vk_n", true},
-    {160, "vk_o", true},
-    {161, "vk_p", true},
-    {162, "vk_q", true},
-    {163, "vk_r", true},
-    {164, "vk_s", true},
-    {165, "vk_t", true},
-    {166, "vk_u", true},
-    {167, "vk_v", true},
-    {168, "vk_w", true},
-    {169, "vk_x", true},
-    {170, "vk_y", true},
-    {171, "vk_z", true},
-    {172, "vk_num0", true},
-    {173, "vk_num1", true},
-    {174, "vk_num2", true},
-    {175, "vk_num3", true},
-    {176, "vk_num4", true},
-    {177, "vk_num5", true},
-    {178, "vk_num6", true},
-    {179, "vk_num7", true},
-    {180, "vk_num8", true},
-    {181, "vk_num9", true},
-    {182, "vk_numpoint", true},
-    {183, "vk_numplus", true},
-    {184, "vk_numminus", true},
-    {185, "vk_numtimes", true},
-    {186, "vk_numdivide", true},
-    {187, "vk_numenter", false},
-    {188, "vk_numlock", true},
-    {189, "vk_1", true},
-    {190, "vk_2", true},
-    {191, "vk_3", true},
-    {192, "vk_4", true},
-    {193, "vk_5", true},
-    {194, "vk_6", true},
-    {195, "vk_7", true},
-    {196, "vk_8", true},
-    {197, "vk_9", true},
-    {198, "vk_0", true},
-    {199, "vk_grave", true},
-    {200, "vk_minus", true},
-    {201, "vk_equal", true},
-    {202, "vk_backslash", true},
-    {203, "vk_lbracket", true},
-    {204, "vk_rbracket", true},
-    {205, "vk_semicolon", true},
-    {206, "vk_quote", true},
-    {207, "vk_comma", true},
-    {208, "vk_period", true},
-    {209, "vk_slash", true},
-    {210, "vk_esc", false},
-    {211, "vk_tab", false},
-    {212, "vk_capslock", true},
-    {213, "vk_lwin", true},
-    {214, "vk_bs", false},
-    {215, "vk_enter", false},
-    {216, "vk_apps", true},
-    {217, "vk_left", true},
-    {218, "vk_right", true},
-    {219, "vk_up", true},
-    {220, "vk_down", true},
-    {221, "vk_insert", false},
-    {222, "vk_delete", false},
-    {223, "vk_home", false},
-    {224, "vk_end", false},
-    {225, "vk_pageup", false},
-    {226, "vk_pagedown", false},
-    {227, "vk_print", true},
-    {228, "vk_scroll", true},
-    {229, "vk_pause", true},
-    {230, "vk_shift", true},
-    {231, "vk_ctrl", true},
-    {232, "vk_alt", true},
-    {233, "vk_space", true},
-    {235, "mouse_l", false},
-    {236, "mouse_r", false},
-    {237, "mouse_x", false},
-    {238, "mouse_y", false},
-    {239, "equ_text", false},
-    {240, "equ_picture", false},
-    {242, "window_frame", false},
-    {243, "window_caption", false},
-    {244, "command_line", false},
-    {245, "return_code", false},
-    {246, "background", false},
-    {247, "repeat", false},
-    {248, "repeat_num", false},
-    {249, "picture_empty", false},
-    {250, "sprite_x", false},
-    {251, "sprite_y", false},
-    {252, "sprite_dir", false},
-    {253, "sprite_move", false},
-    {254, "sprite_vis", false},
-    {255, "list_size", false},
-    {256, "list_index", false},
-    {257, "list_auto", false},
-    {260, "cell_num1", false},
-    {261, "cell2_num1", false},
-    {262, "cell_num2", false},
-    {263, "cell2_num2", false},
-    {264, "cell_num3", false},
-    {265, "cell2_num3", false},
-    {266, "cell_flag1", false},
-    {267, "cell2_flag1", false},
-    {268, "cell_flag2", false},
-    {269, "cell2_flag2", false},
-    {270, "cell_flag3", false},
-    {271, "cell2_flag3", false},
-    {272, "cell_flag4", false},
-    {273, "cell2_flag4", false},
-    {274, "cell_flag5", false},
-    {275, "cell2_flag5", false},
-    {277, "text_left", false},
-    {278, "text_left_len", false},
-    {279, "text_right", false},
-    {280, "text_right_pos", false},
-    {281, "text_mid", false},
-    {282, "text_mid_pos", false},
-    {283, "text_mid_len", false},
-    {284, "text_len", false},
-    {285, "text_add", false},
-    {286, "text_scan", false},
-    {287, "text_format", false},
-    {288, "text_greater", false},
-    {289, "text_lower", false},
-    {290, "text_upper", false},
-    {291, "text_find", false},
-    {292, "text_input", false},
-    {293, "text_find_sub", false},
-    {294, "statusbar", false},
-    {295, "caption", false},
-    {296, "text_ord", false},
-    {297, "text_char", false},
-    {299, "sound_play", false},
-    {300, "sound_stop", false},
-    {301, "color", false},
-    {303, "graph_color", false},
-    {304, "graph_width", false},
-    {305, "point", false},
-    {306, "point_x", false},
-    {307, "point_y", false},
-    {308, "line", false},
-    {309, "line_x1", false},
-    {310, "line_y1", false},
-    {311, "line_x2", false},
-    {312, "line_y2", false},
-    {313, "box", false},
-    {314, "box_x1", false},
-    {315, "box_y1", false},
-    {316, "box_x2", false},
-    {317, "box_y2", false},
-    {318, "box_fill", false},
-    {319, "box_fill_x1", false},
-    {320, "box_fill_y1", false},
-    {321, "box_fill_x2", false},
-    {322, "box_fill_y2", false},
-    {323, "fill", false},
-    {324, "fill_x", false},
-    {325, "fill_y", false},
-    {326, "circle", false},
-    {327, "circle_x", false},
-    {328, "circle_y", false},
-    {329, "circle_r", false},
-    {330, "circle_fill", false},
-    {331, "circle_fill_x", false},
-    {332, "circle_fill_y", false},
-    {333, "circle_fill_r", false},
-    {334, "triangle", false},
-    {335, "triangle_x1", false},
-    {336, "triangle_y1", false},
-    {337, "triangle_x2", false},
-    {338, "triangle_y2", false},
-    {339, "triangle_x3", false},
-    {340, "triangle_y3", false},
-    {341, "sphere", false},
-    {342, "sphere_x", false},
-    {343, "sphere_y", false},
-    {344, "sphere_r", false},
-    {345, "color_bright", false},
-    {346, "color_bright_level", false},
-    {347, "key_vkey_wait", false},
-    {348, "key_char_wait", false},
-    {349, "vk_nokey", false},
-    {350, "vk_rwin", true},
-    {351, "vk_rshift", true},
-    {352, "vk_rctrl", true},
-    {353, "vk_ralt", true},
-    {354, "status_numlock", false},
-    {355, "status_capslock", false},
-    {356, "status_scroll", false},
-    {357, "status_insert", false},
-    {358, "mouse_l_click", false},
-    {359, "mouse_r_click", false},
-    {360, "mouse_l_dclick", false},
-    {361, "mouse_r_dclick", false},
-    {362, "mouse_region", false},
-    {363, "mouse_region_x", false},
-    {364, "mouse_region_y", false},
-    {365, "mouse_region_w", false},
-    {366, "mouse_region_h", false},
-    {367, "textout", false},
-    {368, "textout_x", false},
-    {369, "textout_y", false},
-    {370, "textout_angle", false},
-    {371, "textout_h", false},
-    {372, "textout_w", false},
-    {373, "textout_bold", false},
-    {374, "textout_italic", false},
-    {375, "textout_underline", false},
-    {376, "textout_strikeout", false},
-    {377, "textout_serif", false},
-    {378, "textout_courier", false},
-    {379, "textout_text", false},
-    {380, "textline_num", false},
-    {381, "textline_get", false},
-    {382, "textline_index", false},
-    {383, "sound_playing", false},
-    {384, "sound_play_loop", false},
-    {385, "picture_under", false},
-    {386, "picture_under2", false},
-    {387, "background_disp", false},
-    {388, "background_back", false},
-    {389, "background_x", false},
-    {390, "background_y", false},
-    {391, "background_block_x", false},
-    {392, "background_block_y", false},
-    {393, "background_block_w", false},
-    {394, "background_block_h", false},
-    {395, "background_get", false},
-    {396, "picture_get", false},
-    {397, "language", false},
-    {398, "sound_play_sound", false},
-    {399, "sound_play_volume", false},
-    {400, "sound_play_balance", false},
-    {401, "sound_play_stop", false},
-    {402, "comment", false},
-    {404, "mouse_cursor", false},
-    {405, "mouse_cursor_pic", false},
-    {406, "mouse_cursor_x", false},
-    {407, "mouse_cursor_y", false},
-    {408, "mouse_cursor_w", false},
-    {409, "mouse_cursor_h", false},
-    {410, "music_play", false},
-    {411, "music_loop", false},
-    {412, "music_stop", false},
-    {413, "music_pause", false},
-    {414, "music_playing", false},
-    {415, "music_position", false},
-    {416, "music_length", false},
-    {417, "color_rgb", false},
-    {418, "color_rgb_r", false},
-    {419, "color_rgb_g", false},
-    {420, "color_rgb_b", false},
-    {421, "point_color", false},
-    {422, "point_color_x", false},
-    {423, "point_color_y", false},
-    {424, "sqr", false},
-    {427, "cd_play", false},
-    {428, "cd_stop", false},
-    {429, "cd_pause", false},
-    {430, "cd_playing", false},
-    {431, "cd_length", false},
-    {432, "cd_tracks", false},
-    {433, "cd_position", false},
-    {434, "cd_track", false},
-    {435, "cd_track_length", false},
-    {436, "cd_track_position", false},
-    {439, "file_new", false},
-    {440, "file_dir_new", false},
-    {441, "file_delete", false},
-    {442, "file_test", false},
-    {443, "file_dir_cur", false},
-    {444, "file_disk_size", false},
-    {445, "file_disk_free", false},
-    {446, "file_disk_label", false},
-    {447, "file_disk_serial", false},
-    {448, "file_read", false},
-    {449, "file_write", false},
-    {450, "file_copy", false},
-    {451, "file_move", false},
-    {454, "file_rdonly", false},
-    {455, "file_hidden", false},
-    {456, "file_system", false},
-    {457, "file_dir", false},
-    {458, "file_archive", false},
-    {459, "file_temporary", false},
-    {460, "file_compressed", false},
-    {461, "file_offline", false},
-    {462, "file_time_create", false},
-    {463, "file_time_access", false},
-    {464, "file_time_write", false},
-    {466, "file_bytes", false},
-    {467, "file_byteu", false},
-    {468, "file_words", false},
-    {469, "file_wordu", false},
-    {470, "file_dwords", false},
-    {471, "file_dwordu", false},
-    {472, "file_float", false},
-    {473, "file_double", false},
-    {474, "file_text0", false},
-    {475, "file_textcr", false},
-    {476, "file_textn", false},
-    {477, "file_icon", false},
-    {478, "file_picture", false},
-    {479, "file_sound", false},
-    {480, "file_music", false},
-    {481, "file_readoff", false},
-    {482, "file_writeoff", false},
-    {484, "date_time", false},
-    {485, "date_time_utc", false},
-    {486, "date_time_local", false},
-    {487, "date_time_make", false},
-    {488, "date_time_make_year", false},
-    {489, "date_time_make_month", false},
-    {490, "date_time_make_day", false},
-    {491, "date_time_make_hour", false},
-    {492, "date_time_make_minute", false},
-    {493, "date_time_make_second", false},
-    {494, "date_time_make_msec", false},
-    {495, "date_year", false},
-    {496, "date_month", false},
-    {497, "date_day", false},
-    {498, "date_weekday", false},
-    {499, "time_hour", false},
-    {500, "time_minute", false},
-    {501, "time_second", false},
-    {502, "time_msec", false},
-    {503, "date_text_eu", false},
-    {504, "date_text_us", false},
-    {505, "date_text_iso", false},
-    {506, "time_text_24", false},
-    {507, "time_text_12", false},
-    {508, "file_size", false},
-    {509, "file_error", false},
-    {510, "file_textn_len", false},
-    {511, "file_disk_type", false},
-    {512, "text_format2", false},
-    {513, "text_format_hex", false},
-    {514, "file_3bytes", false},
-    {515, "file_3byteu", false},
-    {517, "dialog_box", false},
-    {518, "dialog_box_text", false},
-    {519, "dialog_box_capt", false},
-    {520, "dialog_box_icon", false},
-    {521, "dialog_box_buttons", false},
-    {522, "dialog_box_default", false},
-    {523, "text_crlf", false},
-    {524, "dialog_text", false},
-    {525, "dialog_text_line1", false},
-    {526, "dialog_text_line2", false},
-    {527, "dialog_text_line3", false},
-    {528, "dialog_text_edit", false},
-    {529, "cd_eject", false},
-    {530, "sound_bits", false},
-    {531, "sound_rate", false},
-    {532, "sound_is_stereo", false},
-    {533, "sound_length", false},
-    {534, "sound_8bit", false},
-    {535, "sound_16bit", false},
-    {536, "sound_stereo", false},
-    {537, "sound_mono", false},
-    {538, "sound_11025", false},
-    {539, "sound_22050", false},
-    {540, "sound_44100", false},
-    {541, "sound_add", false},
-    {542, "sound_speed", false},
-    {543, "sound_speed_sound", false},
-    {544, "sound_speed_factor", false},
-    {545, "sound_tone", false},
-    {546, "sound_tone_freq", false},
-    {547, "sound_tone_len", false},
-    {549, "map_width", false},
-    {550, "map_height", false},
-    {551, "map_cell_x", false},
-    {552, "map_cell_y", false},
-    {553, "map_cell_map", false},
-    {554, "map_picture", false},
-    {555, "map_num1", false},
-    {556, "map_num2", false},
-    {557, "map_num3", false},
-    {558, "map_flag1", false},
-    {559, "map_flag2", false},
-    {560, "map_flag3", false},
-    {561, "map_flag4", false},
-    {562, "map_flag5", false},
-    {563, "map_copy", false},
-    {564, "map_copy_src", false},
-    {565, "map_copy_src_x", false},
-    {566, "map_copy_src_y", false},
-    {567, "map_copy_w", false},
-    {568, "map_copy_h", false},
-    {570, "sprite_shift_x", false},
-    {571, "sprite_shift_y", false},
-    {572, "sprite_clip_left", false},
-    {573, "sprite_clip_bottom", false},
-    {574, "sprite_clip_right", false},
-    {575, "sprite_clip_top", false},
-    {576, "console_on", false},
-    {577, "console_out", false},
-    {578, "console_in", false},
-    {579, "console_err", false},
-    {580, "command_par", false},
-    {581, "exec_name", false},
-    {582, "exec", false},
-    {583, "exec_wait", false},
-    {585, "joystick_x", false},
-    {586, "joystick_y", false},
-    {587, "joystick_z", false},
-    {588, "joystick_button1", false},
-    {589, "joystick_button2", false},
-    {590, "joystick_button3", false},
-    {591, "joystick_button4", false},
-    {593, "window_id", false},
-    {594, "window_del", false},
-    {595, "window_new", false},
-    {596, "window_x", false},
-    {597, "window_y", false},
-    {598, "window_w", false},
-    {599, "window_h", false},
-    {600, "window_text", false},
-    {601, "window_visible", false},
-    {602, "window_disable", false},
-    {603, "button_new", false},
-    {604, "button_click", false},
-    {605, "buttoncheck_new", false},
-    {606, "edit_new", false},
-    {607, "buttonradio_new", false},
-    {609, "memo_new", false},
-    {611, "checkbox_on", false},
-    {612, "focus", false},
-    {613, "defbutton_new", false},
-    {614, "buttonicon_new", false},
-    {615, "groupbox_new", false},
-    {616, "listbox_new", false},
-    {617, "wintext_new", false},
-    {618, "combolist_new", false},
-    {619, "comboedit_new", false},
-    {620, "fontbold", false},
-    {621, "fontfixed", false},
-    {622, "buttonradio_new2", false},
-    {624, "listbox_add", false},
-    {625, "listbox_clear", false},
-    {626, "combobox_new", false},
-    {627, "buttoncheck_new3", false},
-    {628, "checkbox_grey", false},
-    {629, "window_new_nomenu", false},
-    {630, "window_icon", false},
-    {631, "winicon_new", false},
-    {632, "file_sprite", false},
-    {633, "pi2", false},
-    {634, "bod32", false},
-    {635, "-1", false},
-    {636, "sprite_phase", false},
-    {637, "sprite_status", false},
-    {638, "fullscreen", false},
-    {639, "key_flush", false},
-    {640, "sound_position", false},
-    {641, "sound_pause", false},
-    {642, "file_list", false},
-    {643, "equ_map", false},
-    {644, "equ_background", false},
-    {645, "equ_sprite", false},
-    {646, "equ_sound", false},
-    {647, "equ_music", false},
-    {650, "net_connections", false},
-    {651, "net_connection", false},
-    {652, "net_sessions", false},
-    {653, "net_session", false},
-    {654, "net_players", false},
-    {655, "net_player", false},
-    {656, "net_value1", false},
-    {657, "net_value2", false},
-    {658, "net_value3", false},
-    {659, "net_value4", false},
-    {660, "net_value5", false},
-    {661, "net_value6", false},
-    {662, "net_value7", false},
-    {663, "net_value8", false},
-    {664, "net_flag1", false},
-    {665, "net_flag2", false},
-    {666, "net_flag3", false},
-    {667, "net_flag4", false},
-    {668, "net_flag5", false},
-    {669, "net_flag6", false},
-    {670, "net_flag7", false},
-    {671, "net_flag8", false},
-    {673, "net_host", false},
-    {674, "net_max", false},
-    {675, "net_player_id", false},
-    {677, "net_message", false},
-    {678, "net_message_num", false},
-    {679, "net_message_text", false},
-    {680, "net_message_logic", false},
-    {681, "net_ip", false},
-    {682, "net_message_byte", false},
-    {683, "inc", false},
-    {684, "dec", false},
-    {685, "wintext_new_center", false},
-    {686, "button_esc", false},
-    {687, "picture_width", false},
-    {688, "picture_height", false},
-    {689, "background_flip_h", false},
-    {690, "background_flip_v", false},
-    {692, "background_resize", false},
-    {693, "background_resize_pic", false},
-    {694, "background_resize_w", false},
-    {695, "background_resize_h", false},
-    {696, "background_smooth", false},
-    {697, "background_dither", false},
-    {699, "winpic_new", false},
-    {700, "window_pic", false},
-    {701, "richedit_new", false},
-    {702, "fontheight", false},
-    {703, "fontitalic", false},
-    {704, "fontunder", false},
-    {705, "fontstrike", false},
-    {706, "fontserif", false},
-    {707, "fontwidth", false},
-    {708, "fontangle", false},
-    {709, "wintext_new_right", false},
-    {710, "fontcol", false},
-    {711, "fontbackcol", false},
-    {713, "sound_play_speed", false},
-    {714, "sound_copy", false},
-    {715, "dialog_open", false},
-    {716, "dialog_save", false},
-    {717, "dialog_reserved1", true},
-    {718, "dialog_reserved2", true},
-    {719, "dialog_file_ext", false},
-    {720, "dialog_file_name", false},
-    {721, "dialog_file_files", false},
-    {722, "background_bright", false},
-    {723, "background_bright_pic", false},
-    {724, "background_bright_factor", false},
-    {725, "background_rotate", false},
-    {726, "background_rotate_pic", false},
-    {727, "background_rotate_angle", false},
-    {728, "sound_pcm", false},
-    {729, "file_text_unicode", false},
-    {730, "background_from_map", false},
-    {731, "background_from_picture", false},
-    {733, "bit_and", false},
-    {734, "bit_or", false},
-    {735, "bit_xor", false},
-    {736, "bit_not", false},
-    {737, "bit_max", false},
-    {738, "bit_left", false},
-    {739, "bit_right", false},
-    {740, "window_mouse", false},
-    {741, "window_w_int", false},
-    {742, "window_h_int", false},
-    {743, "code_page", false},
-    {744, "fontuser", false},
-    {745, "fontlist", false},
-    {746, "map_new", false},
-    {747, "map_new_w", false},
-    {748, "map_new_h", false},
-    {749, "window_top", false},
-    {751, "file_alias", false},
-    {753, "com_open", false},
-    {754, "com_close", false},
-    {755, "com_id", false},
-    {756, "com_byte", false},
-    {757, "com_text", false},
-    {758, "com_baud", false},
-    {759, "com_stop", false},
-    {760, "com_bits", false},
-    {761, "com_parity", false},
-    {762, "com_in", false},
-    {763, "com_rts", false},
-    {764, "com_dtr", false},
-    {765, "background_mask", false},
-    {766, "background_mask_pic", false},
-    {767, "background_mask_shape", false},
-    {768, "graph_area_width", false},
-    {769, "richmemo_new", false},
-    {770, "window_size", false},
-    {771, "window_close", false},
-    {772, "window_max", false},
-    {773, "window_min", false},
-    {774, "progress_new", false},
-    {775, "trackbar_new", false},
-    {776, "vtrackbar_new", false},
-    {777, "window_sel", false},
-    {779, "mixer_device", false},
-    {780, "mixer_dest", false},
-    {781, "mixer_source", false},
-    {782, "mixer_line", false},
-    {783, "mixer_control", false},
-    {784, "mixer_control_type", false},
-    {785, "mixer_value", false},
-    {786, "mixer_item", false},
-    {787, "mixer_channel", false},
-};
+constexpr int32_t kMaxId = [] {
+    int32_t m = 0;
+    for (const ElementRow& r : kRows)
+        m = std::max(m, r.id);
+    return m;
+}();
 
-struct Catalogue {
-    std::vector<ElementRow> rows;
-    std::vector<int32_t> by_id;              // row index per function ID, -1 = none
-    std::vector<const ElementRow*> by_name;  // sorted by name
-
-    Catalogue() {
-        rows.reserve(std::size(kEntries));
-        int32_t max_id = 0;
-        for (const Entry& e : kEntries) {
-            ElementRow row;
-            row.id = e.id;
-            row.name = e.name;
-            row.named_here = e.named_here;
-            rows.push_back(row);
-            max_id = std::max(max_id, e.id);
-        }
-        by_id.assign(static_cast<size_t>(max_id) + 1, -1);
-        for (size_t i = 0; i < rows.size(); ++i)
-            by_id[static_cast<size_t>(rows[i].id)] = static_cast<int32_t>(i);
-        for (const ElementRow& row : rows)
-            by_name.push_back(&row);
-        std::sort(by_name.begin(), by_name.end(),
-                  [](const ElementRow* a, const ElementRow* b) { return a->name < b->name; });
+// Checks of the table itself, at compile time: IDs ascending, names unique
+// and non-empty, parents that exist.
+constexpr bool rows_are_sound() {
+    for (size_t i = 0; i < kRowCount; ++i) {
+        if (kRows[i].id < 0 || kRows[i].name.empty()) return false;
+        if (i > 0 && kRows[i - 1].id >= kRows[i].id) return false;
     }
-};
+    return true;
+}
+static_assert(rows_are_sound(), "catalogue rows must have ascending IDs and names");
 
-Catalogue& catalogue() {
-    static Catalogue c;
-    return c;
+// Row index per function ID, -1 where none.
+constexpr auto kRowOfId = [] {
+    std::array<int16_t, kMaxId + 1> index{};
+    index.fill(-1);
+    for (size_t i = 0; i < kRowCount; ++i)
+        index[static_cast<size_t>(kRows[i].id)] = static_cast<int16_t>(i);
+    return index;
+}();
+
+constexpr bool parents_exist() {
+    for (const ElementRow& r : kRows)
+        if (r.parent != 0 && (r.parent > kMaxId || kRowOfId[static_cast<size_t>(r.parent)] < 0))
+            return false;
+    return true;
+}
+static_assert(parents_exist(), "a row's parent must be a row");
+
+// Row indexes sorted by name.
+constexpr auto kByName = [] {
+    std::array<int16_t, kRowCount> order{};
+    for (size_t i = 0; i < kRowCount; ++i)
+        order[i] = static_cast<int16_t>(i);
+    std::sort(order.begin(), order.end(),
+              [](int16_t a, int16_t b) { return kRows[a].name < kRows[b].name; });
+    return order;
+}();
+
+constexpr bool names_unique() {
+    for (size_t i = 1; i < kRowCount; ++i)
+        if (kRows[kByName[i - 1]].name == kRows[kByName[i]].name) return false;
+    return true;
+}
+static_assert(names_unique(), "two catalogue rows have the same name");
+
+// The digit element of each character, built from the rows' digit column.
+constexpr auto kDigitOfChar = [] {
+    std::array<int32_t, 256> d{};
+    for (const ElementRow& r : kRows)
+        if (r.role == ElementRole::kDigit) d[static_cast<unsigned char>(r.digit)] = r.id;
+    d[static_cast<unsigned char>('e')] = d[static_cast<unsigned char>('E')];
+    return d;
+}();
+
+FormTable& global_forms() {
+    static FormTable table;
+    return table;
 }
 
 }  // namespace
 
 std::span<const ElementRow> all_elements() {
-    return catalogue().rows;
+    return kRows;
 }
 
 const ElementRow* find_element(int32_t id) {
-    const Catalogue& c = catalogue();
-    if (id < 0 || static_cast<size_t>(id) >= c.by_id.size() || c.by_id[static_cast<size_t>(id)] < 0)
-        return nullptr;
-    return &c.rows[static_cast<size_t>(c.by_id[static_cast<size_t>(id)])];
+    if (id < 0 || id > kMaxId) return nullptr;
+    const int16_t i = kRowOfId[static_cast<size_t>(id)];
+    return i < 0 ? nullptr : &kRows[i];
 }
 
 const ElementRow* find_element(std::string_view name) {
-    const Catalogue& c = catalogue();
-    auto it =
-        std::lower_bound(c.by_name.begin(), c.by_name.end(), name,
-                         [](const ElementRow* row, std::string_view n) { return row->name < n; });
-    return (it != c.by_name.end() && (*it)->name == name) ? *it : nullptr;
+    auto it = std::lower_bound(kByName.begin(), kByName.end(), name,
+                               [](int16_t row, std::string_view n) { return kRows[row].name < n; });
+    return (it != kByName.end() && kRows[*it].name == name) ? &kRows[*it] : nullptr;
+}
+
+int32_t digit_element(char c) {
+    return kDigitOfChar[static_cast<unsigned char>(c)];
+}
+
+char digit_of(int32_t id) {
+    const ElementRow* row = find_element(id);
+    return row && row->role == ElementRole::kDigit ? row->digit : 0;
+}
+
+ResultType declared_type(int32_t id) {
+    const ElementRow* row = find_element(id);
+    return row ? row->declared : ResultType::kCommand;
+}
+
+bool is_infix_word(std::string_view word) {
+    const ElementRow* row = find_element(word);
+    return row && row->infix;
+}
+
+std::string_view subsystem_name(Subsystem subsystem) {
+    static constexpr std::string_view kNames[] = {"program structures",
+                                                  "figures",
+                                                  "main window input",
+                                                  "key constants",
+                                                  "pictures and maps",
+                                                  "backgrounds",
+                                                  "sprites",
+                                                  "display",
+                                                  "drawing",
+                                                  "sounds",
+                                                  "music and CD",
+                                                  "mixer",
+                                                  "serial ports",
+                                                  "network",
+                                                  "console",
+                                                  "joystick",
+                                                  "window elements",
+                                                  "dialogs",
+                                                  "texts",
+                                                  "numbers",
+                                                  "logic functions",
+                                                  "files",
+                                                  "services"};
+    static_assert(std::size(kNames) == kSubsystemCount);
+    return kNames[static_cast<size_t>(subsystem)];
+}
+
+const ElementForm* ElementRow::form(ResultType type) const {
+    return global_forms().get(id, type);
+}
+
+bool FormTable::add(int32_t id, ResultType type, const ElementForm* form) {
+    const ElementRow* row = find_element(id);
+    if (!row || !form) {
+        record_.unknown.push_back(id);
+        return false;
+    }
+    if (forms_.empty()) forms_.resize(static_cast<size_t>(kMaxId) + 1);
+    const ElementForm*& slot = forms_[static_cast<size_t>(id)][static_cast<size_t>(type)];
+    if (slot) {
+        record_.conflicts.push_back({id, type});
+        return false;
+    }
+    slot = form;
+    record_.present[static_cast<size_t>(row->subsystem)] = true;
+    return true;
+}
+
+const ElementForm* FormTable::get(int32_t id, ResultType type) const {
+    if (id < 0 || static_cast<size_t>(id) >= forms_.size()) return nullptr;
+    return forms_[static_cast<size_t>(id)][static_cast<size_t>(type)];
 }
 
 bool register_form(int32_t id, ResultType type, const ElementForm* form) {
-    Catalogue& c = catalogue();
-    if (id < 0 || static_cast<size_t>(id) >= c.by_id.size() || c.by_id[static_cast<size_t>(id)] < 0)
-        return false;
-    ElementRow* row = &c.rows[static_cast<size_t>(c.by_id[static_cast<size_t>(id)])];
-    row->forms[static_cast<int>(type)] = form;
-    return true;
+    return global_forms().add(id, type, form);
+}
+
+const RegistrationRecord& registrations() {
+    return global_forms().record();
 }
 
 }  // namespace kv

@@ -171,22 +171,22 @@ int32_t append_copies_of(Table& table, int32_t first, int32_t n) {
 }
 
 int32_t append_list_copies(int32_t id, int32_t first, int32_t n) {
-    switch (id) {
-        case element::kReal:
+    switch (declared_type(id)) {
+        case ResultType::kNumber:
             return append_copies_of(number_table(), first, n);
-        case element::kLogic:
+        case ResultType::kLogic:
             return append_copies_of(logic_table(), first, n);
-        case element::kText:
+        case ResultType::kText:
             return append_copies_of(text_table(), first, n);
-        case element::kPicture:
+        case ResultType::kPicture:
             return append_copies_of(picture_table(), first, n);
-        case element::kMap:
+        case ResultType::kMap:
             return append_copies_of(map_table(), first, n);
-        case element::kBackground:
+        case ResultType::kBackground:
             return append_copies_of(background_table(), first, n);
-        case element::kSprite:
+        case ResultType::kSprite:
             return append_copies_of(sprite_table(), first, n);
-        case element::kSound:
+        case ResultType::kSound:
             return append_copies_of(sound_table(), first, n);
         default:
             return append_copies_of(music_table(), first, n);
@@ -204,20 +204,8 @@ int32_t language_block(int row) {
 }
 
 bool is_value_type(int32_t id) {
-    switch (id) {
-        case element::kReal:
-        case element::kPicture:
-        case element::kSound:
-        case element::kMusic:
-        case element::kMap:
-        case element::kSprite:
-        case element::kText:
-        case element::kLogic:
-        case element::kBackground:
-            return true;
-        default:
-            return false;
-    }
+    const ElementRow* row = find_element(id);
+    return row && row->role == ElementRole::kVariable;
 }
 
 std::string literal_text(const TreeChunk& chunk, int32_t index) {
@@ -226,15 +214,7 @@ std::string literal_text(const TreeChunk& chunk, int32_t index) {
     for (int32_t i = index + 1; i < end; ++i) {
         const TreeItem& item = chunk.items[i];
         if (item.excluded()) continue;
-        const int32_t id = item.function_id;
-        if (id >= element::kDigit0 && id <= element::kDigit9)
-            text += static_cast<char>('0' + id - element::kDigit0);
-        else if (id == element::kNumSign)
-            text += '-';
-        else if (id == element::kNumPoint)
-            text += '.';
-        else if (id == element::kNumExp)
-            text += 'E';
+        if (const char c = digit_of(item.function_id)) text += c;
     }
     if (text.empty()) {
         const int32_t name = chunk.items[index].name;

@@ -2,35 +2,15 @@
 
 namespace kv {
 
-namespace {
-
-// Each value type and the function ID of its declarations.
-constexpr struct {
-    ResultType type;
-    int32_t id;
-} kValueTypes[] = {
-    {ResultType::kNumber, element::kReal},
-    {ResultType::kLogic, element::kLogic},
-    {ResultType::kText, element::kText},
-    {ResultType::kPicture, element::kPicture},
-    {ResultType::kBackground, element::kBackground},
-    {ResultType::kMap, element::kMap},
-    {ResultType::kSprite, element::kSprite},
-    {ResultType::kSound, element::kSound},
-    {ResultType::kMusic, element::kMusic},
-};
-
-}  // namespace
-
 std::optional<ResultType> value_type_of_id(int32_t id) {
-    for (const auto& v : kValueTypes)
-        if (v.id == id) return v.type;
-    return std::nullopt;
+    const ElementRow* row = find_element(id);
+    if (!row || row->role != ElementRole::kVariable) return std::nullopt;
+    return row->declared;
 }
 
 int32_t id_of_value_type(ResultType type) {
-    for (const auto& v : kValueTypes)
-        if (v.type == type) return v.id;
+    for (const ElementRow& row : all_elements())
+        if (row.role == ElementRole::kVariable && row.declared == type) return row.id;
     return -1;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/catalogue.h"
+#include "interp/elements.h"
 
 using namespace kv;
 
@@ -72,7 +73,7 @@ TEST(Catalogue, KnowsTheElementsOfEveryFamily) {
         const ElementRow* row = find_element(c.id);
         ASSERT_NE(row, nullptr) << c.id;
         EXPECT_EQ(row->name, c.name);
-        EXPECT_FALSE(row->named_here) << c.name;
+        EXPECT_FALSE(row->given_name) << c.name;
     }
     EXPECT_EQ(find_element(50), nullptr);
     EXPECT_EQ(find_element("no_such_element"), nullptr);
@@ -93,21 +94,91 @@ TEST(Catalogue, NamesGivenHereFollowTheConventions) {
         const ElementRow* row = find_element(id);
         ASSERT_NE(row, nullptr) << id;
         EXPECT_EQ(row->name, name);
-        EXPECT_TRUE(row->named_here);
+        EXPECT_TRUE(row->given_name);
     }
     // Keys named by the language keep their names.
     EXPECT_EQ(find_element(187)->name, "vk_numenter");
-    EXPECT_FALSE(find_element(187)->named_here);
+    EXPECT_FALSE(find_element(187)->given_name);
 }
 
-TEST(Catalogue, SubsystemsRegisterFormsPerResultType) {
-    static const int form_marker = 0;
-    const auto* form = reinterpret_cast<const ElementForm*>(&form_marker);
-    EXPECT_TRUE(register_form(39, ResultType::kNumber, form));
-    EXPECT_EQ(find_element(39)->form(ResultType::kNumber), form);
-    EXPECT_EQ(find_element(39)->form(ResultType::kCommand), nullptr);
-    EXPECT_FALSE(register_form(50, ResultType::kNumber, form));
-    register_form(39, ResultType::kNumber, nullptr);
+TEST(Catalogue, AFormIsRegisteredOnceAndNeverReplaced) {
+    static const int first_marker = 0, second_marker = 0;
+    const auto* first = reinterpret_cast<const ElementForm*>(&first_marker);
+    const auto* second = reinterpret_cast<const ElementForm*>(&second_marker);
+    FormTable table;
+    EXPECT_TRUE(table.add(id("+"), ResultType::kNumber, first));
+    EXPECT_TRUE(table.add(id("+"), ResultType::kText, second));  // another type: its own form
+    EXPECT_FALSE(table.add(id("+"), ResultType::kNumber, second));
+    EXPECT_EQ(table.get(id("+"), ResultType::kNumber), first);
+    EXPECT_EQ(table.get(id("+"), ResultType::kText), second);
+    EXPECT_EQ(table.get(id("+"), ResultType::kCommand), nullptr);
+    ASSERT_EQ(table.record().conflicts.size(), 1u);
+    EXPECT_EQ(table.record().conflicts[0].id, id("+"));
+    EXPECT_FALSE(table.add(50, ResultType::kNumber, first));         // no such row
+    EXPECT_FALSE(table.add(id("-"), ResultType::kNumber, nullptr));  // no form
+    EXPECT_EQ(table.record().unknown.size(), 2u);
+    EXPECT_TRUE(table.record().present[static_cast<int>(Subsystem::kNumbers)]);
+    EXPECT_FALSE(table.record().present[static_cast<int>(Subsystem::kTexts)]);
+}
+
+// Every subsystem that the build holds registers its elements at start: no
+// registration replaces another or names a missing row, and every operation of
+// a subsystem that registers anything has a form. Subsystems that register
+// nothing yet (not built) are listed, so that the test says what it covers.
+TEST(Catalogue, EveryOperationOfTheBuiltSubsystemsIsRegistered) {
+    register_elements();
+    const RegistrationRecord& r = registrations();
+    for (const RegistrationConflict& c : r.conflicts)
+        ADD_FAILURE() << element_name(c.id) << " registered twice for result type "
+                      << static_cast<int>(c.type);
+    for (int32_t unknown : r.unknown)
+        ADD_FAILURE() << "a registration for ID " << unknown << ", which has no row or no form";
+    int built = 0;
+    for (const ElementRow& row : all_elements()) {
+        if (!r.present[static_cast<size_t>(row.subsystem)]) continue;
+        bool any = false;
+        for (int t = 0; t < kResultTypeCount; ++t)
+            any |= row.form(static_cast<ResultType>(t)) != nullptr;
+        if (row.role == ElementRole::kOperation) {
+            ++built;
+            EXPECT_TRUE(any) << row.name << " (" << row.id << ") has no form, though the "
+                             << subsystem_name(row.subsystem) << " register their elements";
+        }
+    }
+    // The interpreter's structures and the function library are built.
+    for (Subsystem s :
+         {Subsystem::kProgram, Subsystem::kNumbers, Subsystem::kTexts, Subsystem::kLogicFunctions,
+          Subsystem::kFiles, Subsystem::kServices, Subsystem::kConsole, Subsystem::kKeys})
+        EXPECT_TRUE(r.present[static_cast<size_t>(s)]) << subsystem_name(s);
+    EXPECT_GT(built, 250);
+}
+
+TEST(Catalogue, ColumnsDescribeTheRolesOfElements) {
+    // Parameters and branches name the element they stand below.
+    EXPECT_EQ(find_element("if_cond")->parent, id("if"));
+    EXPECT_EQ(find_element("then")->role, ElementRole::kBranch);
+    EXPECT_EQ(find_element("sound_play_volume")->parent, id("sound_play"));
+    EXPECT_EQ(find_element("sound_play_volume")->role, ElementRole::kParameter);
+    // Declarations and the values they store.
+    EXPECT_EQ(declared_type(id("real")), ResultType::kNumber);
+    EXPECT_EQ(declared_type(id("background")), ResultType::kBackground);
+    EXPECT_EQ(declared_type(id("list_size")), ResultType::kNumber);
+    EXPECT_EQ(declared_type(id("command_line")), ResultType::kText);
+    EXPECT_EQ(declared_type(id("text_len")), ResultType::kCommand);
+    EXPECT_EQ(find_element("list_size")->role, ElementRole::kListPart);
+    // Digits of number literals, both ways.
+    for (char c : std::string_view("0123456789-.E")) {
+        ASSERT_NE(digit_element(c), 0) << c;
+        EXPECT_EQ(digit_of(digit_element(c)), c);
+    }
+    EXPECT_EQ(digit_element('e'), id("num_exp"));
+    EXPECT_EQ(digit_element('x'), 0);
+    EXPECT_EQ(digit_of(id("num")), 0);
+    // The infix words.
+    for (const ElementRow& row : all_elements())
+        EXPECT_EQ(row.infix, row.name == "and" || row.name == "or" || row.name == "xor" ||
+                                 row.name == "mod" || row.name == "power")
+            << row.name;
 }
 
 }  // namespace

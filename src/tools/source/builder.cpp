@@ -1400,11 +1400,7 @@ class Builder {
                     return nullptr;
                 }
                 for (char c : value[0].text) {
-                    const int32_t digit_id = c == '-'   ? element::kNumSign
-                                             : c == '.' ? element::kNumPoint
-                                             : (c == 'e' || c == 'E')
-                                                 ? element::kNumExp
-                                                 : element::kDigit0 + (c - '0');
+                    const int32_t digit_id = digit_element(c);
                     n.children.push_back(
                         element_node(std::string(element_name(digit_id)), digit_id, value[0].pos));
                 }
@@ -1754,10 +1750,7 @@ class Builder {
     std::unique_ptr<Node> number_literal(const Token& tok) {
         auto node = element_node("num", element::kNum, tok.pos);
         for (char c : tok.text) {
-            const int32_t id = c == '-'                 ? element::kNumSign
-                               : c == '.'               ? element::kNumPoint
-                               : (c == 'e' || c == 'E') ? element::kNumExp
-                                                        : element::kDigit0 + (c - '0');
+            const int32_t id = digit_element(c);
             node->children.push_back(element_node(std::string(element_name(id)), id, tok.pos));
         }
         return node;

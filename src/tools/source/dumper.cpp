@@ -104,17 +104,6 @@ std::string quote_bytes(const std::string& bytes) {
     return q + "\"";
 }
 
-bool is_digit_id(int32_t id) {
-    return (id >= element::kDigit0 && id <= element::kDigit0 + 9) || id == element::kNumSign ||
-           id == element::kNumPoint || id == element::kNumExp;
-}
-char digit_char(int32_t id) {
-    if (id == element::kNumSign) return '-';
-    if (id == element::kNumPoint) return '.';
-    if (id == element::kNumExp) return 'E';
-    return static_cast<char>('0' + (id - element::kDigit0));
-}
-
 bool reserved_word(const std::string& s) {
     static const std::set<std::string> words = {"true",  "false",   "inf",    "nan",
                                                 "raw",   "empty",   "none",   "body",
@@ -1033,13 +1022,13 @@ class Dumper {
         for (int c : n.children) {
             const TNode& d = nodes_[t][static_cast<size_t>(c)];
             const TreeItem& it = d.item;
-            if (!d.children.empty() || !is_digit_id(it.function_id) || it.table != kTableImport ||
+            if (!d.children.empty() || !digit_of(it.function_id) || it.table != kTableImport ||
                 (it.flags & ~3) != 0 || (it.flags & 3) != d.derived_links || it.data_chunk != -1 ||
                 it.data_index != -1 || it.icon != -1 || it.name != -1)
                 return std::nullopt;
             auto imp = import_index_.find(std::string(element_name(it.function_id)));
             if (imp == import_index_.end() || imp->second != it.index) return std::nullopt;
-            s.push_back(digit_char(it.function_id));
+            s.push_back(digit_of(it.function_id));
         }
         // It must read back as one number literal.
         std::vector<SourceError> errors;
@@ -1357,10 +1346,9 @@ class Dumper {
 
     bool holds_commands(const TreeItem& it) const {
         if (it.table != kTableImport) return false;
-        static const std::set<std::string> holders = {"then",    "else",    "while_body",
-                                                      "default", "case_on", "function",
-                                                      "group",   "iparam",  "oparam"};
-        return holders.count(std::string(element_name(it.function_id))) > 0;
+        const ElementRow* row = find_element(it.function_id);
+        return row && (row->role == ElementRole::kBranch || row->role == ElementRole::kFunction ||
+                       row->role == ElementRole::kNote);
     }
 
     // A child that holds commands or a parameter, or assigns: written on lines
@@ -1370,11 +1358,13 @@ class Dumper {
         if (c.item.table == kTableGlobal || c.item.table == kTableLocal)
             return callee_of(parent.item) < 0;
         if (c.item.table != kTableImport) return false;
-        const std::string name(element_name(c.item.function_id));
-        static const std::set<std::string> parts = {"then",      "else",    "while_body",
-                                                    "default",   "case_on", "case_equ",
-                                                    "case_expr", "iparam",  "oparam"};
-        if (parts.count(name)) return true;
+        const ElementRow* row = find_element(c.item.function_id);
+        if (!row) return false;
+        // Branches, and the parameters of the structures (case_expr, case_equ).
+        if (row->role == ElementRole::kBranch ||
+            (row->role == ElementRole::kParameter && row->subsystem == Subsystem::kProgram))
+            return true;
+        const std::string name(row->name);
         const std::string parent_name = parent.item.table == kTableImport
                                             ? std::string(element_name(parent.item.function_id))
                                             : "";

@@ -45,39 +45,30 @@ uint32_t default_code_page(uint32_t language_id) {
 }
 
 int declared_data_chunk(int32_t id, TreeKind tree) {
-    switch (id) {
-        case element::kReal:
-        case element::kListSize:
-        case element::kListIndex:
-        case element::kListAuto:
-        case element::kReturnCode:
+    if (id == element::kFunction) return tree == kTreeGlobal ? kChunkLocal : -1;
+    switch (declared_type(id)) {
+        case ResultType::kNumber:
             return kChunkReal;
-        case element::kLogic:
+        case ResultType::kLogic:
             return kChunkBool;
-        case element::kText:
-        case element::kCommandLine:
+        case ResultType::kText:
             return kChunkText;
-        case element::kPicture:
+        case ResultType::kPicture:
             return kChunkPicture;
-        case element::kBackground:
+        case ResultType::kBackground:
             return kChunkBackground;
-        case element::kMap:
+        case ResultType::kMap:
             return kChunkMap;
-        case element::kSprite:
+        case ResultType::kSprite:
             return kChunkSprite;
-        case element::kSound:
+        case ResultType::kSound:
             return kChunkSound;
-        case element::kMusic:
+        case ResultType::kMusic:
             return kChunkMusic;
-        case element::kFunction:
-            return tree == kTreeGlobal ? kChunkLocal : -1;
-        default:
+        case ResultType::kCommand:
             return -1;
     }
-}
-
-bool is_infix_word(std::string_view word) {
-    return word == "and" || word == "or" || word == "xor" || word == "mod" || word == "power";
+    return -1;
 }
 
 bool is_top_keyword(std::string_view word) {

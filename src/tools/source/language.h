@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/catalogue.h"
 #include "image/image_writer.h"
 
 namespace kv {
@@ -19,9 +20,6 @@ uint32_t default_code_page(uint32_t language_id);
 // The chunk that holds the data of an element declared in GLOBAL or LOCAL
 // (its initial value or its definition), -1 when it has none.
 int declared_data_chunk(int32_t function_id, TreeKind tree);
-
-// Words that are operators between operands in parentheses: (a and b).
-bool is_infix_word(std::string_view word);
 
 // Names with a meaning of their own at the top of a source.
 bool is_top_keyword(std::string_view word);
