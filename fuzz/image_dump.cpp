@@ -12,9 +12,9 @@
 #include "tools/source/dumper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    kv::ImageReadResult read = kv::ProgramImage::read({data, size});
+    kv::Result<kv::ProgramImage> read = kv::ProgramImage::read({data, size});
     if (!read.ok()) return 0;
-    kv::DumpResult dump = kv::dump_image(read.image);
+    kv::DumpResult dump = kv::dump_image(*read);
     if (!dump.ok()) return 0;  // nested deeper than a source holds
     std::map<std::string, std::string> files(dump.files.begin(), dump.files.end());
     kv::BuildOptions options;
@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!built.ok()) std::abort();
     // Byte for byte when the block is laid out as a writer lays it out: the
     // standard header size and directory, nothing after the last chunk.
-    const auto& last = read.image.chunk(kv::kChunkPalette);
+    const auto& last = read->chunk(kv::kChunkPalette);
     const bool standard_layout = size == uint64_t{last.offset} + last.size &&
-                                 read.image.chunk(0).offset == kv::kImageDataOffset &&
+                                 read->chunk(0).offset == kv::kImageDataOffset &&
                                  data[12] == kv::kChunkCount && data[13] == 0 && data[14] == 0 &&
                                  data[15] == 0;
     if (standard_layout &&

@@ -7,11 +7,11 @@
 #include "image/program_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    kv::LocatedImage found = kv::locate_image({data, size});
+    kv::Result<kv::LocatedImage> found = kv::locate_image({data, size});
     if (!found.ok()) return 0;
-    kv::ImageReadResult r = kv::ProgramImage::read(found.block);
+    kv::Result<kv::ProgramImage> r = kv::ProgramImage::read(found->block);
     if (!r.ok()) return 0;
-    const kv::ProgramImage& img = r.image;
+    const kv::ProgramImage& img = *r;
     uint32_t sum = 0;
     for (uint32_t i = 0; i < img.count(kv::kChunkImport); ++i)
         sum += img.import_name(i).size();

@@ -10,12 +10,12 @@
 #include "core/exec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    kv::LocatedImage found = kv::locate_image({data, size});
+    kv::Result<kv::LocatedImage> found = kv::locate_image({data, size});
     if (!found.ok()) return 0;
-    kv::ImageReadResult r = kv::ProgramImage::read(found.block);
+    kv::Result<kv::ProgramImage> r = kv::ProgramImage::read(found->block);
     if (!r.ok()) return 0;
     kv::unload_program();
-    kv::load_program(r.image);
+    kv::load_program(*r);
     kv::compile_program();
     const int32_t items = kv::exec_count();
     kv::reset_exec();

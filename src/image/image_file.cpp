@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "image/patch_record.h"
 #include "image/program_image.h"
@@ -15,63 +16,53 @@
 namespace kv {
 
 MappedFile::~MappedFile() {
-    if (data_) munmap(const_cast<uint8_t*>(data_), size_);
+    if (map_) munmap(map_, size_);
 }
 
-MappedFile::MappedFile(MappedFile&& other) noexcept : data_(other.data_), size_(other.size_) {
-    other.data_ = nullptr;
-    other.size_ = 0;
-}
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : map_(std::exchange(other.map_, nullptr)), size_(std::exchange(other.size_, 0)) {}
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     if (this != &other) {
         this->~MappedFile();
-        data_ = other.data_;
-        size_ = other.size_;
-        other.data_ = nullptr;
-        other.size_ = 0;
+        map_ = std::exchange(other.map_, nullptr);
+        size_ = std::exchange(other.size_, 0);
     }
     return *this;
 }
 
-bool MappedFile::open(const std::string& path, std::string& error) {
+Result<void> MappedFile::open(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (fd < 0) return failure(std::strerror(errno));
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file";
         ::close(fd);
-        return false;
+        return failure(S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file");
     }
     if (st.st_size == 0) {
-        error = "the file is empty";
         ::close(fd);
-        return false;
+        return failure("the file is empty");
     }
     void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    const int mmap_errno = errno;
     ::close(fd);
-    if (p == MAP_FAILED) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (p == MAP_FAILED) return failure(std::strerror(mmap_errno));
     this->~MappedFile();
-    data_ = static_cast<const uint8_t*>(p);
+    map_ = p;
     size_ = static_cast<size_t>(st.st_size);
-    return true;
+    return {};
 }
 
-LocatedImage image_at(std::span<const uint8_t> file, uint64_t offset, uint64_t size,
-                      ImageSource source) {
-    LocatedImage found;
-    found.source = source;
+Result<LocatedImage> map_image_file(MappedFile& file, const std::string& path) {
+    if (Result<void> mapped = file.open(path); !mapped) return mapped.failure();
+    return locate_image(file.bytes());
+}
+
+Result<LocatedImage> image_at(std::span<const uint8_t> file, uint64_t offset, uint64_t size,
+                              ImageSource source) {
     if (offset > file.size() || size > file.size() - offset)
-        found.error = "the attached program image runs past the end of the file";
-    else
-        found.block = file.subspan(offset, size);
-    return found;
+        return failure("the attached program image runs past the end of the file");
+    return LocatedImage{file.subspan(offset, size), source};
 }
 
 namespace {
@@ -80,18 +71,18 @@ bool starts_with(std::span<const uint8_t> file, const char* magic, size_t n) {
     return file.size() >= n && std::memcmp(file.data(), magic, n) == 0;
 }
 
-LocatedImage locate_packed(std::span<const uint8_t> file) {
+Result<LocatedImage> locate_packed(std::span<const uint8_t> file) {
+    const Failure none{"an executable without a program image"};
     int64_t area = find_patch_area(file);
-    if (area < 0) return {{}, ImageSource::packed, "an executable without a program image"};
+    if (area < 0) return none;
     const uint8_t* record = file.data() + area + kPatchGuardBytes + 4;
     uint32_t offset = load_u32(record), size = load_u32(record + 4);
-    if (size == 0) return {{}, ImageSource::packed, "an executable without a program image"};
+    if (size == 0) return none;
     return image_at(file, offset, size, ImageSource::packed);
 }
 
-LocatedImage locate_pe_section(std::span<const uint8_t> file) {
-    const LocatedImage none{
-        {}, ImageSource::pe_section, "a Windows executable without a .kovprg section"};
+Result<LocatedImage> locate_pe_section(std::span<const uint8_t> file) {
+    const Failure none{"a Windows executable without a .kovprg section"};
     if (file.size() < 0x40) return none;
     uint64_t pe = load_u32(file.data() + 0x3c);
     if (pe + 24 > file.size() || std::memcmp(file.data() + pe, "PE\0\0", 4) != 0) return none;
@@ -116,17 +107,17 @@ LocatedImage locate_pe_section(std::span<const uint8_t> file) {
 
 }  // namespace
 
-LocatedImage locate_image(std::span<const uint8_t> file) {
+Result<LocatedImage> locate_image(std::span<const uint8_t> file) {
     if (starts_with(file, reinterpret_cast<const char*>(kMagicPlain.data()), 4) ||
         starts_with(file, reinterpret_cast<const char*>(kMagicScrambled.data()), 4))
-        return {file, ImageSource::raw, {}};
+        return LocatedImage{file, ImageSource::raw};
     if (starts_with(file,
                     "\x7f"
                     "ELF",
                     4))
         return locate_packed(file);
     if (starts_with(file, "MZ", 2)) return locate_pe_section(file);
-    return {{}, ImageSource::raw, "not a program image (wrong magic)"};
+    return failure("not a program image (wrong magic)");
 }
 
 }  // namespace kv

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "platform/result.h"
+
 namespace kv {
 
 class MappedFile {
@@ -19,12 +21,12 @@ class MappedFile {
     MappedFile(MappedFile&& other) noexcept;
     MappedFile& operator=(MappedFile&& other) noexcept;
 
-    // Maps the whole file; on failure returns false and sets `error`.
-    bool open(const std::string& path, std::string& error);
-    std::span<const uint8_t> bytes() const { return {data_, size_}; }
+    // Maps the whole file (replacing what was mapped).
+    Result<void> open(const std::string& path);
+    std::span<const uint8_t> bytes() const { return {static_cast<const uint8_t*>(map_), size_}; }
 
   private:
-    const uint8_t* data_ = nullptr;
+    void* map_ = nullptr;  // the mapping, for munmap; its pages are read-only
     size_t size_ = 0;
 };
 
@@ -33,14 +35,14 @@ enum class ImageSource { raw, packed, pe_section };
 struct LocatedImage {
     std::span<const uint8_t> block;  // inside the mapped file
     ImageSource source = ImageSource::raw;
-    std::string error;  // empty when found
-    bool ok() const { return error.empty(); }
 };
 
 // Looks for the image in the bytes of a file (see above).
-LocatedImage locate_image(std::span<const uint8_t> file);
+Result<LocatedImage> locate_image(std::span<const uint8_t> file);
+// Maps the file and looks for the image in it.
+Result<LocatedImage> map_image_file(MappedFile& file, const std::string& path);
 // The image block a patch record names inside a file, checked against its size.
-LocatedImage image_at(std::span<const uint8_t> file, uint64_t offset, uint64_t size,
-                      ImageSource source);
+Result<LocatedImage> image_at(std::span<const uint8_t> file, uint64_t offset, uint64_t size,
+                              ImageSource source);
 
 }  // namespace kv

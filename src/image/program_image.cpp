@@ -194,12 +194,13 @@ class ImageChecker {
     std::string& error_;
 };
 
-ImageReadResult ProgramImage::read(std::span<const uint8_t> block) {
-    ImageReadResult result;
-    result.image.block_ = block;
-    ImageChecker checker(result.image, result.error);
-    if (!checker.run()) result.image = ProgramImage{};
-    return result;
+Result<ProgramImage> ProgramImage::read(std::span<const uint8_t> block) {
+    ProgramImage image;
+    image.block_ = block;
+    std::string error;
+    ImageChecker checker(image, error);
+    if (!checker.run()) return failure(error);
+    return image;
 }
 
 std::string_view ProgramImage::import_name(uint32_t i) const {

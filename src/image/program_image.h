@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace kv {
 
 enum ChunkId : int {
@@ -99,12 +101,10 @@ struct TextBlock {
     std::vector<uint32_t> texts;  // block offsets of each text's length word
 };
 
-struct ImageReadResult;
-
 class ProgramImage {
   public:
     // Checks the block; on failure the result names the reason.
-    static ImageReadResult read(std::span<const uint8_t> block);
+    static Result<ProgramImage> read(std::span<const uint8_t> block);
 
     std::span<const uint8_t> block() const { return block_; }
     bool scrambled() const { return scrambled_; }
@@ -141,12 +141,6 @@ class ProgramImage {
     std::vector<TextBlock> text_blocks_;
 
     friend class ImageChecker;
-};
-
-struct ImageReadResult {
-    ProgramImage image;
-    std::string error;  // empty when the image was read
-    bool ok() const { return error.empty(); }
 };
 
 // The image of the running program, set by start-up once it has been read.

@@ -27,11 +27,9 @@ MappedFile image_file;
 
 std::span<const uint8_t> find_image(const StartOptions& options) {
     if (options.image_path.empty()) return options.image_bytes;
-    std::string error;
-    if (!image_file.open(options.image_path, error)) image_failure(options.image_path, error);
-    LocatedImage found = locate_image(image_file.bytes());
-    if (!found.ok()) image_failure(options.image_path, found.error);
-    return found.block;
+    Result<LocatedImage> found = map_image_file(image_file, options.image_path);
+    if (!found) image_failure(options.image_path, found.error());
+    return found->block;
 }
 
 void run(Host& host) {
@@ -108,9 +106,9 @@ void start_runtime(const StartOptions& options, Host& host) {
 
     std::span<const uint8_t> block = find_image(options);
     const std::string where = options.image_path.empty() ? "program image" : options.image_path;
-    ImageReadResult read = ProgramImage::read(block);
-    if (!read.ok()) image_failure(where, read.error);
-    running_image() = std::move(read.image);
+    Result<ProgramImage> read = ProgramImage::read(block);
+    if (!read) image_failure(where, read.error());
+    running_image() = std::move(*read);
 
     if (!steps::load_program()) image_failure(where, "the program cannot be loaded");
     steps::compile_program();

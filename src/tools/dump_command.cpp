@@ -73,22 +73,13 @@ int command_dump(const std::vector<std::string>& args) {
     }
     if (image_path.empty()) return usage("IMAGE is needed");
     MappedFile file;
-    std::string error;
-    if (!file.open(image_path, error)) {
-        std::fprintf(stderr, "kovra dump: %s: %s\n", image_path.c_str(), error.c_str());
+    Result<LocatedImage> found = map_image_file(file, image_path);
+    Result<ProgramImage> read = found ? ProgramImage::read(found->block) : found.failure();
+    if (!read) {
+        std::fprintf(stderr, "kovra dump: %s: %s\n", image_path.c_str(), read.error().c_str());
         return 1;
     }
-    LocatedImage found = locate_image(file.bytes());
-    if (!found.ok()) {
-        std::fprintf(stderr, "kovra dump: %s: %s\n", image_path.c_str(), found.error.c_str());
-        return 1;
-    }
-    ImageReadResult read = ProgramImage::read(found.block);
-    if (!read.ok()) {
-        std::fprintf(stderr, "kovra dump: %s: %s\n", image_path.c_str(), read.error.c_str());
-        return 1;
-    }
-    DumpResult dump = dump_image(read.image);
+    DumpResult dump = dump_image(*read);
     if (!dump.ok()) {
         std::fprintf(stderr, "kovra dump: %s: %s\n", image_path.c_str(), dump.error.c_str());
         return 1;
@@ -104,6 +95,7 @@ int command_dump(const std::vector<std::string>& args) {
         std::fwrite(dump.source.data(), 1, dump.source.size(), stdout);
         return 0;
     }
+    std::string error;
     if (!make_dirs(dir, error)) {
         std::fprintf(stderr, "kovra dump: %s\n", error.c_str());
         return 1;

@@ -43,16 +43,15 @@ bool write_file(const std::string& path, const std::string& bytes, std::string& 
 }  // namespace
 
 std::string pack_executable(const std::string& image_path, const std::string& output_path) {
-    std::string error;
     MappedFile input;
-    if (!input.open(image_path, error)) return image_path + ": " + error;
-    LocatedImage found = locate_image(input.bytes());
-    if (!found.ok()) return image_path + ": " + found.error;
-    ImageReadResult read = ProgramImage::read(found.block);
-    if (!read.ok()) return image_path + ": " + read.error;
+    Result<LocatedImage> found = map_image_file(input, image_path);
+    if (!found) return image_path + ": " + found.error();
+    if (Result<ProgramImage> read = ProgramImage::read(found->block); !read)
+        return image_path + ": " + read.error();
 
     MappedFile self;
-    if (!self.open("/proc/self/exe", error)) return "cannot read the kovra executable: " + error;
+    if (Result<void> mapped = self.open("/proc/self/exe"); !mapped)
+        return "cannot read the kovra executable: " + mapped.error();
     int64_t area = find_patch_area(self.bytes());
     if (area < 0) return "the kovra executable has no patch record";
     const uint8_t* record = self.bytes().data() + area + kPatchGuardBytes + 4;
@@ -62,13 +61,14 @@ std::string pack_executable(const std::string& image_path, const std::string& ou
     std::string out(reinterpret_cast<const char*>(self.bytes().data()), runtime_size);
     out.resize((out.size() + kImageAlignment - 1) / kImageAlignment * kImageAlignment, '\0');
     const uint64_t offset = out.size();
-    if (offset + found.block.size() > UINT32_MAX) return "the packed executable would exceed 4 GB";
-    out.append(reinterpret_cast<const char*>(found.block.data()), found.block.size());
+    if (offset + found->block.size() > UINT32_MAX) return "the packed executable would exceed 4 GB";
+    out.append(reinterpret_cast<const char*>(found->block.data()), found->block.size());
     std::string patch;
     put_u32(patch, static_cast<uint32_t>(offset));
-    put_u32(patch, static_cast<uint32_t>(found.block.size()));
+    put_u32(patch, static_cast<uint32_t>(found->block.size()));
     out.replace(static_cast<size_t>(area) + kPatchGuardBytes + 4, patch.size(), patch);
 
+    std::string error;
     if (!write_file(output_path, out, error)) return error;
     return {};
 }

@@ -67,22 +67,22 @@ std::string pe_file(const char* section_name) {
 }
 
 TEST(LocateImage, FindsRawPackedAndPeImages) {
-    LocatedImage raw = locate_image(bytes_of(kImage));
+    Result<LocatedImage> raw = locate_image(bytes_of(kImage));
     ASSERT_TRUE(raw.ok());
-    EXPECT_EQ(raw.source, ImageSource::raw);
-    EXPECT_EQ(raw.block.size(), kImage.size());
+    EXPECT_EQ(raw->source, ImageSource::raw);
+    EXPECT_EQ(raw->block.size(), kImage.size());
 
     std::string exe = packed(4096, static_cast<uint32_t>(kImage.size()));
-    LocatedImage in_exe = locate_image(bytes_of(exe));
-    ASSERT_TRUE(in_exe.ok()) << in_exe.error;
-    EXPECT_EQ(in_exe.source, ImageSource::packed);
-    EXPECT_EQ(std::string(in_exe.block.begin(), in_exe.block.end()), kImage);
+    Result<LocatedImage> in_exe = locate_image(bytes_of(exe));
+    ASSERT_TRUE(in_exe.ok()) << in_exe.error();
+    EXPECT_EQ(in_exe->source, ImageSource::packed);
+    EXPECT_EQ(std::string(in_exe->block.begin(), in_exe->block.end()), kImage);
 
     std::string pe = pe_file(".kovprg");
-    LocatedImage in_pe = locate_image(bytes_of(pe));
-    ASSERT_TRUE(in_pe.ok()) << in_pe.error;
-    EXPECT_EQ(in_pe.source, ImageSource::pe_section);
-    EXPECT_EQ(std::string(in_pe.block.begin(), in_pe.block.end()), kImage);
+    Result<LocatedImage> in_pe = locate_image(bytes_of(pe));
+    ASSERT_TRUE(in_pe.ok()) << in_pe.error();
+    EXPECT_EQ(in_pe->source, ImageSource::pe_section);
+    EXPECT_EQ(std::string(in_pe->block.begin(), in_pe->block.end()), kImage);
 }
 
 TEST(LocateImage, ExplainsWhatIsMissing) {
@@ -99,20 +99,18 @@ TEST(LocateImage, ExplainsWhatIsMissing) {
         {"MZ", "without a .kovprg section"},
     };
     for (const Case& c : cases) {
-        LocatedImage found = locate_image(bytes_of(c.file));
+        Result<LocatedImage> found = locate_image(bytes_of(c.file));
         EXPECT_FALSE(found.ok()) << c.reason;
-        EXPECT_NE(found.error.find(c.reason), std::string::npos) << found.error;
+        EXPECT_NE(found.error().find(c.reason), std::string::npos) << found.error();
     }
 }
 
 TEST(MappedFile, ReportsMissingAndEmptyFiles) {
     MappedFile file;
-    std::string error;
-    EXPECT_FALSE(file.open("/nonexistent/image.kvi", error));
-    EXPECT_EQ(error, "No such file or directory");
-    EXPECT_FALSE(file.open("/dev/null", error));
-    EXPECT_FALSE(file.open("/", error));
-    EXPECT_EQ(error, "is a directory");
+    EXPECT_EQ(file.open("/nonexistent/image.kvi").error(), "No such file or directory");
+    EXPECT_EQ(file.open("/dev/null").error(), "not a regular file");
+    EXPECT_EQ(file.open("/").error(), "is a directory");
+    EXPECT_EQ(map_image_file(file, "/").error(), "is a directory");
 }
 
 }  // namespace

@@ -19,10 +19,10 @@ TreeLine line(int depth, const char* name, int32_t id) {
 }
 
 ProgramImage read(const std::string& bytes) {
-    ImageReadResult r =
+    Result<ProgramImage> r =
         ProgramImage::read({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-    EXPECT_TRUE(r.ok()) << r.error;
-    return r.image;
+    EXPECT_TRUE(r.ok()) << r.error();
+    return r ? *r : ProgramImage{};
 }
 
 TEST(ImageWriter, DerivesChildAndSiblingBitsFromDepths) {

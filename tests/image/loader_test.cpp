@@ -30,10 +30,10 @@ class LoaderTest : public ::testing::Test {
     // Loads an image made of these chunks (an empty set is a valid image).
     void load(const ChunkSet& chunks, bool scrambled = false) {
         block = assemble_image(chunks, scrambled);
-        ImageReadResult r =
+        Result<ProgramImage> r =
             ProgramImage::read({reinterpret_cast<const uint8_t*>(block.data()), block.size()});
-        ASSERT_TRUE(r.ok()) << r.error;
-        image = std::move(r.image);
+        ASSERT_TRUE(r.ok()) << r.error();
+        image = std::move(*r);
         load_program(image);
     }
     std::string block;

@@ -23,9 +23,9 @@ std::string text_of(std::span<const uint8_t> b) {
 
 TEST(ProgramImage, ReadsEveryRecordOfEveryChunkUnaligned) {
     const std::string block = assemble_image(test::full_chunk_set());
-    ImageReadResult r = ProgramImage::read(bytes_of(block));
-    ASSERT_TRUE(r.ok()) << r.error;
-    const ProgramImage& img = r.image;
+    Result<ProgramImage> r = ProgramImage::read(bytes_of(block));
+    ASSERT_TRUE(r.ok()) << r.error();
+    const ProgramImage& img = *r;
     EXPECT_FALSE(img.scrambled());
     EXPECT_EQ(img.chunk(kChunkImport).offset, kImageDataOffset);
     EXPECT_EQ(img.chunk(kChunkGlobal).offset % 2, 1u);  // behind 15 bytes of names
@@ -64,9 +64,9 @@ TEST(ProgramImage, ReadsEveryRecordOfEveryChunkUnaligned) {
 
 TEST(ProgramImage, RecognisesTheScrambledForm) {
     const std::string block = assemble_image(test::full_chunk_set(), true);
-    ImageReadResult r = ProgramImage::read(bytes_of(block));
-    ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_TRUE(r.image.scrambled());
+    Result<ProgramImage> r = ProgramImage::read(bytes_of(block));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_TRUE(r->scrambled());
     EXPECT_EQ(unscramble(static_cast<uint8_t>(kScrambleKey - 'A')), 'A');
 }
 
@@ -77,7 +77,7 @@ TEST(ProgramImage, RejectsEveryTruncation) {
     const std::string block = assemble_image(test::full_chunk_set());
     for (size_t n = 0; n < block.size(); ++n) {
         std::string prefix = block.substr(0, n);
-        ImageReadResult r = ProgramImage::read(bytes_of(prefix));
+        Result<ProgramImage> r = ProgramImage::read(bytes_of(prefix));
         EXPECT_FALSE(r.ok()) << "prefix of " << n << " bytes";
     }
 }
@@ -116,9 +116,9 @@ TEST(ProgramImage, RejectsRecordsOutsideTheirChunk) {
         if (d.count) chunks[d.chunk].count = d.count;
         if (d.chunk == kChunkText) chunks[d.chunk].extra[1] = d.bytes.empty() ? 0 : 1;
         const std::string block = assemble_image(chunks);
-        ImageReadResult r = ProgramImage::read(bytes_of(block));
+        Result<ProgramImage> r = ProgramImage::read(bytes_of(block));
         EXPECT_FALSE(r.ok()) << d.what;
-        EXPECT_NE(r.error.find(d.expected), std::string::npos) << d.what << ": " << r.error;
+        EXPECT_NE(r.error().find(d.expected), std::string::npos) << d.what << ": " << r.error();
     }
 }
 
@@ -126,12 +126,12 @@ TEST(ProgramImage, RejectsWrongMagicShortBlocksAndChunksPastTheEnd) {
     std::string block = assemble_image(test::full_chunk_set());
     std::string wrong = block;
     wrong[3] = 2;
-    EXPECT_NE(ProgramImage::read(bytes_of(wrong)).error.find("magic"), std::string::npos);
-    EXPECT_NE(ProgramImage::read(bytes_of(block.substr(0, 499))).error.find("too small"),
+    EXPECT_NE(ProgramImage::read(bytes_of(wrong)).error().find("magic"), std::string::npos);
+    EXPECT_NE(ProgramImage::read(bytes_of(block.substr(0, 499))).error().find("too small"),
               std::string::npos);
     std::string huge = block;
     huge[16 + 7 * 32 + 3] = '\x7f';  // TEXT's size
-    EXPECT_NE(ProgramImage::read(bytes_of(huge)).error.find("chunk TEXT runs past"),
+    EXPECT_NE(ProgramImage::read(bytes_of(huge)).error().find("chunk TEXT runs past"),
               std::string::npos);
     std::string header = block;
     header[8 + 3] = '\x7f';  // the header size points far past the end
@@ -149,9 +149,9 @@ TEST(ProgramImage, SurvivesRandomDamage) {
             size_t at = 8 + random() % (damaged.size() - 8);
             damaged[at] = static_cast<char>(random());
         }
-        ImageReadResult r = ProgramImage::read(bytes_of(damaged));
+        Result<ProgramImage> r = ProgramImage::read(bytes_of(damaged));
         if (!r.ok()) continue;
-        const ProgramImage& img = r.image;
+        const ProgramImage& img = *r;
         for (int n = 0; n < kChunkCount; ++n)
             ASSERT_LE(uint64_t{img.chunk(n).offset} + img.chunk(n).size, damaged.size());
         for (uint32_t b = 0; b < img.text_blocks().size(); ++b)

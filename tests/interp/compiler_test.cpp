@@ -37,10 +37,10 @@ class CompilerTest : public ::testing::Test {
     }
     void compile(const std::string& block) {
         image_bytes = block;
-        ImageReadResult r = ProgramImage::read(
+        Result<ProgramImage> r = ProgramImage::read(
             {reinterpret_cast<const uint8_t*>(image_bytes.data()), image_bytes.size()});
-        ASSERT_TRUE(r.ok()) << r.error;
-        image = std::move(r.image);
+        ASSERT_TRUE(r.ok()) << r.error();
+        image = std::move(*r);
         unload_program();
         load_program(image);
         compile_program();

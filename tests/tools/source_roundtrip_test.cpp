@@ -56,10 +56,10 @@ std::string errors_of(const std::string& text) {
 }
 
 ProgramImage read(const std::string& bytes) {
-    ImageReadResult r =
+    Result<ProgramImage> r =
         ProgramImage::read({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-    EXPECT_TRUE(r.ok()) << r.error;
-    return r.image;
+    EXPECT_TRUE(r.ok()) << r.error();
+    return r ? *r : ProgramImage{};
 }
 
 // Dumps an image into a fresh folder (source and media files) and builds it
