@@ -1,0 +1,37 @@
+#pragma once
+// Where the image readers take their bytes from: the program's read file
+// (file_picture) or a buffer in memory (tests, fuzzing).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace kv {
+
+class PictureSource {
+  public:
+    virtual ~PictureSource() = default;
+    // Copies up to n bytes from the position and moves on by as many;
+    // returns how many there were (fewer only at the end).
+    virtual size_t read(uint8_t* out, size_t n) = 0;
+    virtual int64_t position() const = 0;
+    virtual void seek(int64_t position) = 0;
+    // The bytes from the position to the end.
+    virtual int64_t remaining() const = 0;
+};
+
+class MemoryPictureSource final : public PictureSource {
+  public:
+    explicit MemoryPictureSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    size_t read(uint8_t* out, size_t n) override;
+    int64_t position() const override { return at_; }
+    void seek(int64_t position) override { at_ = position < 0 ? 0 : position; }
+    int64_t remaining() const override {
+        return at_ >= int64_t(bytes_.size()) ? 0 : int64_t(bytes_.size()) - at_;
+    }
+
+  private:
+    std::span<const uint8_t> bytes_;
+    int64_t at_ = 0;
+};
+
+}  // namespace kv
