@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The file in a buffer of its own exact size, so that reading past it is caught.
     auto file = std::make_unique<uint8_t[]>(size);
     if (size) std::memcpy(file.get(), data, size);
-    const std::optional<kv::Background> b = kv::decode_bitmap_file({file.get(), size});
+    const kv::Result<kv::Background> b = kv::decode_bitmap_file({file.get(), size});
     if (!b) return 0;
     check((*b)->width >= 1 && (*b)->height >= 1);
     const std::string again = kv::encode_bitmap_file(*b);
-    const std::optional<kv::Background> back =
+    const kv::Result<kv::Background> back =
         kv::decode_bitmap_file({reinterpret_cast<const uint8_t*>(again.data()), again.size()});
     check(back && (*back)->width == (*b)->width && (*back)->height == (*b)->height);
     check(std::memcmp((*back)->data, (*b)->data, static_cast<size_t>((*b)->pixel_count())) == 0);

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     auto bytes = std::make_unique<uint8_t[]>(size);
     if (size) std::memcpy(bytes.get(), data, size);
     kv::MemoryPictureSource source({bytes.get(), size});
-    const std::optional<kv::Background> b = kv::read_picture(source);
+    const kv::Result<kv::Background> b = kv::read_picture(source);
     if (b && ((*b)->width < 1 || (*b)->height < 1)) std::abort();
     return 0;
 }

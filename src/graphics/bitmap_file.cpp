@@ -140,30 +140,34 @@ size_t expand_run_lengths(std::span<const uint8_t> data, bool nibbles, int64_t r
     return std::min(i, data.size());
 }
 
-std::optional<Background> decode_bitmap_file(std::span<const uint8_t> file) {
+Result<Background> decode_bitmap_file(std::span<const uint8_t> file) {
     constexpr size_t headers = kBitmapFileHeaderSize + kBitmapInfoHeaderSize;
-    if (file.size() < headers || file[0] != 'B' || file[1] != 'M') return std::nullopt;
+    if (file.size() < headers || file[0] != 'B' || file[1] != 'M')
+        return failure("not a bitmap file");
     const uint8_t* info = file.data() + kBitmapFileHeaderSize;
     const auto width = static_cast<int32_t>(u32(info + 4));
     const auto height = static_cast<int32_t>(u32(info + 8));
     const int bpp = u16(info + 14);
     const uint32_t compression = u32(info + 16);
     const uint32_t colours_used = u32(info + 32);
-    if (u32(info) != kBitmapInfoHeaderSize) return std::nullopt;
+    if (u32(info) != kBitmapInfoHeaderSize)
+        return failure("the bitmap header is not the 40-byte form");
     if (width < 1 || width > kMaxBackgroundSide || height < 1 || height > kMaxBackgroundSide)
-        return std::nullopt;
-    if (int64_t{width} * height > pixel_limit) return std::nullopt;
-    if (u16(info + 12) != 1) return std::nullopt;
+        return failure("the bitmap size is outside 1 ... 32768 (or the rows run top down)");
+    if (int64_t{width} * height > pixel_limit)
+        return failure("the bitmap is larger than a picture may be");
+    if (u16(info + 12) != 1) return failure("the bitmap has more than one plane");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return std::nullopt;
+        return failure("the bitmap depth is not 1, 4, 8, 16, 24 or 32 bits");
     if (!(compression == 0 || (compression == 1 && bpp == 8) || (compression == 2 && bpp == 4)))
-        return std::nullopt;
+        return failure("the bitmap compression is not read");
 
     BitmapPixels image{width, height, bpp, colours_used, {}, {}};
     size_t colours_end = headers;
     if (bpp <= 8) {
         const uint64_t count = colours_used ? colours_used : uint64_t{1} << bpp;
-        if (count > 256 || headers + count * 4 > file.size()) return std::nullopt;
+        if (count > 256 || headers + count * 4 > file.size())
+            return failure("the colour entries run past the end of the bitmap");
         image.colours = file.subspan(headers, static_cast<size_t>(count) * 4);
         colours_end = headers + static_cast<size_t>(count) * 4;
     }

@@ -3,11 +3,11 @@
 // per pixel) and the run-length forms of 4 and 8 bits into a background, and
 // writing a background as an 8-bit run-length bitmap in the system palette.
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
 #include "graphics/media.h"
+#include "platform/result.h"
 
 namespace kv {
 
@@ -38,10 +38,10 @@ constexpr int64_t bitmap_row_bytes(int64_t width, int bits_per_pixel) {
 // kept. Rows beyond `rows` read as 0.
 Background convert_bitmap_pixels(const BitmapPixels& image);
 
-// A whole bitmap file in memory (from its "BM"); nothing when it is damaged,
+// A whole bitmap file in memory (from its "BM"); a failure when it is damaged,
 // of a form that is not read (another header size, a negative height, other
 // compressions), or larger than the pixel limit.
-std::optional<Background> decode_bitmap_file(std::span<const uint8_t> file);
+Result<Background> decode_bitmap_file(std::span<const uint8_t> file);
 
 // Expands run-length data (8 bits, or 4 bits when `nibbles`) into `rows`
 // (height plain rows, zero-filled by the caller). Returns the bytes used.

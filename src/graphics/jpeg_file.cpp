@@ -106,7 +106,7 @@ bool decode(Decode& d) {
 
 }  // namespace
 
-std::optional<Background> read_jpeg(PictureSource& source) {
+Result<Background> read_jpeg(PictureSource& source) {
     auto d = std::make_unique<Decode>();
     const int64_t start = source.position();
     d->source = &source;
@@ -132,7 +132,7 @@ std::optional<Background> read_jpeg(PictureSource& source) {
         start + d->fetched -
         static_cast<int64_t>(std::min<int64_t>(d->fetched, d->source_manager.bytes_in_buffer));
     jpeg_destroy_decompress(&d->info);
-    if (!ok) return std::nullopt;
+    if (!ok) return failure("the JPEG image is damaged or of a form that is not read");
     source.seek(end);
 
     // The decoded image goes through the conversion of a bitmap file: 24 bits

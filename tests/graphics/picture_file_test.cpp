@@ -29,7 +29,7 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-std::optional<Background> read_bytes(const std::string& bytes) {
+Result<Background> read_bytes(const std::string& bytes) {
     MemoryPictureSource source({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     return read_picture(source);
 }
@@ -41,7 +41,7 @@ class PictureFileTest : public ::testing::Test {
         if (!std::filesystem::is_directory(kCorpus))
             GTEST_SKIP() << "the media corpus is not at " << kCorpus;
     }
-    std::optional<Background> corpus(const std::string& name) {
+    Result<Background> corpus(const std::string& name) {
         const std::string bytes = slurp(kCorpus + "/" + name);
         EXPECT_FALSE(bytes.empty()) << name;
         return read_bytes(bytes);
@@ -104,7 +104,7 @@ TEST_F(PictureFileTest, EveryReadableCorpusBitmapHasItsStatedSize) {
         {"bmp/bad/bmpsuite-b-badrle.bmp", 127, 64},  // runs past the end are cut off
     };
     for (const auto& f : files) {
-        const std::optional<Background> b = corpus(f.name);
+        const Result<Background> b = corpus(f.name);
         ASSERT_TRUE(b) << f.name;
         EXPECT_EQ((*b)->width, f.w) << f.name;
         EXPECT_EQ((*b)->height, f.h) << f.name;
@@ -143,8 +143,8 @@ TEST_F(PictureFileTest, ThePaletteAndTrueColourFormsOfOnePictureReadAlike) {
             for (int c = 0; c < 3; ++c)
                 rows[size_t(y) * stride24 + x * 3 + c] = static_cast<char>(f[54 + index * 4 + c]);
         }
-    const std::optional<Background> pal = read_bytes(file);
-    const std::optional<Background> rgb = read_bytes(bitmap(w, h, 24, 0, {}, rows));
+    const Result<Background> pal = read_bytes(file);
+    const Result<Background> rgb = read_bytes(bitmap(w, h, 24, 0, {}, rows));
     ASSERT_TRUE(pal && rgb);
     const auto a = pixels(*pal), b = pixels(*rgb);
     EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
@@ -164,7 +164,7 @@ TEST_F(PictureFileTest, AWrittenBitmapReadsBackEqual) {
         ASSERT_EQ(file.substr(0, 2), "BM");
         EXPECT_EQ(static_cast<uint8_t>(file[10]) | static_cast<uint8_t>(file[11]) << 8, 950);
         EXPECT_EQ(file.substr(file.size() - 2), std::string("\0\1", 2));
-        const std::optional<Background> back = read_bytes(file);
+        const Result<Background> back = read_bytes(file);
         ASSERT_TRUE(back);
         ASSERT_EQ((*back)->width, w);
         ASSERT_EQ((*back)->height, h);
@@ -177,13 +177,13 @@ TEST_F(PictureFileTest, TrueColourTransparentAndShadowColours) {
     std::string data;
     for (int row = 0; row < 2; ++row)  // 140, 34, 149, rows padded to 8 bytes
         data += std::string("\x8c\x22\x95\x8c\x22\x95\0\0", 8);
-    const std::optional<Background> t = read_bytes(bitmap(2, 2, 24, 0, {}, data));
+    const Result<Background> t = read_bytes(bitmap(2, 2, 24, 0, {}, data));
     ASSERT_TRUE(t);
     for (uint8_t p : pixels(*t))
         EXPECT_EQ(p, 0);
     // 8 bits: an entry of the shadow colour gives 1, an index beyond the
     // entries reads entry 0, which here is white.
-    const std::optional<Background> e =
+    const Result<Background> e =
         read_bytes(bitmap(4, 1, 8, 0, {0xFFFFFF, 0x611E6F}, std::string("\1\0\7\1", 4)));
     ASSERT_TRUE(e);
     EXPECT_EQ(pixels(*e)[0], 1);
@@ -269,20 +269,20 @@ TEST_F(PictureFileTest, JpegColourGreyAndProgressive) {
     // Flat white stays white; the bottom row comes first.
     std::vector<uint8_t> top_white(16 * 16 * 3, 255);
     std::fill(top_white.begin() + 8 * 16 * 3, top_white.end(), 0);  // bottom half black
-    const std::optional<Background> flat = read_bytes(jpeg(16, 16, 3, JCS_RGB, false, top_white));
+    const Result<Background> flat = read_bytes(jpeg(16, 16, 3, JCS_RGB, false, top_white));
     ASSERT_TRUE(flat);
     EXPECT_EQ(pixels(*flat)[0], kBlackIndex);
     EXPECT_EQ(pixels(*flat)[15 * 16 + 15], kWhiteIndex);
 
     // Progressive coding holds the same coefficients: the same pixels.
     const auto colours = gradient(40, 24, 3);
-    const std::optional<Background> base = read_bytes(jpeg(40, 24, 3, JCS_RGB, false, colours));
-    const std::optional<Background> prog = read_bytes(jpeg(40, 24, 3, JCS_RGB, true, colours));
+    const Result<Background> base = read_bytes(jpeg(40, 24, 3, JCS_RGB, false, colours));
+    const Result<Background> prog = read_bytes(jpeg(40, 24, 3, JCS_RGB, true, colours));
     ASSERT_TRUE(base && prog);
     const auto a = pixels(*base), b = pixels(*prog);
     EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
 
-    const std::optional<Background> grey =
+    const Result<Background> grey =
         read_bytes(jpeg(8, 8, 1, JCS_GRAYSCALE, false, std::vector<uint8_t>(64, 255)));
     ASSERT_TRUE(grey);
     for (uint8_t p : pixels(*grey))
@@ -300,7 +300,7 @@ TEST_F(PictureFileTest, JpegColourGreyAndProgressive) {
                                      std::tuple{"jpeg/gdkpixbuf-cat.jpg", 512, 512},
                                      std::tuple{"jpeg/scorched3d-battleship-grey.jpg", 32, 32},
                                      std::tuple{"jpeg/pillow-iptc.jpg", 640, 480}}) {
-        const std::optional<Background> j = corpus(name);
+        const Result<Background> j = corpus(name);
         ASSERT_TRUE(j) << name;
         EXPECT_EQ((*j)->width, w);
         EXPECT_EQ((*j)->height, h);
@@ -341,7 +341,7 @@ TEST_F(PictureFileTest, TheFirstUncompressedVideoFrame) {
         frame += std::string("\0\0", 2);
     const std::string file = video(5, 5, frame) + "tail";
     MemoryPictureSource source({reinterpret_cast<const uint8_t*>(file.data()), file.size()});
-    const std::optional<Background> b = read_picture(source);
+    const Result<Background> b = read_picture(source);
     ASSERT_TRUE(b);
     ASSERT_EQ((*b)->width, 5);
     ASSERT_EQ((*b)->height, 5);
