@@ -140,32 +140,32 @@ struct Declaration {
 };
 
 // `v = text_add v x ...` for a text variable v outside lists appends x ...
-// to v in place: the same result, without copying v's bytes every time, so
-// building a text piece by piece takes time in proportion to its length.
+// to v in place, and `v = text_add x ... v` puts x ... in front of v in
+// place: the same result, without copying v's bytes every time, so building
+// a text piece by piece either way takes time in proportion to its length.
 bool compile_text_append(Address address, int32_t data1, const TreeItem& target, int32_t index) {
     const TreeChunk& p = program();
     const int32_t value = p.first_child(index);
     if (value == -1 || p.items[value].excluded() || p.items[value].table != kTableImport ||
         p.items[value].function_id != element::kTextAdd)
         return false;
-    int32_t first = -1;
-    for_each_operand(value, [&](int32_t child) {
-        if (first == -1) first = child;
-    });
-    if (first == -1) return false;
-    const TreeItem& read = p.items[first];
-    if (read.excluded() || read.table != target.table || read.index != target.index) return false;
-    const int32_t header = append(text_append(address), data1, 0);
-    int32_t operands = 0;
-    bool past_first = false;
-    for_each_operand(value, [&](int32_t child) {
-        if (!past_first) {
-            past_first = true;
-            return;
-        }
-        if (compile_item(ResultType::kText, child)) ++operands;
-    });
-    exec_item(header).data2 = operands;
+    std::vector<int32_t> operands;
+    for_each_operand(value, [&](int32_t child) { operands.push_back(child); });
+    auto reads_target = [&](int32_t child) {
+        const TreeItem& read = p.items[child];
+        return !read.excluded() && read.table == target.table && read.index == target.index;
+    };
+    if (operands.empty()) return false;
+    const bool append_form = reads_target(operands.front());
+    if (!append_form && (operands.size() < 2 || !reads_target(operands.back()))) return false;
+    const int32_t header =
+        append(append_form ? text_append(address) : text_prepend(address), data1, 0);
+    const std::size_t from = append_form ? 1 : 0;
+    const std::size_t to = append_form ? operands.size() : operands.size() - 1;
+    int32_t compiled = 0;
+    for (std::size_t i = from; i < to; ++i)
+        if (compile_item(ResultType::kText, operands[i])) ++compiled;
+    exec_item(header).data2 = compiled;
     return true;
 }
 

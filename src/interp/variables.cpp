@@ -118,24 +118,39 @@ Callback write_for(Address a) {
     }
 }
 
+// The operands behind the item, joined.
+void join_operands(int32_t operands, TextHandle& joined) {
+    if (operands == 1) {
+        run_value(joined);
+        return;
+    }
+    for (int32_t i = 0; i < operands; ++i) {
+        TextHandle part;
+        run_value(part);
+        joined.append(part);
+    }
+}
+
 template <Address A>
 void append_text() {
     const ExecItem& item = self();
     const int32_t where = item.data1;
-    const int32_t operands = item.data2;
     TextHandle tail;
-    if (operands == 1) {
-        run_value(tail);
-    } else {
-        for (int32_t i = 0; i < operands; ++i) {
-            TextHandle part;
-            run_value(part);
-            tail.append(part);
-        }
-    }
+    join_operands(item.data2, tail);
     TextTable& texts = text_table();
     TextHandle& entry = A == Address::global ? texts[where] : texts.from_end(where);
     entry.append(tail);
+}
+
+template <Address A>
+void prepend_text() {
+    const ExecItem& item = self();
+    const int32_t where = item.data1;
+    TextHandle head;
+    join_operands(item.data2, head);
+    TextTable& texts = text_table();
+    TextHandle& entry = A == Address::global ? texts[where] : texts.from_end(where);
+    entry.prepend(head);
 }
 
 }  // namespace
@@ -143,6 +158,11 @@ void append_text() {
 Callback text_append(Address address) {
     return address == Address::global ? Callback(&append_text<Address::global>)
                                       : Callback(&append_text<Address::local>);
+}
+
+Callback text_prepend(Address address) {
+    return address == Address::global ? Callback(&prepend_text<Address::global>)
+                                      : Callback(&prepend_text<Address::local>);
 }
 
 Callback variable_read(ResultType type, Address address) {

@@ -38,6 +38,8 @@ void op_frame();
 // Appends the texts of the data2 operands that follow (all evaluated first)
 // to the text variable at data1 (a global's entry, or a local's offset).
 Callback text_append(Address address);
+// `v = text_add x ... v`: puts the operands (data2 of them) in front of v in place.
+Callback text_prepend(Address address);
 
 // Moves a list's index by its auto step (descriptor -1: no list).
 void apply_auto_step(int32_t descriptor);

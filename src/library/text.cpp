@@ -1,6 +1,7 @@
 #include "library/text.h"
 
 #include <climits>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -17,7 +18,7 @@ struct EmptyText {
     TextRecord record;
     char terminator[4];
 };
-constinit EmptyText g_empty{{1, 0, kNoConstant}, {0, 0, 0, 0}};
+constinit EmptyText g_empty{{1, 0, kNoConstant, 0}, {0, 0, 0, 0}};
 
 TextRecord* empty_record() {
     ++g_empty.record.refs;
@@ -31,13 +32,30 @@ std::size_t block_size(int32_t length) {
     return sizeof(TextRecord) + static_cast<std::size_t>(length) + 1;
 }
 
-TextRecord* allocate_record(int32_t length) {
-    auto* record = static_cast<TextRecord*>(memory::allocate(block_size(length)));
+TextRecord* allocate_record(int32_t length, int32_t front = 0) {
+    auto* block = static_cast<char*>(
+        memory::allocate(static_cast<std::size_t>(front) + block_size(length)));
+    auto* record = reinterpret_cast<TextRecord*>(block + front);
     record->refs = 1;
     record->length = length;
     record->constant = kNoConstant;
+    record->front = front;
     record->bytes()[length] = 0;
     return record;
+}
+
+// The start of the record's block.
+void* block_of(TextRecord* record) {
+    return reinterpret_cast<char*>(record) - record->front;
+}
+
+// Resizes the record's block for a text of `length` bytes, keeping its room
+// in front.
+TextRecord* resize_record(TextRecord* record, int32_t length) {
+    const int32_t front = record->front;
+    auto* block = static_cast<char*>(memory::resize(
+        block_of(record), static_cast<std::size_t>(front) + block_size(length)));
+    return reinterpret_cast<TextRecord*>(block + front);
 }
 
 TextRecord* copy_record(const char* bytes, int32_t length) {
@@ -47,7 +65,7 @@ TextRecord* copy_record(const char* bytes, int32_t length) {
 }
 
 void release(TextRecord* record) {
-    if (--record->refs == 0 && record != &g_empty.record) memory::free(record);
+    if (--record->refs == 0 && record != &g_empty.record) memory::free(block_of(record));
 }
 
 bool is_unique(const TextRecord* record) {
@@ -156,7 +174,7 @@ char* TextHandle::grow(int32_t extra) {
     if (extra < 0) extra = 0;
     int32_t new_length = checked_length(static_cast<int64_t>(old_length) + extra);
     if (is_unique(record_)) {
-        record_ = static_cast<TextRecord*>(memory::resize(record_, block_size(new_length)));
+        record_ = resize_record(record_, new_length);
     } else {
         TextRecord* record = allocate_record(new_length);
         std::memcpy(record->bytes(), record_->bytes(), static_cast<std::size_t>(old_length));
@@ -172,7 +190,7 @@ void TextHandle::truncate(int32_t length) {
     if (length < 0) length = 0;
     if (length >= record_->length) return;
     if (is_unique(record_)) {
-        record_ = static_cast<TextRecord*>(memory::resize(record_, block_size(length)));
+        record_ = resize_record(record_, length);
         record_->length = length;
         record_->constant = kNoConstant;
         record_->bytes()[length] = 0;
@@ -192,6 +210,38 @@ void TextHandle::append(const char* bytes, int32_t length) {
     char* tail = grow(length);
     std::memmove(tail, inside ? record_->bytes() + offset : bytes,
                  static_cast<std::size_t>(length));
+}
+
+void TextHandle::prepend(const char* bytes, int32_t length) {
+    length = measure(bytes, length);
+    if (length == 0) return;
+    const int32_t old_length = record_->length;
+    const int32_t new_length = checked_length(static_cast<int64_t>(old_length) + length);
+    if (is_unique(record_) && record_->front >= length) {
+        // The header moves down over the room; the text stays where it is.
+        // The bytes cannot lie in the room (it belongs to no text), so they
+        // survive the move even when they are this text's own.
+        TextRecord header = *record_;
+        auto* moved = reinterpret_cast<TextRecord*>(reinterpret_cast<char*>(record_) - length);
+        header.front -= length;
+        header.length = new_length;
+        header.constant = kNoConstant;
+        std::memcpy(reinterpret_cast<char*>(moved + 1), bytes, static_cast<std::size_t>(length));
+        *moved = header;
+        record_ = moved;
+        return;
+    }
+    // A new record with room in front for as much again as the new text.
+    const int32_t front = static_cast<int32_t>(
+        std::min<int64_t>(new_length, kMaxLength - static_cast<int64_t>(new_length)));
+    TextRecord* record = allocate_record(new_length, front);
+    std::memcpy(record->bytes(), bytes, static_cast<std::size_t>(length));
+    std::memcpy(record->bytes() + length, record_->bytes(), static_cast<std::size_t>(old_length));
+    replace(record);
+}
+
+void TextHandle::prepend(const TextHandle& other) {
+    prepend(other.data(), other.length());
 }
 
 void TextHandle::append(const TextHandle& other) {

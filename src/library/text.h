@@ -25,16 +25,20 @@
 
 namespace kv {
 
-// One heap block per distinct string: this header, `length` bytes, a 0 byte.
+// One heap block per distinct string: `front` bytes of room, this header,
+// `length` bytes, a 0 byte. The room in front lets a text that is built by
+// putting pieces in front of it grow in place, as appending does at the end:
+// the header moves down into the room.
 struct TextRecord {
     int32_t refs;      // handles that point to the record
     int32_t length;    // bytes, never negative
     int32_t constant;  // running number of a text constant of the image; -1 otherwise
+    int32_t front;     // bytes of the block in front of the header
 
     char* bytes() { return reinterpret_cast<char*>(this + 1); }
     const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
 };
-static_assert(sizeof(TextRecord) == 12);
+static_assert(sizeof(TextRecord) == 16);
 
 constexpr int32_t kNoConstant = -1;
 
@@ -102,6 +106,12 @@ class TextHandle {
     void append(const char* bytes, int32_t length);
     void append(std::string_view bytes) { append(bytes.data(), checked_length(bytes.size())); }
     void append(char byte);
+    // Puts the bytes in front of the text; the source may be this handle's
+    // own record. A unique record keeps room in front (as much as the text
+    // had), so that building a text this way takes time in proportion to its
+    // length.
+    void prepend(const TextHandle& other);
+    void prepend(const char* bytes, int32_t length);
 
     // A length for a new record; a text too long for any record is memory
     // exhaustion (the out-of-memory exit), as its allocation would be.

@@ -147,6 +147,46 @@ TEST(TextHandle, AppendingItsOwnBytesSurvivesTheReallocation) {
     EXPECT_EQ(refs(t), 1);
 }
 
+// Putting bytes in front: the room in front is used in place (the record
+// moves down, so no bytes are copied), sharers keep their value, and the
+// text's own bytes may be the source.
+TEST(TextHandle, PrependingUsesTheRoomInFrontAndCopiesShared) {
+    TextHandle t("cd");
+    t.prepend("b", 1);  // a new record, with room in front
+    EXPECT_EQ(t.view(), "bcd");
+    const char* tail = t.data() + 1;
+    t.prepend("a", 1);  // in place: the old bytes stay where they were
+    EXPECT_EQ(t.view(), "abcd");
+    EXPECT_EQ(t.data() + 2, tail);
+    EXPECT_EQ(t.data()[4], 0);
+    t.prepend(t.data() + 2, 2);  // its own bytes
+    EXPECT_EQ(t.view(), "cdabcd");
+    t.prepend(t);
+    EXPECT_EQ(t.view(), "cdabcdcdabcd");
+
+    TextHandle shared = t;
+    t.prepend("<", 1);
+    EXPECT_EQ(t.view(), "<cdabcdcdabcd");
+    EXPECT_EQ(shared.view(), "cdabcdcdabcd");
+
+    // Many small prepends, then appends and a truncation on the same record.
+    std::string expected(t.view());
+    for (int i = 0; i < 1000; ++i) {
+        const char c = static_cast<char>('a' + i % 26);
+        t.prepend(&c, 1);
+        expected.insert(expected.begin(), c);
+    }
+    t.append("!");
+    expected += "!";
+    EXPECT_EQ(t.view(), expected);
+    EXPECT_EQ(refs(t), 1);
+    t.truncate(3);
+    EXPECT_EQ(t.view(), expected.substr(0, 3));
+    TextHandle untouched;
+    untouched.prepend("", 0);
+    EXPECT_EQ(untouched.record(), shared_empty_text());
+}
+
 TEST(TextHandle, TruncateShortensOnlyAndCopiesShared) {
     TextHandle a("abcdef");
     TextHandle b = a;
