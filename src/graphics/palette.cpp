@@ -24,7 +24,10 @@ constexpr std::array<PaletteEntry, kUsedPaletteSize> make_entries() {
 constexpr std::array<PaletteEntry, kUsedPaletteSize> kEntries = make_entries();
 
 // The tables live for the whole run; static storage is enough for them.
+// The lookup table is unpacked from the resource on first use: a program that
+// converts no colour never pays for it (its pages are not even touched).
 alignas(64) uint8_t lookup[kColourLookupSize];
+bool lookup_ready = false;
 DisplayHeader header;
 std::array<SystemPaletteEntry, kUsedPaletteSize> system_entries;
 std::array<uint32_t, kPaletteSize> colour_numbers;
@@ -52,11 +55,38 @@ enum class TableLoad { kLoaded, kMissing, kDamaged };
 TableLoad load_lookup_table() {
     const auto packed = find_resource(kColourTableResourceType, kColourTableResourceNumber);
     if (!packed) return TableLoad::kMissing;
-    std::fill(std::begin(lookup), std::end(lookup), uint8_t{0});
     const UnpackResult r = unpack_table(*packed, lookup);
     // A table with holes would turn colours into transparent pixels; only a
     // complete one will do.
     return r.written == kColourLookupSize ? TableLoad::kLoaded : TableLoad::kDamaged;
+}
+
+[[noreturn]] void end_with_missing_table() {
+    std::fprintf(stderr, "kovra: the colour table resource (%s %u) is missing\n",
+                 kColourTableResourceType, kColourTableResourceNumber);
+    exit_process(kExitImageMissing);
+}
+
+// First use: the table from the resource; a damaged one ends the program as
+// a missing one does at start-up.
+[[gnu::noinline]] void unpack_lookup() {
+    switch (load_lookup_table()) {
+        case TableLoad::kLoaded:
+            lookup_ready = true;
+            return;
+        case TableLoad::kMissing:
+            end_with_missing_table();
+        case TableLoad::kDamaged:
+            std::fprintf(stderr, "kovra: the colour table resource (%s %u) is damaged\n",
+                         kColourTableResourceType, kColourTableResourceNumber);
+            exit_process(kExitImageMissing);
+    }
+}
+
+uint8_t* ready_lookup() {
+    if (!lookup_ready) [[unlikely]]
+        unpack_lookup();
+    return lookup;
 }
 
 }  // namespace
@@ -79,11 +109,11 @@ uint8_t index_of_colour_number(double number) {
 }
 
 std::span<uint8_t, kColourLookupSize> colour_lookup_table() {
-    return lookup;
+    return std::span<uint8_t, kColourLookupSize>(ready_lookup(), kColourLookupSize);
 }
 
 uint8_t nearest_index(uint8_t blue, uint8_t green, uint8_t red) {
-    return lookup[colour_lookup_position(blue, green, red)];
+    return ready_lookup()[colour_lookup_position(blue, green, red)];
 }
 
 DisplayHeader& display_header() {
@@ -101,18 +131,10 @@ const std::array<uint8_t, kPaletteSize>& shadow_table() {
 
 void build_palette_tables() {
     build_display_header();
-    switch (load_lookup_table()) {
-        case TableLoad::kLoaded:
-            break;
-        case TableLoad::kMissing:
-            std::fprintf(stderr, "kovra: the colour table resource (%s %u) is missing\n",
-                         kColourTableResourceType, kColourTableResourceNumber);
-            exit_process(kExitImageMissing);
-        case TableLoad::kDamaged:
-            std::fprintf(stderr, "kovra: the colour table resource (%s %u) is damaged\n",
-                         kColourTableResourceType, kColourTableResourceNumber);
-            exit_process(kExitImageMissing);
-    }
+    // The resource must be there; it is unpacked (and checked) on first use.
+    if (!find_resource(kColourTableResourceType, kColourTableResourceNumber))
+        end_with_missing_table();
+    lookup_ready = false;
     reset_shared_conversion_map();
     build_system_palette();
     build_colour_number_table();
@@ -135,6 +157,7 @@ void ensure_palette_tables() {
     built = true;
     build_display_header();
     if (load_lookup_table() != TableLoad::kLoaded) compute_colour_lookup_table(lookup);
+    lookup_ready = true;
     reset_shared_conversion_map();
     build_system_palette();
     build_colour_number_table();

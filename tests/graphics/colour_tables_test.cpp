@@ -2,6 +2,7 @@
 // build made from it, and start-up's loading of that resource.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -77,14 +78,26 @@ TEST_F(StartUpTables, MissingResourceEndsWith251) {
                 "colour table resource \\(LOADER 54\\) is missing");
 }
 
-TEST_F(StartUpTables, DamagedResourceEndsWith251) {
+// The table is unpacked on first use, and a damaged one ends the program there.
+TEST_F(StartUpTables, DamagedResourceEndsWith251OnFirstUse) {
     const auto packed = built_colour_table();
     const std::vector<uint8_t> cut(packed.begin(), packed.begin() + packed.size() / 2);
     carry(cut);
-    EXPECT_EXIT(build_palette_tables(), ::testing::ExitedWithCode(251), "is damaged");
+    EXPECT_EXIT(
+        {
+            build_palette_tables();
+            std::fprintf(stderr, "started\n");
+            nearest_index(10, 20, 30);
+        },
+        ::testing::ExitedWithCode(251), "started\n.*is damaged");
     std::vector<uint8_t> header_only(kPackedTableHeader, kPackedTableHeader + 6);
     carry(header_only);
-    EXPECT_EXIT(build_palette_tables(), ::testing::ExitedWithCode(251), "is damaged");
+    EXPECT_EXIT(
+        {
+            build_palette_tables();
+            colour_lookup_table();
+        },
+        ::testing::ExitedWithCode(251), "is damaged");
 }
 
 TEST_F(StartUpTables, BuildsEveryTableFromTheResource) {
