@@ -68,14 +68,17 @@ TableLoad load_lookup_table() {
 }
 
 // First use: the table from the resource; a damaged one ends the program as
-// a missing one does at start-up.
+// a missing one does at start-up. Tools and tests that run without start-up
+// and without the resource get the table computed by its rule.
 [[gnu::noinline]] void unpack_lookup() {
     switch (load_lookup_table()) {
         case TableLoad::kLoaded:
             lookup_ready = true;
             return;
         case TableLoad::kMissing:
-            end_with_missing_table();
+            compute_colour_lookup_table(lookup);
+            lookup_ready = true;
+            return;
         case TableLoad::kDamaged:
             std::fprintf(stderr, "kovra: the colour table resource (%s %u) is damaged\n",
                          kColourTableResourceType, kColourTableResourceNumber);
