@@ -342,6 +342,11 @@ TEST(SourceBuild, ErrorsAreOneLineEachWithPlaceAndWhatWasExpected) {
          "operators\n"},
         {"text t = \"\\q\"\n",
          "f.kvs:1:11: an unknown escape, expected \\\\, \\\", \\n, \\r, \\t or \\xNN\n"},
+        // A backslash at the end of a line or of the source does not close the text.
+        {"text t = \"abc\\\nreal x\n",
+         "f.kvs:1:14: a text that ends in \\, expected an escape and a closing \"\n"},
+        {"text t = \"abc\\",
+         "f.kvs:1:14: a text that ends in \\, expected an escape and a closing \"\n"},
         {"text t = \"č\"\n",
          "f.kvs:1:10: the character 'č' has no form in code page 1252, expected characters of the "
          "language's code page or \\xNN\n"},

@@ -15,6 +15,7 @@
 #include "platform/bytes.h"
 #include "tools/media_files.h"
 #include "tools/source/language.h"
+#include "tools/source/literals.h"
 
 namespace kv {
 
@@ -393,21 +394,13 @@ class Builder {
             run.clear();
             return true;
         };
-        const std::string& s = t.text;
-        for (size_t i = 0; i < s.size(); ++i) {
-            if (s[i] != '\\') {
-                run.push_back(s[i]);
+        for (const LiteralPart& part : literal_parts(t.text)) {
+            if (!part.raw_byte) {
+                run += part.text;
                 continue;
             }
-            const char e = s[++i];
-            if (e == 'x') {
-                if (!flush()) return false;
-                out.push_back(
-                    static_cast<char>(std::strtoul(s.substr(i + 1, 2).c_str(), nullptr, 16)));
-                i += 2;
-            } else {
-                run.push_back(e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e);
-            }
+            if (!flush()) return false;
+            out += part.text;
         }
         return flush();
     }
@@ -551,22 +544,7 @@ class Builder {
 
     // Decodes a text body as UTF-8 with escapes (file names, import names).
     bool decode_plain(const Token& t, std::string& out) {
-        out.clear();
-        const std::string& s = t.text;
-        for (size_t i = 0; i < s.size(); ++i) {
-            if (s[i] != '\\') {
-                out.push_back(s[i]);
-                continue;
-            }
-            const char e = s[++i];
-            if (e == 'x') {
-                out.push_back(
-                    static_cast<char>(std::strtoul(s.substr(i + 1, 2).c_str(), nullptr, 16)));
-                i += 2;
-            } else {
-                out.push_back(e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e);
-            }
-        }
+        out = unescape(t.text);
         if (!t.tag.empty()) {
             error(t.pos, "a language tag here, expected a plain \"text\"");
             return false;
@@ -783,7 +761,7 @@ class Builder {
             return true;
         }
         if (v.size() == 1 && v[0].kind == TokenKind::kNumber) {
-            d = std::strtod(v[0].text.c_str(), nullptr);
+            d = number_value(v[0].text);
             return true;
         }
         if (v.size() == 1 && v[0].kind == TokenKind::kInteger) {
@@ -1038,7 +1016,7 @@ class Builder {
                                   "', expected phases, directions, rest, delay, level or step");
                         return -1;
                     }
-                    keys[k] = std::strtod(v[i + 2].text.c_str(), nullptr);
+                    keys[k] = number_value(v[i + 2].text);
                     if (v[i + 2].kind == TokenKind::kInteger)
                         keys[k] = static_cast<double>(v[i + 2].value);
                     i += 2;

@@ -14,6 +14,7 @@
 #include "platform/bytes.h"
 #include "tools/media_files.h"
 #include "tools/source/language.h"
+#include "tools/source/literals.h"
 #include "tools/source/syntax.h"
 
 namespace kv {
@@ -30,30 +31,6 @@ std::string hex(uint32_t v) {
     return b;
 }
 
-// The shortest text that reads back as the same double.
-std::string number_text(double d) {
-    if (std::isnan(d)) {
-        uint64_t bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        if (bits == 0x7ff8000000000000ull) return "nan";
-        char b[24];
-        std::snprintf(b, sizeof b, "@0x%016llx", static_cast<unsigned long long>(bits));
-        return b;
-    }
-    if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
-    for (int precision = 1; precision <= 17; ++precision) {
-        char b[40];
-        std::snprintf(b, sizeof b, "%.*g", precision, d);
-        if (std::strtod(b, nullptr) == d &&
-            std::signbit(std::strtod(b, nullptr)) == std::signbit(d)) {
-            std::string s = b;
-            if (size_t plus = s.find('+'); plus != std::string::npos) s.erase(plus, 1);
-            return s;
-        }
-    }
-    return "0";
-}
-
 bool same_bits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -63,45 +40,12 @@ bool same_bits(double a, double b) {
 std::string quote(const std::string& bytes, uint32_t code_page) {
     std::string utf8;
     const bool exact = decode_text(bytes, code_page, utf8);
-    const std::string& s = exact ? utf8 : bytes;
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(static_cast<char>(c));
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7f || (!exact && c >= 0x80)) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02x", c);
-            out += b;
-        } else {
-            out.push_back(static_cast<char>(c));
-        }
-    }
-    return out + "\"";
+    return quote_text(exact ? utf8 : bytes, !exact);
 }
 
 // Bytes as a plain text literal: printable ASCII as it is, the rest escaped.
 std::string quote_bytes(const std::string& bytes) {
-    std::string q = "\"";
-    for (unsigned char c : bytes) {
-        if (c == '"' || c == '\\') {
-            q += '\\';
-            q += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7f) {
-            char x[8];
-            std::snprintf(x, sizeof x, "\\x%02x", c);
-            q += x;
-        } else {
-            q += static_cast<char>(c);
-        }
-    }
-    return q + "\"";
+    return quote_text(bytes, true);
 }
 
 bool reserved_word(const std::string& s) {
@@ -1045,8 +989,7 @@ class Dumper {
             return false;
         auto s = digit_text(n, t);
         if (!s) return false;
-        return same_bits(std::strtod(s->c_str(), nullptr),
-                         img_.real(static_cast<uint32_t>(n.item.data_index)));
+        return same_bits(number_value(*s), img_.real(static_cast<uint32_t>(n.item.data_index)));
     }
 
     std::string list_size_literal(const TNode& n, int t) const { return *digit_text(n, t); }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/source/literals.h"
+
 namespace kv {
 
 namespace {
@@ -17,30 +19,6 @@ bool ident_char(unsigned char c) {
 }
 bool digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// Length of a number literal at s[i] (sign, digits, point, exponent), 0 if none.
-size_t number_length(const std::string& s, size_t i) {
-    size_t j = i;
-    if (j < s.size() && s[j] == '-') ++j;
-    size_t digits = 0;
-    while (j < s.size() && digit(s[j]))
-        ++j, ++digits;
-    if (j < s.size() && s[j] == '.') {
-        ++j;
-        while (j < s.size() && digit(s[j]))
-            ++j, ++digits;
-    }
-    if (digits == 0) return 0;
-    if (j < s.size() && (s[j] == 'E' || s[j] == 'e')) {
-        size_t k = j + 1;
-        if (k < s.size() && s[k] == '-') ++k;
-        size_t exp_digits = 0;
-        while (k < s.size() && digit(s[k]))
-            ++k, ++exp_digits;
-        if (exp_digits) j = k;
-    }
-    return j - i;
 }
 
 class LineLexer {
@@ -168,20 +146,10 @@ class LineLexer {
         size_t j = i + 1;
         while (j < s_.size() && s_[j] != '"') {
             if (s_[j] == '\\') {
-                if (j + 1 >= s_.size()) break;
-                const char e = s_[j + 1];
-                if (e == 'x') {
-                    if (j + 3 >= s_.size() ||
-                        !std::isxdigit(static_cast<unsigned char>(s_[j + 2])) ||
-                        !std::isxdigit(static_cast<unsigned char>(s_[j + 3])))
-                        return fail(j, "a bad escape, expected \\x and two hexadecimal digits");
-                    j += 4;
-                    continue;
-                }
-                if (!std::strchr("\\\"nrt", e))
-                    return fail(j,
-                                "an unknown escape, expected \\\\, \\\", \\n, \\r, \\t or \\xNN");
-                j += 2;
+                std::string why;
+                const size_t n = escape_length(s_, j, why);
+                if (n == 0) return fail(j, why);
+                j += n;
                 continue;
             }
             ++j;

@@ -1,0 +1,48 @@
+#pragma once
+// Text and number literals of the source language, both ways: the lexer and
+// the builder read them, the dumper writes them, and all of them use these
+// functions, so that what is written reads back the same.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+// ---- texts ---------------------------------------------------------------------
+// Escapes: \\ \" \n \r \t, and \xNN for a byte as it is.
+
+// The length of the escape that starts with the backslash at s[at], or 0 when
+// it is not one (then `why` says what is wrong).
+size_t escape_length(std::string_view s, size_t at, std::string& why);
+
+// A literal body split into characters (the letter escapes decoded, in the
+// source's UTF-8) and raw bytes (\xNN), in order.
+struct LiteralPart {
+    bool raw_byte = false;  // text holds one byte, given as \xNN
+    std::string text;
+};
+std::vector<LiteralPart> literal_parts(std::string_view body);
+// The body with every escape decoded.
+std::string unescape(std::string_view body);
+
+// `bytes` in quotes with the escapes it needs: control characters, quotes and
+// backslashes always; bytes from 0x80 on only when `escape_high` (text that is
+// not UTF-8).
+std::string quote_text(std::string_view bytes, bool escape_high);
+
+// ---- numbers -------------------------------------------------------------------
+
+// The length of a number literal at s[i] (an optional -, digits with an
+// optional point, an optional exponent E or e with an optional -), 0 if none.
+size_t number_length(std::string_view s, size_t i);
+
+// The value of a number literal (as number_length accepts it).
+double number_value(std::string_view literal);
+
+// The shortest number literal that reads back as the same double; "inf",
+// "-inf" and "nan" for those values, and @0x followed by the 16 hexadecimal
+// digits of the bits for any other NaN.
+std::string number_text(double d);
+
+}  // namespace kv
