@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/result.h"
+
 namespace kv {
 
 namespace {
@@ -42,9 +44,10 @@ bool key_line(std::string_view line, std::string_view& key, std::string_view& va
     return true;
 }
 
-bool read_whole(FileSystem& files, const std::string& file, std::string& out) {
+Result<std::string> read_whole(FileSystem& files, const std::string& file) {
     FileHandle h = files.open_read(file);
-    if (h == kNoFile) return false;
+    if (h == kNoFile) return failure("cannot be opened");
+    std::string out;
     int64_t size = files.size(h);
     bool ok = size >= 0;
     if (ok) {
@@ -52,7 +55,8 @@ bool read_whole(FileSystem& files, const std::string& file, std::string& out) {
         ok = files.read_at(h, 0, out.data(), out.size()) == size;
     }
     files.close(h);
-    return ok;
+    if (!ok) return failure("cannot be read");
+    return out;
 }
 
 }  // namespace
@@ -145,10 +149,9 @@ std::string IniFile::bytes() const {
 
 std::string profile_string(FileSystem& files, const std::string& file, std::string_view section,
                            std::string_view key, std::string_view fallback, size_t buffer_size) {
-    std::string bytes;
     std::string value(fallback);
-    if (read_whole(files, file, bytes)) {
-        if (auto found = IniFile::parse(bytes).get(section, key)) value = *found;
+    if (Result<std::string> bytes = read_whole(files, file)) {
+        if (auto found = IniFile::parse(*bytes).get(section, key)) value = *found;
     }
     if (buffer_size == 0) return {};
     if (value.size() > buffer_size - 1) value.resize(buffer_size - 1);
@@ -157,10 +160,14 @@ std::string profile_string(FileSystem& files, const std::string& file, std::stri
 
 bool write_profile_string(FileSystem& files, const std::string& file, std::string_view section,
                           std::string_view key, const std::string* value) {
-    std::string bytes;
-    bool existed = read_whole(files, file, bytes);
-    if (!existed && !value) return true;  // nothing to delete
-    IniFile ini = IniFile::parse(bytes);
+    Result<std::string> bytes = read_whole(files, file);
+    if (!bytes) {
+        // A file that is there but cannot be read is left as it is, not
+        // replaced by one that holds only this key.
+        if (files.info(file)) return false;
+        if (!value) return true;  // nothing to delete
+    }
+    IniFile ini = IniFile::parse(bytes ? std::string_view(*bytes) : std::string_view());
     if (value) {
         ini.set(section, key, *value);
     } else {

@@ -49,20 +49,20 @@ int command_build(const std::vector<std::string>& args) {
         }
     }
     if (source.empty() || output.empty()) return usage("SOURCE and -o IMAGE are needed");
-    std::string text, error;
-    if (!read_file(source, text, error)) {
-        std::fprintf(stderr, "kovra build: %s: %s\n", source.c_str(), error.c_str());
+    const Result<std::string> text = read_file(source);
+    if (!text) {
+        std::fprintf(stderr, "kovra build: %s: %s\n", source.c_str(), text.error().c_str());
         return 1;
     }
     BuildOptions options;
     options.base_dir = folder_of(source);
-    BuildResult result = build_source(text, options);
+    BuildResult result = build_source(*text, options);
     if (!result.ok()) {
         std::fputs(format_errors(source, result.errors).c_str(), stderr);
         return 1;
     }
-    if (!write_file(output, write_image(result.model), error)) {
-        std::fprintf(stderr, "kovra build: %s: %s\n", output.c_str(), error.c_str());
+    if (const Result<void> written = write_file(output, write_image(result.model)); !written) {
+        std::fprintf(stderr, "kovra build: %s: %s\n", output.c_str(), written.error().c_str());
         return 1;
     }
     return 0;

@@ -186,12 +186,12 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
             }
             std::stringstream text;
             text << in.rdbuf();
-            EventScript script = parse_event_script(text.str());
-            if (!script.ok()) {
-                std::fprintf(stderr, "kovra: %s:%s\n", args[i].c_str(), script.error.c_str());
+            Result<std::vector<ScriptedEvent>> script = parse_event_script(text.str());
+            if (!script) {
+                std::fprintf(stderr, "kovra: %s:%s\n", args[i].c_str(), script.error().c_str());
                 return kUsageError;
             }
-            headless.events = std::move(script.events);
+            headless.events = std::move(*script);
         } else {
             return usage_error("unknown option '" + a + "'", "kovra run --help");
         }

@@ -101,14 +101,14 @@ int command_dump(const std::vector<std::string>& args) {
         return 1;
     }
     for (const auto& [name, bytes] : dump.files)
-        if (!write_file(dir + "/" + name, bytes, error)) {
+        if (const Result<void> written = write_file(dir + "/" + name, bytes); !written) {
             std::fprintf(stderr, "kovra dump: %s/%s: %s\n", dir.c_str(), name.c_str(),
-                         error.c_str());
+                         written.error().c_str());
             return 1;
         }
     const std::string source = dir + "/" + stem_of(image_path) + ".kvs";
-    if (!write_file(source, dump.source, error)) {
-        std::fprintf(stderr, "kovra dump: %s: %s\n", source.c_str(), error.c_str());
+    if (const Result<void> written = write_file(source, dump.source); !written) {
+        std::fprintf(stderr, "kovra dump: %s: %s\n", source.c_str(), written.error().c_str());
         return 1;
     }
     return 0;

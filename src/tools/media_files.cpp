@@ -10,43 +10,22 @@
 
 namespace kv {
 
-bool read_file(const std::string& path, std::string& out, std::string& error) {
+Result<std::string> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (!in) return failure(std::strerror(errno));
     std::ostringstream s;
     s << in.rdbuf();
-    out = s.str();
-    return true;
+    if (in.bad()) return failure(std::strerror(errno ? errno : EIO));
+    return std::move(s).str();
 }
 
-bool write_file(const std::string& path, const std::string& bytes, std::string& error) {
+Result<void> write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) ||
-        !out.flush()) {
-        error = std::strerror(errno ? errno : EIO);
-        return false;
-    }
-    return true;
-}
-
-namespace {
-
-Result<std::string> read_whole(const std::string& path) {
-    std::string bytes, error;
-    if (!read_file(path, bytes, error)) return failure(error);
-    return bytes;
-}
-
-Result<void> write_whole(const std::string& path, const std::string& bytes) {
-    std::string error;
-    if (!write_file(path, bytes, error)) return failure(error);
+        !out.flush())
+        return failure(std::strerror(errno ? errno : EIO));
     return {};
 }
-
-}  // namespace
 
 std::vector<std::array<uint8_t, 4>> palette_chunk_entries() {
     std::vector<std::array<uint8_t, 4>> out;
@@ -56,7 +35,7 @@ std::vector<std::array<uint8_t, 4>> palette_chunk_entries() {
 }
 
 Result<IndexedImage> load_image_file(const std::string& path) {
-    Result<std::string> bytes = read_whole(path);
+    Result<std::string> bytes = read_file(path);
     if (!bytes) return bytes.failure();
     return import_picture(*bytes);
 }
@@ -64,7 +43,7 @@ Result<IndexedImage> load_image_file(const std::string& path) {
 Result<void> save_indexed_png(const std::string& path, const IndexedImage& image) {
     Result<std::string> bytes = indexed_png_bytes(image);
     if (!bytes) return bytes.failure();
-    return write_whole(path, *bytes);
+    return write_file(path, *bytes);
 }
 
 Result<SoundModel> sound_from_wav(std::string_view bytes) {
@@ -93,13 +72,13 @@ std::string wav_from_sound(const SoundModel& s) {
 }
 
 Result<SoundModel> load_wav(const std::string& path) {
-    Result<std::string> bytes = read_whole(path);
+    Result<std::string> bytes = read_file(path);
     if (!bytes) return bytes.failure();
     return sound_from_wav(*bytes);
 }
 
 Result<void> save_wav(const std::string& path, const SoundModel& sound) {
-    return write_whole(path, wav_from_sound(sound));
+    return write_file(path, wav_from_sound(sound));
 }
 
 }  // namespace kv

@@ -27,8 +27,8 @@ std::string wav_from_sound(const SoundModel& sound);
 Result<SoundModel> load_wav(const std::string& path);
 Result<void> save_wav(const std::string& path, const SoundModel& sound);
 
-bool read_file(const std::string& path, std::string& out, std::string& error);
-bool write_file(const std::string& path, const std::string& bytes, std::string& error);
+Result<std::string> read_file(const std::string& path);
+Result<void> write_file(const std::string& path, const std::string& bytes);
 
 // The palette entries of the PALETTE chunk (blue, green, red, 0).
 std::vector<std::array<uint8_t, 4>> palette_chunk_entries();

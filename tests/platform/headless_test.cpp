@@ -53,7 +53,7 @@ TEST(HeadlessTime, WorkWithoutWaitingAlsoBringsTicks) {
 TEST(HeadlessTime, MaxTicksPostsQuitAndScriptedEventsArriveAtTheirTick) {
     HeadlessOptions options;
     options.max_ticks = 3;
-    options.events = parse_event_script("0 quit\n2 quit\n").events;
+    options.events = *parse_event_script("0 quit\n2 quit\n");
     HeadlessClock clock(options);
     HeadlessMessages queue(clock, options);
     queue.start_timer(55);
@@ -76,11 +76,12 @@ TEST(HeadlessTime, WithoutATimerNothingArrives) {
 }
 
 TEST(EventScript, ParsesTicksAndReportsTheFirstBadLine) {
-    EventScript ok = parse_event_script("# a comment\n\n  40 quit\r\n5 quit\n");
-    ASSERT_TRUE(ok.ok()) << ok.error;
-    ASSERT_EQ(ok.events.size(), 2u);
-    EXPECT_EQ(ok.events[0].tick, 5u);  // sorted by tick
-    EXPECT_EQ(ok.events[1].tick, 40u);
+    Result<std::vector<ScriptedEvent>> ok =
+        parse_event_script("# a comment\n\n  40 quit\r\n5 quit\n");
+    ASSERT_TRUE(ok) << ok.error();
+    ASSERT_EQ(ok->size(), 2u);
+    EXPECT_EQ((*ok)[0].tick, 5u);  // sorted by tick
+    EXPECT_EQ((*ok)[1].tick, 40u);
 
     struct Case {
         const char* text;
@@ -94,10 +95,9 @@ TEST(EventScript, ParsesTicksAndReportsTheFirstBadLine) {
         {"99999999999999999999999 quit", "1: expected a tick number"},
     };
     for (const Case& c : cases) {
-        EventScript bad = parse_event_script(c.text);
-        EXPECT_FALSE(bad.ok()) << c.text;
-        EXPECT_EQ(bad.error.substr(0, std::string(c.error).size()), c.error) << c.text;
-        EXPECT_TRUE(bad.events.empty());
+        const Result<std::vector<ScriptedEvent>> bad = parse_event_script(c.text);
+        EXPECT_FALSE(bad) << c.text;
+        EXPECT_EQ(bad.error().substr(0, std::string(c.error).size()), c.error) << c.text;
     }
 }
 

@@ -1,12 +1,13 @@
 #include "platform/headless/event_script.h"
 
 #include <algorithm>
+#include <charconv>
 #include <sstream>
 
 namespace kv {
 
-EventScript parse_event_script(const std::string& text) {
-    EventScript script;
+Result<std::vector<ScriptedEvent>> parse_event_script(const std::string& text) {
+    std::vector<ScriptedEvent> events;
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -15,19 +16,13 @@ EventScript parse_event_script(const std::string& text) {
         std::string tick_word, event;
         if (!(words >> tick_word) || tick_word[0] == '#') continue;
         auto fail = [&](const std::string& why) {
-            script.error = std::to_string(number) + ": " + why;
-            script.events.clear();
-            return script;
+            return failure(std::to_string(number) + ": " + why);
         };
         uint64_t tick = 0;
-        try {
-            size_t used = 0;
-            if (tick_word[0] == '-') throw std::invalid_argument("negative");
-            tick = std::stoull(tick_word, &used);
-            if (used != tick_word.size()) throw std::invalid_argument("junk");
-        } catch (const std::exception&) {
+        const char* end = tick_word.data() + tick_word.size();
+        const auto [stop, problem] = std::from_chars(tick_word.data(), end, tick);
+        if (problem != std::errc{} || stop != end)
             return fail("expected a tick number, found '" + tick_word + "'");
-        }
         if (!(words >> event)) return fail("expected an event after the tick");
         ScriptedEvent scripted{tick, {}};
         if (event == "quit") {
@@ -37,12 +32,12 @@ EventScript parse_event_script(const std::string& text) {
         }
         std::string extra;
         if (words >> extra) return fail("unexpected '" + extra + "' after " + event);
-        script.events.push_back(scripted);
+        events.push_back(scripted);
     }
     std::stable_sort(
-        script.events.begin(), script.events.end(),
+        events.begin(), events.end(),
         [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.tick < b.tick; });
-    return script;
+    return events;
 }
 
 }  // namespace kv

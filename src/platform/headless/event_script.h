@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "platform/result.h"
 
 namespace kv {
 
@@ -15,12 +16,7 @@ struct ScriptedEvent {
     Message message;
 };
 
-struct EventScript {
-    std::vector<ScriptedEvent> events;  // sorted by tick, stable
-    std::string error;                  // "LINE: reason" when parsing failed
-    bool ok() const { return error.empty(); }
-};
-
-EventScript parse_event_script(const std::string& text);
+// The events sorted by tick (stable), or "LINE: reason" for the first bad line.
+Result<std::vector<ScriptedEvent>> parse_event_script(const std::string& text);
 
 }  // namespace kv

@@ -868,7 +868,10 @@ class Builder {
             bytes = it->second;
             return true;
         }
-        return read_file(path_of(name), bytes, why);
+        Result<std::string> read = read_file(path_of(name));
+        if (!read) return (why = read.error()), false;
+        bytes = std::move(*read);
+        return true;
     }
 
     bool load_image(const Token& t, IndexedImage& image) {
