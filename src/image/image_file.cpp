@@ -32,9 +32,15 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 }
 
 Result<void> MappedFile::open(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failure(std::strerror(errno));
+    // Only a regular file is opened: opening a FIFO for reading would wait for
+    // a writer, and a device may never end. The check comes before the open,
+    // and the open itself never waits (a FIFO put there since is refused too).
     struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return failure(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return failure(S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file");
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return failure(std::strerror(errno));
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return failure(S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file");

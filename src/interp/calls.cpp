@@ -5,6 +5,7 @@
 
 #include "image/program_tree.h"
 #include "interp/compiler.h"
+#include "interp/interpreter_stack.h"
 #include "interp/value_types.h"
 #include "interp/variables.h"
 
@@ -13,13 +14,13 @@ namespace kv {
 namespace {
 
 // Runs the frame behind the call item, then the body (within the depth
-// budget), and leaves the pointer behind the frame with the function's
-// exit and break interrupts cleared.
+// budget, and while the native stack holds another body), and leaves the pointer behind the frame
+// with the function's exit and break interrupts cleared.
 inline void enter_and_run(int32_t body) {
     RunState& r = run();
     run_command();  // the parameter frame
     const ExecItem* after_frame = r.pc;
-    if (--r.depth_budget >= 0) {
+    if (--r.depth_budget >= 0 && stack_has_room()) {
         r.pc = r.items + body;
         run_command();
     }
@@ -65,7 +66,7 @@ void op_call_without_frame() {
     RunState& r = run();
     const int32_t body = self().data1;
     const ExecItem* after = r.pc;
-    if (--r.depth_budget >= 0) {
+    if (--r.depth_budget >= 0 && stack_has_room()) {
         r.pc = r.items + body;
         run_command();
     }

@@ -5,6 +5,7 @@
 #include "core/exec.h"
 #include "image/image_file.h"
 #include "image/program_image.h"
+#include "interp/interpreter_stack.h"
 #include "platform/quit_signals.h"
 #include "process/code_page.h"
 #include "process/exit.h"
@@ -38,7 +39,8 @@ void run(Host& host) {
     // From here the message loop turns SIGINT, SIGTERM and SIGHUP into the
     // end of the program, so shutdown runs and pending writes reach their files.
     install_quit_signals();
-    run_program();
+    // On a stack of its own, sized for the deepest program the limits allow.
+    run_on_interpreter_stack(run_program);
     steps::close_files();
     steps::stop_sound();
     steps::stop_music();
