@@ -1,5 +1,7 @@
 // The kovra executable, run as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -21,6 +23,13 @@ std::string write_temp(const std::string& name, const std::string& bytes) {
     static const std::string dir = test::temp_dir();
     std::string path = dir + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string fifo(const std::string& name) {
+    std::string path = write_temp(name, "");
+    unlink(path.c_str());
+    mkfifo(path.c_str(), 0600);
     return path;
 }
 
@@ -47,9 +56,12 @@ TEST(Cli, BadImagesEndWith251AndOneLineNamingFileAndReason) {
         {write_temp("cut.kvi", image.substr(0, image.size() - 10)), "runs past the end"},
         {write_temp("magic.kvi", "XYZ\x01" + image.substr(4)), "not a program image"},
         {write_temp("empty.kvi", ""), "empty"},
+        // Opening a FIFO for reading would wait for a writer that never comes.
+        {fifo("game.fifo"), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
     };
     for (const Case& c : cases) {
-        auto r = run_process(kovra + " run " + shell_quote(c.path));
+        auto r = run_process("timeout 20 " + kovra + " run " + shell_quote(c.path));
         EXPECT_EQ(r.status, 251) << c.path;
         EXPECT_EQ(lines(r.err), 1u) << r.err;
         EXPECT_NE(r.err.find(c.path), std::string::npos) << r.err;

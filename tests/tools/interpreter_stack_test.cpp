@@ -28,12 +28,12 @@ size_t stack_used_by(const std::string& source) {
     static std::string bytes;
     static ProgramImage image;
     bytes = write_image(built.model);
-    ImageReadResult read =
+    Result<ProgramImage> read =
         ProgramImage::read({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-    EXPECT_TRUE(read.ok()) << read.error;
+    EXPECT_TRUE(read.ok()) << read.error();
     reset_exec();
     unload_program();
-    image = std::move(read.image);
+    image = std::move(*read);
     load_program(image);
     compile_program();
     run_on_interpreter_stack(run_program);
