@@ -1,5 +1,6 @@
 #include "interp/elements.h"
 
+#include "audio/sound_elements.h"
 #include "devices/console.h"
 #include "image/loader.h"
 #include "image/program_tree.h"
@@ -161,6 +162,7 @@ void register_elements() {
     register_interp_elements();
     register_library_elements();
     register_media_comparisons();
+    register_sound_elements();
     register_console_elements();
     register_key_constants();
 }

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/program_runner.h"
+#include "platform/wave_out.h"
 
 namespace kv {
 
@@ -20,6 +21,7 @@ struct Host {
     Console& console;
     FileSystem& files;
     ProgramRunner& programs;
+    WaveOut& wave_out;  // sound output; a backend without one gives a device that never opens
 };
 
 // The host of the running program. Before a backend has set one (in tests

@@ -2,6 +2,7 @@
 // built yet does nothing; the subsystem's work replaces the empty body.
 #include "runtime/subsystem_steps.h"
 
+#include "audio/sound_engine.h"
 #include "graphics/palette.h"
 #include "image/loader.h"
 #include "image/program_image.h"
@@ -45,7 +46,9 @@ void prepare_run_tables() {}  // window elements, network, serial, sound, displa
 void close_files() {
     file_state().shutdown();
 }  // library: pending writes reach their files
-void stop_sound() {}             // audio: playback
+void stop_sound() {
+    sound_engine().stop_all();
+}
 void stop_music() {}             // audio: music and CD
 void stop_network() {}           // devices: network sessions
 void leave_full_screen() {}      // window: display modes

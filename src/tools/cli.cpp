@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "image/patch_record.h"
+#include "process/exit.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/headless_backend.h"
 #include "runtime/startup.h"
@@ -61,6 +62,8 @@ const char kRunHelp[] =
     "                   from the local time at the start)\n"
     "  --max-ticks N    end the program after N timer ticks (a tick is 55 ms)\n"
     "  --events FILE    scripted events, one \"TICK EVENT\" per line; events: quit\n"
+    "  --audio-out FILE write everything the program played to FILE, a 16-bit stereo\n"
+    "                   22050 Hz WAV file (silence where nothing played)\n"
     "  -h, --help       show this help\n";
 
 int usage_error(const std::string& what, const char* help_hint) {
@@ -82,6 +85,7 @@ std::string own_executable() {
 struct RunOptions {
     bool headless = false;
     HeadlessBackendOptions parts;
+    std::string audio_out;  // the captured sound output; empty: none
 };
 
 // A display to open a window on: an X server or a Wayland compositor.
@@ -99,7 +103,18 @@ bool display_present() {
 std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
     const bool desktop = !options.headless && display_present();
     (void)desktop;
-    return std::make_unique<HeadlessBackend>(options.parts);
+    auto backend = std::make_unique<HeadlessBackend>(options.parts);
+    if (!options.audio_out.empty()) {
+        static HeadlessWaveOut* capturing = &backend->wave_out();
+        std::string error;
+        if (!capturing->capture_to(options.audio_out, error)) {
+            std::fprintf(stderr, "kovra: %s: %s\n", options.audio_out.c_str(), error.c_str());
+            std::exit(kUsageError);
+        }
+        // The process ends through its exit steps: the capture is completed there.
+        on_exit([] { capturing->finish_capture(); });
+    }
+    return backend;
 }
 
 [[noreturn]] void run_program_image(const StartOptions& start, const RunOptions& options) {
@@ -177,6 +192,10 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
                 return usage_error("--max-ticks needs a positive number, not '" + args[i] + "'",
                                    "kovra run --help");
             headless.max_ticks = n;
+        } else if (a == "--audio-out") {
+            if (++i == args.size())
+                return usage_error("--audio-out needs a file", "kovra run --help");
+            options.audio_out = args[i];
         } else if (a == "--events") {
             if (++i == args.size()) return usage_error("--events needs a file", "kovra run --help");
             std::ifstream in(args[i], std::ios::binary);

@@ -12,6 +12,7 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
             console_,
             files_,
             options.refuse_programs ? static_cast<ProgramRunner&>(refused_programs_)
-                                    : system_programs_} {}
+                                    : system_programs_,
+            wave_out_} {}
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 // missing program.
 #include "platform/backend.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/headless_wave_out.h"
 #include "platform/linux_files.h"
 #include "platform/process_console.h"
 #include "platform/process_environment.h"
@@ -26,6 +27,7 @@ class HeadlessBackend final : public Backend {
 
     HeadlessClock& clock() { return clock_; }
     HeadlessMessages& messages() { return messages_; }
+    HeadlessWaveOut& wave_out() { return wave_out_; }
 
   private:
     HeadlessClock clock_;
@@ -35,6 +37,7 @@ class HeadlessBackend final : public Backend {
     LinuxFileSystem files_;
     SystemPrograms system_programs_;
     RefusedPrograms refused_programs_;
+    HeadlessWaveOut wave_out_{clock_};
     Host host_;
 };
 

@@ -1,0 +1,214 @@
+// The elements of sounds: the functions that yield sounds, the queries of a
+// sound, sound files and the playback commands. Each is a thin callback over
+// the operations (sound_ops.h, sound_file.h) and the engine (sound_engine.h).
+#include "audio/sound_elements.h"
+
+#include "audio/sound_engine.h"
+#include "audio/sound_file.h"
+#include "audio/sound_ops.h"
+#include "core/catalogue.h"
+#include "core/element_form.h"
+#include "core/exec.h"
+#include "core/timer_tick.h"
+#include "library/file_state.h"
+#include "library/integer_operand.h"
+
+namespace kv {
+
+namespace {
+
+double number() {
+    return static_cast<double>(run_number());
+}
+
+// --- functions that yield a sound -------------------------------------------------
+
+void op_file_sound(Sound& result) {
+    result = read_sound(file_state());
+}
+
+template <void (*kConvert)(Sound&)>
+void op_convert(Sound& result) {
+    run_value(result);
+    kConvert(result);
+}
+
+template <int32_t kRate>
+void resample_to(Sound& s) {
+    resample(s, kRate);
+}
+
+void op_sound_add(Sound& result) {
+    int32_t more = self().data1;
+    run_value(result);
+    while (more-- > 0) {
+        Sound next;
+        run_value(next);
+        append(result, std::move(next));
+    }
+}
+
+void op_sound_pass(Sound& result) {
+    run_value(result);
+}
+
+void op_sound_speed(Sound& result) {
+    run_value(result);
+    change_speed(result, number());
+}
+
+void op_sound_tone(Sound& result) {
+    const double frequency = number();
+    const double seconds = number();
+    make_tone(result, frequency, seconds);
+}
+
+// --- queries -------------------------------------------------------------------------
+
+Sound sound_operand() {
+    Sound s;
+    run_value(s);
+    return s;
+}
+
+long double op_sound_bits() {
+    return sound_operand()->bits;
+}
+long double op_sound_rate() {
+    return sound_operand()->rate;
+}
+uint8_t op_sound_is_stereo() {
+    return sound_operand()->channels == 2 ? 1 : 0;
+}
+long double op_sound_length() {
+    return sound_seconds(*sound_operand().get());
+}
+
+// --- files ---------------------------------------------------------------------------
+
+void op_write_sound() {
+    write_sound(file_state(), *sound_operand().get());
+}
+
+// --- playback ------------------------------------------------------------------------
+
+void op_sound_play() {
+    const Sound sound = sound_operand();
+    const double volume = number();
+    const double balance = number();
+    const double speed = number();
+    const int32_t loops = integer_operand(number());
+    const bool restart = run_logic() != 0;
+    sound_engine().start(sound, loops, restart, volume, balance, speed);
+}
+
+void op_sound_stop_one() {
+    sound_engine().stop(sound_operand());
+}
+void op_sound_stop_all() {
+    sound_engine().stop_all();
+}
+
+void op_sound_seek() {
+    sound_engine().seek(number());
+}
+long double op_sound_position() {
+    return sound_engine().position();
+}
+
+void op_sound_pause_set() {
+    sound_engine().pause(run_logic() != 0);
+}
+void op_sound_pause_toggle() {
+    sound_engine().pause(!sound_engine().paused());
+}
+uint8_t op_sound_paused() {
+    return sound_engine().paused() ? 1 : 0;
+}
+
+uint8_t op_sound_playing_any() {
+    return sound_engine().device_open() ? 1 : 0;
+}
+uint8_t op_sound_playing() {
+    return sound_engine().playing(sound_operand()) ? 1 : 0;
+}
+
+// The tick's refill step: buffers go out silent while the Pause key holds the program.
+void refill_sound() {
+    sound_engine().refill(program_paused());
+}
+
+constexpr ResultType kN = ResultType::kNumber, kL = ResultType::kLogic, kS = ResultType::kSound,
+                     kC = ResultType::kCommand;
+
+constexpr ParamSpec kSpeedParams[] = {{543, kS}, {544, kN, 1}};
+constexpr ParamSpec kToneParams[] = {{546, kN, 1000}, {547, kN, 1}};
+constexpr ParamSpec kPlayParams[] = {{398, kS},     {399, kN, 1}, {400, kN, 0},
+                                     {713, kN, 1},  {384, kN, 1}, {401, kL, 0, true}};
+
+}  // namespace
+
+void register_sound_elements() {
+    using forms::leaf, forms::list, forms::optional, forms::params, forms::single;
+    auto sound = [](void (*fn)(Sound&)) { return Callback::of(fn); };
+
+    static const ElementForm file_read = leaf(sound(op_file_sound));
+    static const ElementForm file_write = single(Callback(op_write_sound), kS);
+    static const ElementForm to8 = single(sound(op_convert<to_8bit>), kS);
+    static const ElementForm to16 = single(sound(op_convert<to_16bit>), kS);
+    static const ElementForm stereo = single(sound(op_convert<to_stereo>), kS);
+    static const ElementForm mono = single(sound(op_convert<to_mono>), kS);
+    static const ElementForm r11025 = single(sound(op_convert<resample_to<11025>>), kS);
+    static const ElementForm r22050 = single(sound(op_convert<resample_to<22050>>), kS);
+    static const ElementForm r44100 = single(sound(op_convert<resample_to<44100>>), kS);
+    static const ElementForm add = list(sound(op_sound_add), sound(op_sound_pass), kS);
+    static const ElementForm speed = params(sound(op_sound_speed), kSpeedParams);
+    static const ElementForm tone = params(sound(op_sound_tone), kToneParams);
+    static const ElementForm copy = single(sound(op_convert<distinct_copy>), kS);
+    static const ElementForm pcm = single(sound(op_convert<ensure_pcm>), kS);
+
+    static const ElementForm bits = single(Callback(op_sound_bits), kS);
+    static const ElementForm rate = single(Callback(op_sound_rate), kS);
+    static const ElementForm is_stereo = single(Callback(op_sound_is_stereo), kS);
+    static const ElementForm length = single(Callback(op_sound_length), kS);
+
+    static const ElementForm play = params(Callback(op_sound_play), kPlayParams);
+    static const ElementForm stop =
+        optional(Callback(op_sound_stop_one), Callback(op_sound_stop_all), kS);
+    static const ElementForm seek = single(Callback(op_sound_seek), kN);
+    static const ElementForm position = leaf(Callback(op_sound_position));
+    static const ElementForm pause =
+        optional(Callback(op_sound_pause_set), Callback(op_sound_pause_toggle), kL);
+    static const ElementForm paused = leaf(Callback(op_sound_paused));
+    static const ElementForm playing =
+        optional(Callback(op_sound_playing), Callback(op_sound_playing_any), kS);
+
+    register_form(479, kS, &file_read);
+    register_form(479, kC, &file_write);
+    register_form(534, kS, &to8);
+    register_form(535, kS, &to16);
+    register_form(536, kS, &stereo);
+    register_form(537, kS, &mono);
+    register_form(538, kS, &r11025);
+    register_form(539, kS, &r22050);
+    register_form(540, kS, &r44100);
+    register_form(541, kS, &add);
+    register_form(542, kS, &speed);
+    register_form(545, kS, &tone);
+    register_form(714, kS, &copy);
+    register_form(728, kS, &pcm);
+    register_form(530, kN, &bits);
+    register_form(531, kN, &rate);
+    register_form(532, kL, &is_stereo);
+    register_form(533, kN, &length);
+    register_form(299, kC, &play);
+    register_form(300, kC, &stop);
+    register_form(640, kC, &seek);
+    register_form(640, kN, &position);
+    register_form(641, kC, &pause);
+    register_form(641, kL, &paused);
+    register_form(383, kL, &playing);
+    set_tick_step(TickStep::sound_refill, refill_sound);
+}
+
+}  // namespace kv
