@@ -12,7 +12,9 @@
 //   static R* empty();            the shared empty record (count starts at 1)
 //   static void destroy(R*);      frees the record and what it owns (a record
 //                                 at the image mark owns no data)
-//   static R* clone(const R*);    a private copy with count 1 (decoded first)
+//   static R* clone(const R*);    a private copy with count 1 that owns its data
+//                                 (decoded into the copy; the original stays
+//                                 as it is, in the image or not)
 #include <cstdint>
 #include <utility>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "graphics/codec.h"
 #include "process/memory.h"
@@ -29,7 +30,8 @@ uint16_t side(int32_t n) {
 }
 
 // Decodes a compressed block (u32 length, stream) into n fresh pixels; what
-// a damaged or short stream does not reach stays transparent.
+// a damaged or short stream does not reach stays transparent. The record that
+// holds the block is left as it is, so a copy can decode without changing it.
 uint8_t* decode_block(const uint8_t* block, int32_t width, int32_t n) {
     uint8_t* out = allocate_pixels(n);
     std::memset(out, 0, static_cast<size_t>(n));
@@ -47,39 +49,48 @@ uint8_t* decode_block(const uint8_t* block, int32_t width, int32_t n) {
 
 PictureRecord* PictureRecord::empty() {
     static uint8_t blank[kTilePixels];
-    static PictureRecord record{1, kStateDecoded, nullptr, nullptr, blank};
+    static PictureRecord record{1, kStateDecoded, nullptr, blank, nullptr};
     return &record;
 }
 
+void drop_cache(PictureRecord* r) {
+    if (r->cache) std::exchange(r->cache, nullptr)->release();
+}
+
 void PictureRecord::destroy(PictureRecord* r) {
-    // Cached icons and cursors belong to the window system, which makes them.
-    if (r->state != kStateCompressed) memory::free(r->data);
+    drop_cache(r);
+    memory::free(r->data);
     memory::free(r);
 }
 
 PictureRecord* PictureRecord::clone(const PictureRecord* r) {
-    ensure_decoded(const_cast<PictureRecord*>(r));
     PictureRecord* copy = allocate_record<PictureRecord>();
-    *copy = {1, kStateDecoded, nullptr, nullptr, allocate_pixels(kTilePixels)};
-    std::memcpy(copy->data, r->data, kTilePixels);
+    uint8_t* data = nullptr;
+    if (r->state == kStateCompressed) {
+        data = decode_block(r->block, kTileSize, kTilePixels);
+    } else {
+        data = allocate_pixels(kTilePixels);
+        std::memcpy(data, r->data, kTilePixels);
+    }
+    *copy = {1, kStateDecoded, nullptr, data, nullptr};
     return copy;
 }
 
 Picture new_picture() {
     PictureRecord* r = allocate_record<PictureRecord>();
-    *r = {1, kStateDecoded, nullptr, nullptr, allocate_pixels(kTilePixels)};
+    *r = {1, kStateDecoded, nullptr, allocate_pixels(kTilePixels), nullptr};
     return Picture::adopt(r);
 }
 
 Picture image_picture(const uint8_t* block) {
     PictureRecord* r = allocate_record<PictureRecord>();
-    *r = {kImageMark + 1, kStateCompressed, nullptr, nullptr, const_cast<uint8_t*>(block)};
+    *r = {kImageMark + 1, kStateCompressed, nullptr, nullptr, block};
     return Picture::adopt(r);
 }
 
 void ensure_decoded(PictureRecord* r) {
     if (r->state != kStateCompressed) return;
-    r->data = decode_block(r->data, kTileSize, kTilePixels);
+    r->data = decode_block(std::exchange(r->block, nullptr), kTileSize, kTilePixels);
     r->count -= kImageMark;
     r->state = kStateDecoded;
 }
@@ -89,43 +100,56 @@ std::span<uint8_t> pixels(const Picture& p) {
     return {p->data, static_cast<size_t>(kTilePixels)};
 }
 
+std::span<uint8_t> writable_pixels(Picture& p) {
+    PictureRecord* r = p.make_unique();
+    ensure_decoded(r);
+    drop_cache(r);
+    return {r->data, static_cast<size_t>(kTilePixels)};
+}
+
 // --- background ---------------------------------------------------------------
 
 BackgroundRecord* BackgroundRecord::empty() {
     static uint8_t blank[kTilePixels];
-    static BackgroundRecord record{1, kStateDecoded, kTileSize, kTileSize, blank};
+    static BackgroundRecord record{1, kStateDecoded, kTileSize, kTileSize, blank, nullptr};
     return &record;
 }
 
 void BackgroundRecord::destroy(BackgroundRecord* r) {
-    if (r->state != kStateCompressed) memory::free(r->data);
+    memory::free(r->data);
     memory::free(r);
 }
 
 BackgroundRecord* BackgroundRecord::clone(const BackgroundRecord* r) {
-    ensure_decoded(const_cast<BackgroundRecord*>(r));
     BackgroundRecord* copy = allocate_record<BackgroundRecord>();
-    *copy = {1, kStateDecoded, r->width, r->height, allocate_pixels(r->pixel_count())};
-    std::memcpy(copy->data, r->data, static_cast<size_t>(r->pixel_count()));
+    const int32_t n = r->pixel_count();
+    uint8_t* data = nullptr;
+    if (r->state == kStateCompressed) {
+        data = decode_block(r->block, r->width, n);
+    } else {
+        data = allocate_pixels(n);
+        std::memcpy(data, r->data, static_cast<size_t>(n));
+    }
+    *copy = {1, kStateDecoded, r->width, r->height, data, nullptr};
     return copy;
 }
 
 Background new_background(int32_t width, int32_t height) {
     BackgroundRecord* r = allocate_record<BackgroundRecord>();
-    *r = {1, kStateDecoded, side(width), side(height), nullptr};
+    *r = {1, kStateDecoded, side(width), side(height), nullptr, nullptr};
     r->data = allocate_pixels(r->pixel_count());
     return Background::adopt(r);
 }
 
 Background image_background(int32_t width, int32_t height, const uint8_t* block) {
     BackgroundRecord* r = allocate_record<BackgroundRecord>();
-    *r = {kImageMark + 1, kStateCompressed, side(width), side(height), const_cast<uint8_t*>(block)};
+    *r = {kImageMark + 1, kStateCompressed, side(width), side(height), nullptr, block};
     return Background::adopt(r);
 }
 
 void ensure_decoded(BackgroundRecord* r) {
     if (r->state != kStateCompressed) return;
-    r->data = decode_block(r->data, r->width, r->pixel_count());
+    r->data = decode_block(std::exchange(r->block, nullptr), r->width, r->pixel_count());
     r->count -= kImageMark;
     r->state = kStateDecoded;
 }

@@ -5,8 +5,9 @@
 //
 // Pixels are one byte each, a palette index (0 transparent, 1 shadow), stored
 // bottom row first without padding. Pictures and backgrounds from the program
-// image keep their compressed block in the image (state 4) until the first
-// operation that reads or writes pixels calls ensure_decoded().
+// image keep their compressed block in the image (state 4, `block`, read-only)
+// until the first operation that reads or writes pixels calls
+// ensure_decoded(); from then on the record owns its pixels (`data`).
 #include <cstdint>
 #include <span>
 
@@ -26,24 +27,41 @@ enum PixelState : int32_t {
     kStateCompressed = 4,   // data point at a compressed block in the image
 };
 
+// What the display makes from a picture and keeps with it (the icon and the
+// mouse cursor of its tile). The picture record owns it: the record releases
+// it when it is freed or its pixels change, and a copy of the record starts
+// without one. The display implements it.
+class PictureCache {
+  public:
+    // Frees the cache and what it holds in the window system.
+    virtual void release() = 0;
+
+  protected:
+    ~PictureCache() = default;
+};
+
 struct PictureRecord {
     int32_t count;
     int32_t state;
-    void* icon;     // cached system icon made from the tile, none at first
-    void* cursor;   // cached mouse cursor, none at first
-    uint8_t* data;  // 1024 pixels, or (state 4) the compressed block in the image
+    PictureCache* cache;   // none at first
+    uint8_t* data;         // 1024 pixels; none while compressed
+    const uint8_t* block;  // state 4: the compressed block in the image
 
     static PictureRecord* empty();
     static void destroy(PictureRecord* r);
     static PictureRecord* clone(const PictureRecord* r);
 };
 
+// Releases the picture's cache, if it has one.
+void drop_cache(PictureRecord* r);
+
 struct BackgroundRecord {
     int32_t count;
     int32_t state;
     uint16_t width;  // pixels, 1 ... 32768
     uint16_t height;
-    uint8_t* data;
+    uint8_t* data;         // width x height pixels; none while compressed
+    const uint8_t* block;  // state 4: the compressed block in the image
 
     int32_t pixel_count() const { return int32_t{width} * height; }
     static BackgroundRecord* empty();
@@ -113,5 +131,8 @@ void ensure_decoded(BackgroundRecord* r);
 // The pixels of a record, decoded first.
 std::span<uint8_t> pixels(const Picture& p);
 std::span<uint8_t> pixels(const Background& b);
+// The pixels of a picture about to be written: the record made private to
+// this handle and decoded, and its cache released.
+std::span<uint8_t> writable_pixels(Picture& p);
 
 }  // namespace kv
