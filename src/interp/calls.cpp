@@ -20,7 +20,8 @@ inline void enter_and_run(int32_t body) {
     RunState& r = run();
     run_command();  // the parameter frame
     const ExecItem* after_frame = r.pc;
-    if (--r.depth_budget >= 0 && stack_has_room()) {
+    // A body of one command has no single item in front: test the flags here.
+    if (--r.depth_budget >= 0 && stack_has_room() && !r.interrupts) {
         r.pc = r.items + body;
         run_command();
     }
@@ -66,7 +67,7 @@ void op_call_without_frame() {
     RunState& r = run();
     const int32_t body = self().data1;
     const ExecItem* after = r.pc;
-    if (--r.depth_budget >= 0 && stack_has_room()) {
+    if (--r.depth_budget >= 0 && stack_has_room() && !r.interrupts) {
         r.pc = r.items + body;
         run_command();
     }

@@ -5,6 +5,7 @@
 #include "image/program_tree.h"
 #include "interp/calls.h"
 #include "interp/elements.h"
+#include "interp/fusion.h"
 #include "interp/value_types.h"
 #include "interp/variables.h"
 
@@ -68,7 +69,12 @@ bool compile_list_form(int32_t index, const ElementForm& form) {
     const int32_t n = compile_operands(header, index, form.operand);
     if (n == 0) return false;
     if (n == 1 && form.single_callback.any) exec_item(header).fn = form.single_callback;
-    if (n == 2 && form.pair_callback.any) exec_item(header).fn = form.pair_callback;
+    if (n == 2 && form.pair_callback.any) {
+        exec_item(header).fn = form.pair_callback;
+        if (form.operand == ResultType::kNumber)
+            if (Callback fused = fused_pair(program().items[index].function_id, header); fused.any)
+                exec_item(header).fn = fused;
+    }
     return true;
 }
 
@@ -81,22 +87,33 @@ int32_t find_parameter(int32_t index, int32_t id, int32_t from = -2) {
     return -1;
 }
 
-void compile_parameter(int32_t index, const ParamSpec& param) {
+}  // namespace
+
+void compile_branch(int32_t index, int32_t param_id, bool bare_single) {
+    const int32_t start = exec_count();
+    const int32_t branch = find_parameter(index, param_id);
+    if (branch == -1)
+        append(op_nothing, -1);
+    else
+        compile_command_list(branch, bare_single);
+    set_skip(start, exec_count() - start);
+}
+
+void compile_value_parameter(int32_t index, const ParamSpec& param) {
     const TreeChunk& p = program();
-    if (param.type == ResultType::kCommand) {  // a branch
-        const int32_t start = exec_count();
-        const int32_t branch = find_parameter(index, param.id);
-        if (branch == -1)
-            append(op_nothing, -1);
-        else
-            compile_command_list(branch);
-        set_skip(start, exec_count() - start);
-        return;
-    }
     for (int32_t c = find_parameter(index, param.id); c != -1;
          c = find_parameter(index, param.id, p.next_sibling(c, index)))
         if (compile_item(param.type, p.first_child(c))) return;
     append_default(param);
+}
+
+namespace {
+
+void compile_parameter(int32_t index, const ParamSpec& param) {
+    if (param.type == ResultType::kCommand)
+        compile_branch(index, param.id, false);
+    else
+        compile_value_parameter(index, param);
 }
 
 bool compile_form(int32_t index, const ElementForm& form) {
@@ -199,9 +216,12 @@ bool compile_variable(ResultType type, ResultType var_type, const Declaration& d
         (address == Address::global || address == Address::local) &&
         compile_text_append(address, data1, program().items[index], index))
         return true;
-    append(variable_write(var_type, address), data1, data2);
+    const int32_t at = append(variable_write(var_type, address), data1, data2);
     const int32_t child = program().first_child(index);
-    return child != -1 && compile_item(var_type, child);
+    if (child == -1 || !compile_item(var_type, child)) return false;
+    if (var_type == ResultType::kNumber)
+        if (Callback fused = fused_number_write(address, at); fused.any) exec_item(at).fn = fused;
+    return true;
 }
 
 // The descriptor a list element refers to: the global list's own, or, for a
@@ -254,6 +274,16 @@ void note_call_item(int32_t exec_index) {
     call_items.push_back(exec_index);
 }
 
+namespace {
+
+// Call items noted at or after `from` moved by `by` items.
+void shift_call_items(int32_t from, int32_t by) {
+    for (int32_t& c : call_items)
+        if (c >= from) c += by;
+}
+
+}  // namespace
+
 bool compile_item(ResultType type, int32_t index) {
     const TreeChunk& p = program();
     if (!p.contains(index)) return false;
@@ -287,11 +317,19 @@ bool compile_item(ResultType type, int32_t index) {
     return ok;
 }
 
-void compile_command_list(int32_t index) {
+void compile_command_list(int32_t index, bool bare_single) {
     const int32_t header = append(op_sequence, 0);
     const int32_t n = compile_operands(header, index, ResultType::kCommand);
     if (n == 0) {
         exec_item(header) = ExecItem{Callback(op_nothing), -1, -1, 0};
+    } else if (n == 1 && bare_single) {
+        // The command alone: drop the header. The command's items move down
+        // by one; nothing refers to them by position yet except call items.
+        const int32_t end = exec_count();
+        for (int32_t i = header; i + 1 < end; ++i)
+            exec_item(i) = exec_item(i + 1);
+        truncate_exec(end - 1);
+        shift_call_items(header, -1);
     } else if (n == 1) {
         exec_item(header).fn = Callback(op_single);
         exec_item(header).data1 = 0;
@@ -311,7 +349,9 @@ void compile_program() {
     TreeChunk& p = tree.program;
     for (int32_t top = 0; top < p.count(); top += p.info[top].subtree_size) {
         p.info[top].code_start = exec_count();
-        compile_command_list(top);
+        // A call tests the interrupt flags before the body, so a body of one
+        // command needs no single item.
+        compile_command_list(top, true);
     }
     run().start_index = exec_count();
     if (!compile_main_call()) run().start_index = 0;

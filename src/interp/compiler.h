@@ -20,8 +20,16 @@ void compile_program();
 // the item cannot be compiled as that type.
 bool compile_item(ResultType type, int32_t index);
 // Compiles the children of `index` as a command list: a sequence, a single
-// command, or a nothing item when no command compiles.
-void compile_command_list(int32_t index);
+// command, or a nothing item when no command compiles. With `bare_single`, a
+// list of one command is that command alone, for a structure that tests the
+// interrupt flags itself before it runs it (as the single item would).
+void compile_command_list(int32_t index, bool bare_single = false);
+// A branch (a command list) named by parameter `param_id` of `index`, with
+// its skip over it; a missing branch is a nothing item.
+void compile_branch(int32_t index, int32_t param_id, bool bare_single);
+// A value parameter: the first child with that ID whose own first child
+// compiles, else the default.
+void compile_value_parameter(int32_t index, const ParamSpec& param);
 // Appends the default of a named parameter.
 void append_default(const ParamSpec& param);
 

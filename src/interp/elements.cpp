@@ -89,9 +89,16 @@ constexpr ParamSpec kWhileParams[] = {{7, ResultType::kLogic, 0, false}, {8, Res
 constexpr ParamSpec kRepeatParams[] = {{248, ResultType::kNumber, 0}, {8, ResultType::kCommand}};
 
 void register_interp_elements() {
-    static const ElementForm if_form = forms::params(Callback(op_if), kIfParams);
-    static const ElementForm while_form = forms::params(Callback(op_while), kWhileParams);
-    static const ElementForm repeat_form = forms::params(Callback(op_repeat), kRepeatParams);
+    // Named parameters, compiled by the structures themselves (flow.h).
+    auto structure = [](bool (*compile)(int32_t, const ElementForm&),
+                        std::span<const ParamSpec> params) {
+        ElementForm f = custom(compile);
+        f.params = params;
+        return f;
+    };
+    static const ElementForm if_form = structure(compile_if, kIfParams);
+    static const ElementForm while_form = structure(compile_while, kWhileParams);
+    static const ElementForm repeat_form = structure(compile_repeat, kRepeatParams);
     static const ElementForm break_form = leaf(Callback(op_break));
     static const ElementForm exit_form = leaf(Callback(op_exit));
     static const ElementForm case_form = custom(compile_case);

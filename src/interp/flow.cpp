@@ -5,6 +5,7 @@
 
 #include "image/program_tree.h"
 #include "interp/compiler.h"
+#include "interp/fusion.h"
 #include "interp/value_types.h"
 #include "library/integer_operand.h"
 #include "platform/host.h"
@@ -26,15 +27,26 @@ inline bool leave_loop() {
     return true;
 }
 
+// A branch or loop body of one command stands without a single item in
+// front of it: the structure tests the interrupt flags before it runs it, as
+// the single item would (a sequence tests them itself; testing twice is
+// harmless).
+inline void run_branch() {
+    if (run().interrupts)
+        skip_operand();
+    else
+        run_command();
+}
+
 }  // namespace
 
 void op_if() {
     if (run_logic()) {
-        run_command();
+        run_branch();
         skip_operand();
     } else {
         skip_operand();
-        run_command();
+        run_branch();
     }
 }
 
@@ -47,7 +59,7 @@ void op_while() {
             skip_operand();
             return;
         }
-        run_command();
+        run_branch();
         if (leave_loop()) return;
         loop_service();
     }
@@ -61,12 +73,38 @@ void op_repeat() {
     const ExecItem* body = r.pc;
     for (int64_t i = 0; i < n; ++i) {
         r.pc = body;
-        run_command();
+        run_branch();
         if (leave_loop()) return;
         loop_service();
     }
     r.pc = body;
     skip_operand();
+}
+
+bool compile_if(int32_t index, const ElementForm& form) {
+    const int32_t header = append(op_if);
+    const int32_t condition = exec_count();
+    compile_value_parameter(index, form.params[0]);
+    if (Callback fused = fused_if(condition); fused.any) exec_item(header).fn = fused;
+    compile_branch(index, form.params[1].id, true);
+    compile_branch(index, form.params[2].id, true);
+    return true;
+}
+
+bool compile_while(int32_t index, const ElementForm& form) {
+    const int32_t header = append(op_while);
+    const int32_t condition = exec_count();
+    compile_value_parameter(index, form.params[0]);
+    if (Callback fused = fused_while(condition); fused.any) exec_item(header).fn = fused;
+    compile_branch(index, form.params[1].id, true);
+    return true;
+}
+
+bool compile_repeat(int32_t index, const ElementForm& form) {
+    append(op_repeat);
+    compile_value_parameter(index, form.params[0]);
+    compile_branch(index, form.params[1].id, true);
+    return true;
 }
 
 void op_break() {

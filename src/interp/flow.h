@@ -16,6 +16,13 @@ void op_wait();       // with a number operand: seconds
 void op_wait_tick();  // without: one tick
 
 bool compile_case(int32_t index, const ElementForm& form);
+// `if`, `while` and `repeat`, with their named parameters in form.params (the
+// condition or count first, then the branches): a condition that compares
+// two plain numbers is fused into the structure's item, and a branch of one
+// command needs no single item.
+bool compile_if(int32_t index, const ElementForm& form);
+bool compile_while(int32_t index, const ElementForm& form);
+bool compile_repeat(int32_t index, const ElementForm& form);
 
 // After every round of a loop: counts the round as work done, and every 50
 // rounds lets waiting messages (a timer tick) through.

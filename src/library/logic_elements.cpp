@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/element_form.h"
+#include "core/number_steps.h"
 #include "core/exec.h"
 #include "library/collation.h"
 #include "library/library_elements.h"
@@ -26,30 +27,8 @@ inline void skip_rest(int32_t remaining) {
 // Compared exactly as doubles; a NaN compares as IEEE arithmetic says (it
 // equals nothing and differs from everything).
 
-struct Equal {
-    static constexpr bool kFirstIsReference = true;
-    static bool holds(double reference, double next) { return next == reference; }
-};
-struct Differ {
-    static constexpr bool kFirstIsReference = false;
-    static bool holds(double previous, double next) { return previous != next; }
-};
-struct NotIncreasing {
-    static constexpr bool kFirstIsReference = false;
-    static bool holds(double previous, double next) { return previous >= next; }
-};
-struct NotDecreasing {
-    static constexpr bool kFirstIsReference = false;
-    static bool holds(double previous, double next) { return previous <= next; }
-};
-struct Decreasing {
-    static constexpr bool kFirstIsReference = false;
-    static bool holds(double previous, double next) { return previous > next; }
-};
-struct Increasing {
-    static constexpr bool kFirstIsReference = false;
-    static bool holds(double previous, double next) { return previous < next; }
-};
+using number_steps::Decreasing, number_steps::Differ, number_steps::Equal,
+    number_steps::Increasing, number_steps::NotDecreasing, number_steps::NotIncreasing;
 
 // data1 = operands - 1.
 template <class Test>

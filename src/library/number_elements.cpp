@@ -10,6 +10,7 @@
 
 #include "core/element_form.h"
 #include "core/exec.h"
+#include "core/number_steps.h"
 #include "library/factorial.h"
 #include "library/library_elements.h"
 #include "library/number_conversions.h"
@@ -38,21 +39,8 @@ long double op_pair() {
     return static_cast<double>(step(left, run_number()));
 }
 
-long double add(double a, long double b) {
-    return a + b;
-}
-long double subtract(double a, long double b) {
-    return a - b;
-}
-long double multiply(double a, long double b) {
-    return a * b;
-}
-// A divisor equal to the running quotient, or a NaN on either side, gives
-// exactly 1: so 0 / 0 and x / x are 1 even for infinities.
-long double divide(double a, long double b) {
-    if (b == a || std::isnan(a) || std::isnan(b)) return 1;
-    return a / b;
-}
+using number_steps::add, number_steps::subtract, number_steps::multiply, number_steps::divide;
+
 // The remainder with the sign of the dividend; by 0 it is NaN.
 long double remainder(double a, long double b) {
     return std::fmod(static_cast<long double>(a), b);

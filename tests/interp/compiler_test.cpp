@@ -1,5 +1,6 @@
 // The compiler on images that no builder would write.
 #include "interp/compiler.h"
+#include "interp/flow.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,10 @@ class CompilerTest : public ::testing::Test {
 // stack, and the break at the bottom is still found.
 TEST_F(CompilerTest, DeeplyNestedGroupsAreWalkedWithoutRecursion) {
     compile(nested_image(1000000, {1}));
-    ASSERT_EQ(exec_count(), 2);  // the body's single item and the break
-    EXPECT_EQ(exec_item(0).fn.command, op_single);
+    // The body's one command, the break, stands alone: a call tests the
+    // interrupt flags before a body, so no single item is needed in front.
+    ASSERT_EQ(exec_count(), 1);
+    EXPECT_EQ(exec_item(0).fn.command, op_break);
 }
 
 // Items nested past the depth limit are dropped like any invalid item.

@@ -1,0 +1,316 @@
+#include "interp/fusion.h"
+
+#include <type_traits>
+#include <vector>
+
+#include "core/number_steps.h"
+#include "interp/flow.h"
+
+namespace kv {
+
+namespace {
+
+using namespace number_steps;
+
+template <Plain K>
+using PlainKind = std::integral_constant<Plain, K>;
+
+// Calls f(PlainKind<a>, PlainKind<b>): one instantiation per pair of kinds.
+template <class F>
+Callback with_plains(Plain a, Plain b, F f) {
+    auto second = [&](auto first) -> Callback {
+        switch (b) {
+            case Plain::constant:
+                return f(first, PlainKind<Plain::constant>{});
+            case Plain::global:
+                return f(first, PlainKind<Plain::global>{});
+            default:
+                return f(first, PlainKind<Plain::local>{});
+        }
+    };
+    switch (a) {
+        case Plain::constant:
+            return second(PlainKind<Plain::constant>{});
+        case Plain::global:
+            return second(PlainKind<Plain::global>{});
+        default:
+            return second(PlainKind<Plain::local>{});
+    }
+}
+
+// --- fused operations --------------------------------------------------------------
+// At entry the pointer stands at the first operand's item.
+
+template <long double (*step)(double, long double), Plain A, Plain B>
+long double op_arithmetic() {
+    const ExecItem* o = g_run.pc;
+    g_run.pc = o + 2;
+    return static_cast<double>(step(plain_value<A>(o[0]), plain_value<B>(o[1])));
+}
+
+template <class Test, Plain A, Plain B>
+uint8_t op_comparison() {
+    const ExecItem* o = g_run.pc;
+    g_run.pc = o + 2;
+    return Test::holds(plain_value<A>(o[0]), plain_value<B>(o[1])) ? 1 : 0;
+}
+
+// --- fused assignments ---------------------------------------------------------------
+// The write item, then its value: a fused operation and its two operands, or
+// one plain operand.
+
+template <Address D>
+inline double& destination(const ExecItem& write) {
+    if constexpr (D == Address::global)
+        return number_table()[write.data1];
+    else
+        return number_table().from_end(write.data1);
+}
+
+template <long double (*step)(double, long double), Address D, Plain A, Plain B>
+void op_assign_arithmetic() {
+    const ExecItem* write = g_run.pc - 1;
+    const ExecItem* o = g_run.pc + 1;
+    g_run.pc = o + 2;
+    destination<D>(*write) = static_cast<double>(step(plain_value<A>(o[0]), plain_value<B>(o[1])));
+}
+
+template <Address D, Plain A>
+void op_assign_plain() {
+    const ExecItem* write = g_run.pc - 1;
+    const ExecItem* o = g_run.pc;
+    g_run.pc = o + 1;
+    destination<D>(*write) = plain_value<A>(*o);
+}
+
+// --- fused structures -----------------------------------------------------------------
+// The `if` or `while` item, then the comparison and its two operands, then the
+// branches or the body. A branch or body of one command stands without a
+// sequence item in front of it; the structure tests the interrupt flags
+// before it runs one, as the sequence item would.
+
+inline void run_branch() {
+    if (g_run.interrupts)
+        skip_operand();
+    else
+        run_command();
+}
+
+template <class Test, Plain A, Plain B>
+void op_if_comparison() {
+    const ExecItem* o = g_run.pc + 1;
+    const bool holds = Test::holds(plain_value<A>(o[0]), plain_value<B>(o[1]));
+    g_run.pc = o + 2;
+    if (holds) {
+        run_branch();
+        skip_operand();
+    } else {
+        skip_operand();
+        run_branch();
+    }
+}
+
+template <class Test, Plain A, Plain B>
+void op_while_comparison() {
+    RunState& r = g_run;
+    const ExecItem* o = r.pc + 1;
+    for (;;) {
+        const bool holds = Test::holds(plain_value<A>(o[0]), plain_value<B>(o[1]));
+        r.pc = o + 2;
+        if (!holds) {
+            skip_operand();
+            return;
+        }
+        if (!r.interrupts) run_command();
+        else skip_operand();
+        if (r.interrupts) {  // a break ends here, any other goes on
+            r.interrupts &= ~static_cast<uint32_t>(kInterruptBreak);
+            return;
+        }
+        loop_service();
+    }
+}
+
+// --- what was fused ---------------------------------------------------------------------
+
+enum class Step : uint8_t { add, subtract, multiply, divide };
+
+struct FusedArithmetic {
+    NumberFn fn;
+    Step step;
+    Plain a, b;
+};
+struct FusedComparison {
+    LogicFn fn;
+    CommandFn if_fn, while_fn;
+};
+std::vector<FusedArithmetic> arithmetic;
+std::vector<FusedComparison> comparisons;
+
+template <long double (*step)(double, long double)>
+NumberFn arithmetic_fn(Plain a, Plain b) {
+    return with_plains(a, b, [](auto A, auto B) {
+               return Callback(&op_arithmetic<step, decltype(A)::value, decltype(B)::value>);
+           })
+        .number;
+}
+
+NumberFn arithmetic_fn(Step step, Plain a, Plain b) {
+    switch (step) {
+        case Step::add:
+            return arithmetic_fn<add>(a, b);
+        case Step::subtract:
+            return arithmetic_fn<subtract>(a, b);
+        case Step::multiply:
+            return arithmetic_fn<multiply>(a, b);
+        default:
+            return arithmetic_fn<divide>(a, b);
+    }
+}
+
+template <long double (*step)(double, long double), Address D>
+CommandFn assign_fn(Plain a, Plain b) {
+    return with_plains(a, b, [](auto A, auto B) {
+               return Callback(
+                   &op_assign_arithmetic<step, D, decltype(A)::value, decltype(B)::value>);
+           })
+        .command;
+}
+
+template <Address D>
+CommandFn assign_fn(Step step, Plain a, Plain b) {
+    switch (step) {
+        case Step::add:
+            return assign_fn<add, D>(a, b);
+        case Step::subtract:
+            return assign_fn<subtract, D>(a, b);
+        case Step::multiply:
+            return assign_fn<multiply, D>(a, b);
+        default:
+            return assign_fn<divide, D>(a, b);
+    }
+}
+
+template <class Test>
+FusedComparison comparison_fns(Plain a, Plain b) {
+    FusedComparison c;
+    c.fn = with_plains(a, b, [](auto A, auto B) {
+               return Callback(&op_comparison<Test, decltype(A)::value, decltype(B)::value>);
+           }).logic;
+    c.if_fn = with_plains(a, b, [](auto A, auto B) {
+                  return Callback(&op_if_comparison<Test, decltype(A)::value, decltype(B)::value>);
+              }).command;
+    c.while_fn =
+        with_plains(a, b, [](auto A, auto B) {
+            return Callback(&op_while_comparison<Test, decltype(A)::value, decltype(B)::value>);
+        }).command;
+    return c;
+}
+
+std::optional<Step> step_of(int32_t function_id) {
+    switch (function_id) {
+        case id("+"):
+            return Step::add;
+        case id("-"):
+            return Step::subtract;
+        case id("*"):
+            return Step::multiply;
+        case id("/"):
+            return Step::divide;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<FusedComparison> comparison_of(int32_t function_id, Plain a, Plain b) {
+    switch (function_id) {
+        case id("="):
+            return comparison_fns<Equal>(a, b);
+        case id("<>"):
+            return comparison_fns<Differ>(a, b);
+        case id(">="):
+            return comparison_fns<NotIncreasing>(a, b);
+        case id("<="):
+            return comparison_fns<NotDecreasing>(a, b);
+        case id(">"):
+            return comparison_fns<Decreasing>(a, b);
+        case id("<"):
+            return comparison_fns<Increasing>(a, b);
+        default:
+            return std::nullopt;
+    }
+}
+
+const FusedComparison* fused_comparison_at(int32_t condition) {
+    if (exec_count() != condition + 3) return nullptr;
+    const LogicFn fn = exec_item(condition).fn.logic;
+    for (const FusedComparison& c : comparisons)
+        if (c.fn == fn) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<Plain> plain_number(const ExecItem& item) {
+    if (item.fn.number == op_number_constant) return Plain::constant;
+    if (item.fn.number == variable_read(ResultType::kNumber, Address::global).number)
+        return Plain::global;
+    if (item.fn.number == variable_read(ResultType::kNumber, Address::local).number)
+        return Plain::local;
+    return std::nullopt;
+}
+
+Callback fused_pair(int32_t function_id, int32_t header) {
+    if (exec_count() != header + 3) return {};
+    const auto a = plain_number(exec_item(header + 1));
+    const auto b = plain_number(exec_item(header + 2));
+    if (!a || !b) return {};
+    if (const auto step = step_of(function_id)) {
+        const NumberFn fn = arithmetic_fn(*step, *a, *b);
+        bool known = false;
+        for (const FusedArithmetic& f : arithmetic)
+            known = known || f.fn == fn;
+        if (!known) arithmetic.push_back({fn, *step, *a, *b});
+        return Callback(fn);
+    }
+    if (const auto c = comparison_of(function_id, *a, *b)) {
+        bool known = false;
+        for (const FusedComparison& f : comparisons)
+            known = known || f.fn == c->fn;
+        if (!known) comparisons.push_back(*c);
+        return Callback(c->fn);
+    }
+    return {};
+}
+
+Callback fused_number_write(Address address, int32_t write) {
+    if (address != Address::global && address != Address::local) return {};
+    const bool global = address == Address::global;
+    const ExecItem& value = exec_item(write + 1);
+    if (exec_count() == write + 2) {
+        const auto a = plain_number(value);
+        if (!a) return {};
+        return with_plains(*a, Plain::constant, [global](auto A, auto) {
+            return global ? Callback(&op_assign_plain<Address::global, decltype(A)::value>)
+                          : Callback(&op_assign_plain<Address::local, decltype(A)::value>);
+        });
+    }
+    if (exec_count() != write + 4) return {};
+    for (const FusedArithmetic& f : arithmetic)
+        if (f.fn == value.fn.number)
+            return Callback(global ? assign_fn<Address::global>(f.step, f.a, f.b)
+                                   : assign_fn<Address::local>(f.step, f.a, f.b));
+    return {};
+}
+
+Callback fused_if(int32_t condition) {
+    const FusedComparison* c = fused_comparison_at(condition);
+    return c ? Callback(c->if_fn) : Callback();
+}
+
+Callback fused_while(int32_t condition) {
+    const FusedComparison* c = fused_comparison_at(condition);
+    return c ? Callback(c->while_fn) : Callback();
+}
+
+}  // namespace kv

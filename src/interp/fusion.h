@@ -1,0 +1,62 @@
+#pragma once
+// Fused items: the common small shapes of number code compiled into one item
+// that does the whole job without running its operands' items.
+//
+// A plain operand is a number operand of exactly one item whose value can be
+// read from the item itself: a number constant, or a read of a global or
+// local number variable outside lists. A two-operand operator (+ - * /) or
+// comparison (= <> >= <= > <) on two plain operands becomes one item that
+// reads them directly; an assignment of such an operation (or of a plain
+// operand) to a number variable, and an `if` or `while` whose condition is
+// such a comparison, likewise. The operands' items stay in the array behind
+// the fused item (so skips, and the layout the compiler reasons about, stay
+// as they were); the fused item steps over them.
+//
+// Fusion never changes a result: the fused items use the same steps as the
+// elements (core/number_steps.h), in the same extended precision, rounding
+// to a double at the same points.
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "core/catalogue.h"
+#include "core/exec.h"
+#include "core/values.h"
+#include "interp/variables.h"
+
+namespace kv {
+
+enum class Plain : uint8_t { constant, global, local };
+
+// The kind of a plain number operand, or none.
+std::optional<Plain> plain_number(const ExecItem& item);
+
+template <Plain K>
+inline double plain_value(const ExecItem& item) {
+    if constexpr (K == Plain::constant) {
+        double value;
+        std::memcpy(&value, &item.data1, sizeof value);
+        return value;
+    } else if constexpr (K == Plain::global) {
+        return number_table()[item.data1];
+    } else {
+        return number_table().from_end(item.data1);
+    }
+}
+
+// The fused callback of two-operand element `function_id` (an operator or a
+// number comparison) with its operands at header + 1 and header + 2 (each
+// one item, the last items appended), or none.
+Callback fused_pair(int32_t function_id, int32_t header);
+
+// A number variable write at `write` (address `address`) whose value operand
+// follows it: the fused assignment, or none.
+Callback fused_number_write(Address address, int32_t write);
+
+// The callbacks that run a fused comparison at `condition` (the last items
+// appended) as the condition of an `if` or a `while`; none when the
+// condition is not one.
+Callback fused_if(int32_t condition);
+Callback fused_while(int32_t condition);
+
+}  // namespace kv
