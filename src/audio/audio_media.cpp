@@ -9,9 +9,9 @@ namespace kv {
 
 namespace {
 
-uint8_t* copy_bytes(std::span<const uint8_t> bytes) {
-    auto* out = static_cast<uint8_t*>(memory::allocate(bytes.size()));
-    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+uint8_t* copy_bytes(const uint8_t* data, int32_t n) {
+    auto* out = static_cast<uint8_t*>(memory::allocate(static_cast<size_t>(n)));
+    if (n > 0) std::memcpy(out, data, static_cast<size_t>(n));
     return out;
 }
 
@@ -19,12 +19,12 @@ uint8_t* copy_bytes(std::span<const uint8_t> bytes) {
 
 SoundRecord* SoundRecord::empty() {
     static uint8_t none[1];
-    static SoundRecord record{1, 0, 22050, kWaveFormatPcm, 1, 16, 0, none, nullptr};
+    static SoundRecord record{1, 0, 22050, kWaveFormatPcm, 1, 16, 0, none};
     return &record;
 }
 
 void SoundRecord::destroy(SoundRecord* r) {
-    memory::free(r->data);
+    if (r->count != kImageMark) memory::free(r->data);
     memory::free(r);
 }
 
@@ -32,54 +32,53 @@ SoundRecord* SoundRecord::clone(const SoundRecord* r) {
     auto* copy = static_cast<SoundRecord*>(memory::allocate(sizeof(SoundRecord)));
     *copy = *r;
     copy->count = 1;
-    copy->data = copy_bytes(r->bytes());
-    copy->image_data = nullptr;
+    copy->data = copy_bytes(r->data, r->size);
     return copy;
 }
 
 Sound new_sound(int32_t n) {
     n = std::max(n, 0);
     auto* r = static_cast<SoundRecord*>(memory::allocate(sizeof(SoundRecord)));
-    *r = {1,      n,  22050, kWaveFormatPcm,
-          1,      16, 0,     static_cast<uint8_t*>(memory::allocate(static_cast<size_t>(n))),
-          nullptr};
+    *r = {1, n,  22050, kWaveFormatPcm,
+          1, 16, 0,     static_cast<uint8_t*>(memory::allocate(static_cast<size_t>(n)))};
     return Sound::adopt(r);
 }
 
 Sound image_sound(int32_t size, int32_t rate, int32_t format, int32_t channels, int32_t bits,
                   int32_t header_size, const uint8_t* data) {
     auto* r = static_cast<SoundRecord*>(memory::allocate(sizeof(SoundRecord)));
-    *r = {kImageMark + 1, size, rate, format, channels, bits, header_size, nullptr, data};
+    *r = {kImageMark + 1, size, rate,        format,
+          channels,       bits, header_size, const_cast<uint8_t*>(data)};
     return Sound::adopt(r);
 }
 
 MusicRecord* MusicRecord::empty() {
     static uint8_t none[1];
-    static MusicRecord record{1, 0, none, nullptr};
+    static MusicRecord record{1, 0, none};
     return &record;
 }
 
 void MusicRecord::destroy(MusicRecord* r) {
-    memory::free(r->data);
+    if (r->count != kImageMark) memory::free(r->data);
     memory::free(r);
 }
 
 MusicRecord* MusicRecord::clone(const MusicRecord* r) {
     auto* copy = static_cast<MusicRecord*>(memory::allocate(sizeof(MusicRecord)));
-    *copy = {1, r->size, copy_bytes(r->bytes()), nullptr};
+    *copy = {1, r->size, copy_bytes(r->data, r->size)};
     return copy;
 }
 
 Music new_music(int32_t n) {
     n = std::max(n, 0);
     auto* r = static_cast<MusicRecord*>(memory::allocate(sizeof(MusicRecord)));
-    *r = {1, n, static_cast<uint8_t*>(memory::allocate(static_cast<size_t>(n))), nullptr};
+    *r = {1, n, static_cast<uint8_t*>(memory::allocate(static_cast<size_t>(n)))};
     return Music::adopt(r);
 }
 
 Music image_music(int32_t size, const uint8_t* data) {
     auto* r = static_cast<MusicRecord*>(memory::allocate(sizeof(MusicRecord)));
-    *r = {kImageMark + 1, size, nullptr, data};
+    *r = {kImageMark + 1, size, const_cast<uint8_t*>(data)};
     return Music::adopt(r);
 }
 

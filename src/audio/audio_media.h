@@ -1,11 +1,8 @@
 #pragma once
 // The records of `sound` and music values, their handles and value tables.
-// Records from the program image point at their data in the image (read-only,
-// `image_data`) and carry the image mark; every other record owns its data
-// (`data`). A writer makes the record private first (make_unique), which
-// copies the image's bytes into a record of its own.
+// Records from the program image point at their data in the image and carry
+// the image mark; every other record owns its data.
 #include <cstdint>
-#include <span>
 
 #include "core/media_handle.h"
 #include "core/value_table.h"
@@ -17,18 +14,14 @@ constexpr int32_t kWaveFormatHeaderBytes = 18;  // before the format's extra byt
 
 struct SoundRecord {
     int32_t count;
-    int32_t size;               // bytes of data, the format header included
-    int32_t rate;               // samples per second per channel
-    int32_t format;             // wave format tag: 1 = PCM
-    int32_t channels;           // 1 or 2
-    int32_t bits;               // bits per sample
-    int32_t header_size;        // bytes of format header at the start of data; 0 for PCM
-    uint8_t* data;              // the bytes the record owns; none for a record from the image
-    const uint8_t* image_data;  // a record from the image: its bytes there
+    int32_t size;         // bytes of data, the format header included
+    int32_t rate;         // samples per second per channel
+    int32_t format;       // wave format tag: 1 = PCM
+    int32_t channels;     // 1 or 2
+    int32_t bits;         // bits per sample
+    int32_t header_size;  // bytes of format header at the start of data; 0 for PCM
+    uint8_t* data;
 
-    std::span<const uint8_t> bytes() const {
-        return {image_data ? image_data : data, static_cast<size_t>(size)};
-    }
     static SoundRecord* empty();
     static void destroy(SoundRecord* r);
     static SoundRecord* clone(const SoundRecord* r);
@@ -37,12 +30,8 @@ struct SoundRecord {
 struct MusicRecord {
     int32_t count;
     int32_t size;
-    uint8_t* data;              // the MIDI bytes the record owns; none for one from the image
-    const uint8_t* image_data;  // a record from the image: its bytes there
+    uint8_t* data;  // MIDI bytes
 
-    std::span<const uint8_t> bytes() const {
-        return {image_data ? image_data : data, static_cast<size_t>(size)};
-    }
     static MusicRecord* empty();
     static void destroy(MusicRecord* r);
     static MusicRecord* clone(const MusicRecord* r);
