@@ -380,4 +380,78 @@ TEST(SourceBuild, DeepNestingIsAnErrorNotACrash) {
     EXPECT_NE(errors_of("real x\n" + parens).find("nested too deeply"), std::string::npos);
 }
 
+TEST(SourceBuild, MalformedLinesGiveErrorsNotCrashes) {
+    // Each once crashed the builder: a body line whose attributes do not parse.
+    for (const char* source : {"body{", "body{ \n  x\n", "define m\n  body {\n    break\n",
+                               "define m\n  body {=}\nbody{\n"}) {
+        BuildResult r = build_source(source, BuildOptions{});
+        EXPECT_FALSE(r.ok()) << source;
+        EXPECT_FALSE(format_errors("f.kvs", r.errors).empty()) << source;
+    }
+}
+
+TEST(SourceBuild, LongLinesAndDeepParenthesesBuildInOnePass) {
+    // 50000 operands on one line: the builder looks at each token a bounded
+    // number of times (it used to count every column from the line's start).
+    std::string sum = "real x\ndefine m\n  body\n    x = 1";
+    for (int i = 0; i < 50000; ++i)
+        sum += " + 1";
+    BuildResult r = build_source(sum + "\n", BuildOptions{});
+    ASSERT_TRUE(r.ok()) << format_errors("f.kvs", r.errors);
+    EXPECT_EQ(r.model.trees[kTreeProgram].size(), 3u + 50001u * 2);  // body, x, +, num+digit each
+    // Unclosed parentheses, 20000 of them: one error.
+    std::string open = "real x\ndefine m\n  body\n    x =";
+    for (int i = 0; i < 20000; ++i)
+        open += " (1";
+    EXPECT_EQ(errors_of(open + "\n"), "f.kvs:4:9: an unclosed '(', expected ')'\n");
+    // Parentheses 1000 deep are allowed and build.
+    const std::string deep = "real x\ndefine m\n  body\n    x = " + std::string(999, '(') + "1" +
+                             std::string(999, ')') + "\n";
+    EXPECT_TRUE(build_source(deep, BuildOptions{}).ok());
+}
+
+TEST(SourceBuild, AfterAHundredErrorsOneLineCountsTheRest) {
+    std::string source;
+    for (int i = 0; i < 250; ++i)
+        source += "real x\n";
+    const std::string errors = errors_of(source);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 101);
+    EXPECT_NE(errors.find("f.kvs:2:6: the name 'x' declared twice"), std::string::npos);
+    EXPECT_NE(errors.find("f.kvs:101:6: the name 'x' declared twice"), std::string::npos);
+    EXPECT_EQ(errors.find("f.kvs:102:6"), std::string::npos);
+    EXPECT_NE(errors.find("\nf.kvs: and 149 more errors\n"), std::string::npos);
+}
+
+TEST(SourceRoundTrip, AReferenceToADigitOfAListSizeKeepsTheDigitOnALineOfItsOwn) {
+    // GLOBAL item 2 is the digit 5 below list_size; the body refers to it.
+    const std::string image = build(
+        "languages en\nlist\n  list_size = 5\n  real v\nfunction G\ndefine G\n  body\n    @g2\n");
+    ASSERT_FALSE(image.empty());
+    std::string source;
+    EXPECT_EQ(dump_and_build(image, &source), image);
+    EXPECT_NE(source.find("list_size {data="), std::string::npos) << source;
+}
+
+// The inputs that once made a dump that did not build (fuzz/seeds/image_dump).
+TEST(SourceRoundTrip, TheDumpSeedsDumpToSourcesThatBuildTheSameBytes) {
+    std::vector<std::string> images;
+    if (DIR* d = opendir(KOVRA_SOURCE_DIR "/fuzz/seeds/image_dump")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                images.push_back(KOVRA_SOURCE_DIR "/fuzz/seeds/image_dump/" +
+                                 std::string(e->d_name));
+        closedir(d);
+    }
+    std::sort(images.begin(), images.end());
+    ASSERT_GE(images.size(), 5u);
+    for (const std::string& path : images) {
+        SCOPED_TRACE(path);
+        const std::string bytes = test::read_file(path);
+        if (!ProgramImage::read({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})
+                 .ok())
+            continue;
+        EXPECT_EQ(dump_and_build(bytes), bytes);
+    }
+}
+
 }  // namespace

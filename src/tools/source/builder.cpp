@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 
 #include "core/catalogue.h"
 #include "image/text_encoding.h"
@@ -22,6 +23,8 @@ namespace kv {
 namespace {
 
 using Tokens = std::vector<Token>;
+// A part of a line's tokens: parsing looks into a line without copying it.
+using TokenSpan = std::span<const Token>;
 
 // Attributes of one item: {flags=0x80 data=3 name="x" ...}.
 struct Attrs {
@@ -110,6 +113,7 @@ class Builder {
         // Pass 2: bodies, in source order.
         for (auto& b : bodies_) {
             auto node = body(*b.line, b.define ? &b.define->scope : nullptr);
+            if (!node) continue;  // the error is reported
             if (b.define) b.define->body_node = node.get();
             program_.push_back(std::move(node));
         }
@@ -192,7 +196,7 @@ class Builder {
         return true;
     }
 
-    bool parse_attrs(const Tokens& t, size_t i, size_t end, Attrs& a) {
+    bool parse_attrs(TokenSpan t, size_t i, size_t end, Attrs& a) {
         while (i < end) {
             if (t[i].kind == TokenKind::kComma) {
                 ++i;
@@ -1487,8 +1491,9 @@ class Builder {
         } else {
             size_t eq = find_assignment(t);
             if (eq != std::string::npos) {
-                Tokens target(t.begin(), t.begin() + static_cast<long>(eq));
-                Tokens value(t.begin() + static_cast<long>(eq) + 1, t.end());
+                const TokenSpan all(t);
+                const TokenSpan target = all.first(eq);
+                const TokenSpan value = all.subspan(eq + 1);
                 if (value.empty()) {
                     error(t[eq].pos, "nothing after '=', expected a value");
                     return nullptr;
@@ -1561,7 +1566,7 @@ class Builder {
     }
 
     // A sequence of atoms: `head arg arg ...` or `a op b op c`.
-    std::unique_ptr<Node> expression(const Tokens& t, const Context& ctx, SourcePos where) {
+    std::unique_ptr<Node> expression(TokenSpan t, const Context& ctx, SourcePos where) {
         if (t.empty()) {
             error(where, "an empty expression, expected a value");
             return nullptr;
@@ -1616,7 +1621,7 @@ class Builder {
         return arguments(std::move(first), t, pos, ctx);
     }
 
-    void take_item_attrs(const Tokens& t, size_t& pos, Node& node) {
+    void take_item_attrs(TokenSpan t, size_t& pos, Node& node) {
         if (pos < t.size() && t[pos].kind == TokenKind::kOpenBrace) {
             size_t end = pos + 1;
             while (end < t.size() && t[end].kind != TokenKind::kCloseBrace)
@@ -1635,7 +1640,7 @@ class Builder {
         }
     }
 
-    std::unique_ptr<Node> arguments(std::unique_ptr<Node> head, const Tokens& t, size_t pos,
+    std::unique_ptr<Node> arguments(std::unique_ptr<Node> head, TokenSpan t, size_t pos,
                                     const Context& ctx) {
         Context inner{ctx.locals, head->callee, head.get()};
         while (pos < t.size()) {
@@ -1651,7 +1656,7 @@ class Builder {
     }
 
     // One operand: literal, name, (expression), !atom, name=atom.
-    std::unique_ptr<Node> atom(const Tokens& t, size_t& pos, const Context& ctx, bool target) {
+    std::unique_ptr<Node> atom(TokenSpan t, size_t& pos, const Context& ctx, bool target) {
         if (pos >= t.size()) {
             error(t.empty() ? SourcePos{} : t.back().pos,
                   "the end of the line, expected an operand");
@@ -1666,13 +1671,8 @@ class Builder {
         }
         std::unique_ptr<Node> node;
         if (tok.kind == TokenKind::kOpenParen) {
-            int depth = 0;
-            size_t end = pos;
-            for (; end < t.size(); ++end) {
-                if (t[end].kind == TokenKind::kOpenParen) ++depth;
-                if (t[end].kind == TokenKind::kCloseParen && --depth == 0) break;
-            }
-            if (end == t.size()) {
+            const size_t end = pos + static_cast<size_t>(tok.match);
+            if (tok.match <= 0 || end >= t.size()) {
                 error(tok.pos, "an unclosed '(', expected ')'");
                 return nullptr;
             }
@@ -1682,9 +1682,7 @@ class Builder {
                 --paren_depth_;
                 return nullptr;
             }
-            Tokens inner(t.begin() + static_cast<long>(pos) + 1,
-                         t.begin() + static_cast<long>(end));
-            node = expression(inner, ctx, tok.pos);
+            node = expression(t.subspan(pos + 1, end - pos - 1), ctx, tok.pos);
             --paren_depth_;
             pos = end + 1;
             return node;
@@ -1803,14 +1801,24 @@ BuildResult build_source(const std::string& text, const BuildOptions& options) {
         result.errors.begin(), result.errors.end(), [](const SourceError& a, const SourceError& b) {
             return a.pos.line != b.pos.line ? a.pos.line < b.pos.line : a.pos.column < b.pos.column;
         });
+    if (result.errors.size() > kMaxReportedErrors) {
+        const size_t more = result.errors.size() - kMaxReportedErrors;
+        result.errors.resize(kMaxReportedErrors);
+        result.errors.push_back(
+            {{}, "and " + std::to_string(more) + " more error" + (more == 1 ? "" : "s")});
+    }
     return result;
 }
 
 std::string format_errors(const std::string& file, const std::vector<SourceError>& errors) {
     std::string out;
-    for (const SourceError& e : errors)
-        out += file + ":" + std::to_string(e.pos.line) + ":" + std::to_string(e.pos.column) + ": " +
-               e.message + "\n";
+    for (const SourceError& e : errors) {
+        if (e.pos.line == 0)
+            out += file + ": " + e.message + "\n";  // not at one place: the count of the rest
+        else
+            out += file + ":" + std::to_string(e.pos.line) + ":" + std::to_string(e.pos.column) +
+                   ": " + e.message + "\n";
+    }
     return out;
 }
 

@@ -16,6 +16,10 @@ struct BuildOptions {
     const std::map<std::string, std::string>* files = nullptr;
 };
 
+// A build reports the first errors in source order, then one line with the
+// count of the rest.
+constexpr size_t kMaxReportedErrors = 100;
+
 struct BuildResult {
     ImageModel model;
     std::vector<SourceError> errors;  // in source order
@@ -24,7 +28,8 @@ struct BuildResult {
 
 BuildResult build_source(const std::string& text, const BuildOptions& options);
 
-// "file:line:column: message" lines.
+// "file:line:column: message" lines ("file: message" for the count of errors
+// not reported).
 std::string format_errors(const std::string& file, const std::vector<SourceError>& errors);
 
 }  // namespace kv

@@ -966,6 +966,9 @@ class Dumper {
         for (int c : n.children) {
             const TNode& d = nodes_[t][static_cast<size_t>(c)];
             const TreeItem& it = d.item;
+            // A digit that something refers to needs a line and a label of its own.
+            if (t != kTreeProgram && !name_label(t, static_cast<uint32_t>(c)).empty())
+                return std::nullopt;
             if (!d.children.empty() || !digit_of(it.function_id) || it.table != kTableImport ||
                 (it.flags & ~3) != 0 || (it.flags & 3) != d.derived_links || it.data_chunk != -1 ||
                 it.data_index != -1 || it.icon != -1 || it.name != -1)

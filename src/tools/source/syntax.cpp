@@ -40,7 +40,7 @@ class LineLexer {
             if (c == '#') break;
             if (c == '\r' && i + 1 == s_.size()) break;
             Token t;
-            t.pos = {line_, column_of(s_, i) + 1};
+            t.pos = {line_, column_at(i) + 1};
             t.space_before = space_ || out.empty();
             space_ = false;
             const bool after_atom = !out.empty() && !t.space_before && ends_atom(out.back());
@@ -120,10 +120,33 @@ class LineLexer {
             }
             out.push_back(std::move(t));
         }
+        match_parentheses(out);
         return true;
     }
 
   private:
+    // Columns of a line's tokens, counted on from the last one: one pass over
+    // the line however many tokens it holds.
+    int column_at(size_t bytes) {
+        if (bytes < counted_bytes_) counted_bytes_ = 0, counted_column_ = 0;
+        for (; counted_bytes_ < bytes && counted_bytes_ < s_.size(); ++counted_bytes_)
+            if ((static_cast<unsigned char>(s_[counted_bytes_]) & 0xc0) != 0x80) ++counted_column_;
+        return counted_column_;
+    }
+
+    // Gives each '(' the distance to its ')'.
+    static void match_parentheses(std::vector<Token>& tokens) {
+        std::vector<size_t> open;
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            if (tokens[i].kind == TokenKind::kOpenParen) {
+                open.push_back(i);
+            } else if (tokens[i].kind == TokenKind::kCloseParen && !open.empty()) {
+                tokens[open.back()].match = static_cast<int32_t>(i - open.back());
+                open.pop_back();
+            }
+        }
+    }
+
     static bool ends_atom(const Token& t) {
         switch (t.kind) {
             case TokenKind::kIdent:
@@ -201,7 +224,7 @@ class LineLexer {
     }
 
     bool fail(size_t at, const std::string& what) {
-        errors_.push_back({{line_, column_of(s_, at) + 1}, what});
+        errors_.push_back({{line_, column_at(at) + 1}, what});
         return false;
     }
 
@@ -209,6 +232,8 @@ class LineLexer {
     int line_;
     std::vector<SourceError>& errors_;
     bool space_ = true;
+    size_t counted_bytes_ = 0;
+    int counted_column_ = 0;
 };
 
 }  // namespace

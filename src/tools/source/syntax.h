@@ -47,6 +47,8 @@ struct Token {
     char table = 0;     // kRef: 'g' or 'l'
     SourcePos pos;
     bool space_before = false;
+    // kOpenParen: how many tokens further its ')' stands; 0 when it has none.
+    int32_t match = 0;
 };
 
 struct SourceLine {
