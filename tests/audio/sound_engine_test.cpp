@@ -1,0 +1,355 @@
+// The playback engine, heard through the headless wave device: the captured
+// output is compared sample for sample with what each mix must give, worked
+// out here from the sounds' samples and the gains.
+#include "audio/sound_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "audio/sound_file.h"
+#include "audio/sound_ops.h"
+#include "platform/headless/headless_wave_out.h"
+#include "support/temp_tree.h"
+
+namespace kv {
+namespace {
+
+struct Frame {
+    int left = 0, right = 0;
+    bool operator==(const Frame&) const = default;
+};
+
+Sound pcm16(const std::vector<int16_t>& samples, int32_t rate, int32_t channels = 1) {
+    Sound s = new_sound(static_cast<int32_t>(samples.size() * 2));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        s->data[2 * i] = static_cast<uint8_t>(samples[i]);
+        s->data[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(samples[i]) >> 8);
+    }
+    s->rate = rate;
+    s->channels = channels;
+    return s;
+}
+
+// A sound whose every sample differs from its neighbours.
+std::vector<int16_t> ramp(int n) {
+    std::vector<int16_t> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[i] = static_cast<int16_t>((i * 37) % 2001 - 1000 + i % 7);
+    return v;
+}
+
+int gained(double value, double gain) {
+    return static_cast<int>(std::nearbyint(value * gain));
+}
+
+class EngineCapture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(device.capture_to(tree.path("out.wav"), error)) << error;
+    }
+    // Timer ticks of 55 ms, each running the refill.
+    void ticks(int n, bool program_paused = false) {
+        for (int i = 0; i < n; ++i) {
+            now += 55000;
+            clock.advance_to(now);
+            engine.refill(program_paused);
+        }
+    }
+    void at(uint64_t us) {
+        now = us;
+        clock.advance_to(now);
+    }
+    std::vector<Frame> captured() {
+        device.finish_capture();
+        std::ifstream in(tree.path("out.wav"), std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::vector<Frame> out;
+        for (size_t i = 44; i + 4 <= bytes.size(); i += 4) {
+            auto s16 = [&](size_t at) {
+                return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
+                                            static_cast<uint8_t>(bytes[at + 1]) << 8);
+            };
+            out.push_back({s16(i), s16(i + 2)});
+        }
+        return out;
+    }
+    // Compares the capture with `expected`, then silence up to its end.
+    void expect_capture(const std::vector<Frame>& expected) {
+        const std::vector<Frame> got = captured();
+        ASSERT_GE(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            const Frame want = i < expected.size() ? expected[i] : Frame{};
+            if (!(got[i] == want)) {
+                ADD_FAILURE() << "frame " << i << ": got " << got[i].left << "," << got[i].right
+                              << " expected " << want.left << "," << want.right;
+                return;
+            }
+        }
+    }
+
+    test::TempTree tree;
+    HeadlessOptions options;
+    HeadlessClock clock{options};
+    HeadlessWaveOut device{clock};
+    SoundEngine engine{&device};
+    uint64_t now = 0;
+};
+
+TEST_F(EngineCapture, VolumeAndLoopsThatEndInsideOneBuffer) {
+    const std::vector<int16_t> s = ramp(1000);
+    engine.start(pcm16(s, 22050), 3, true, 0.5, 0, 1);
+    engine.refill();
+    ticks(40);
+    EXPECT_FALSE(engine.device_open());  // closed once all had played out
+    std::vector<Frame> want;
+    for (int i = 0; i < 3000; ++i) {
+        const int v = gained(s[i % 1000], 0.4);
+        want.push_back({v, v});
+    }
+    expect_capture(want);
+}
+
+TEST_F(EngineCapture, BalanceShiftsTheSidesAndScalesThem) {
+    const std::vector<int16_t> s = ramp(1000);
+    engine.start(pcm16(s, 22050), 1, true, 1, 1, 1);
+    engine.refill();
+    ticks(40);
+    // Left 0.6, right 1.0; the right side reads 16 frames ahead of the left.
+    std::vector<Frame> want;
+    for (int i = 0; i < 1016; ++i)
+        want.push_back({i >= 16 ? gained(s[i - 16], 0.6) : 0, i < 1000 ? s[i] : 0});
+    expect_capture(want);
+}
+
+TEST_F(EngineCapture, BackwardsAndInterpolatedSpeeds) {
+    const std::vector<int16_t> s = ramp(1000);
+    // Speed -1: from the last frame back to the first, at natural speed.
+    engine.start(pcm16(s, 22050), 1, true, 1, 0, -1);
+    engine.refill();
+    ticks(40);
+    // Speed 2: every second frame, interpolated at whole frames.
+    engine.start(pcm16(s, 22050), 1, true, 1, 0, 2);
+    engine.refill();
+    const size_t second = static_cast<size_t>(now * 22050 / 1000000);
+    ticks(40);
+    // An 11025 Hz sound at speed 1 interpolates halfway between its frames.
+    engine.start(pcm16(s, 11025), 1, true, 1, 0, 1);
+    engine.refill();
+    const size_t third = static_cast<size_t>(now * 22050 / 1000000);
+    ticks(40);
+
+    std::vector<Frame> want(third + 2000);
+    for (int i = 0; i < 1000; ++i) want[i] = {gained(s[999 - i], 0.8), gained(s[999 - i], 0.8)};
+    for (int i = 0; i < 500; ++i) want[second + i] = {gained(s[2 * i], 0.8), gained(s[2 * i], 0.8)};
+    for (int i = 0; i < 2000; ++i) {
+        const int k = i / 2;
+        const double v = k + 1 < 1000 ? s[k] + 0.5 * (i % 2) * (s[k + 1] - s[k]) : s[k];
+        want[third + i] = {gained(v, 0.8), gained(v, 0.8)};
+    }
+    expect_capture(want);
+}
+
+TEST_F(EngineCapture, SumsAreClampedToSymmetricLimits) {
+    Sound loud = pcm16(std::vector<int16_t>(500, 30000), 22050);
+    Sound low = pcm16(std::vector<int16_t>(500, -30000), 22050);
+    Sound also_loud = pcm16(std::vector<int16_t>(500, 30000), 22050);
+    Sound also_low = pcm16(std::vector<int16_t>(500, -30000), 22050);
+    engine.start(loud, 1, true, 1, -1, 1);  // left 1.0, right 0.6
+    engine.start(also_loud, 1, true, 1, -1, 1);
+    engine.start(low, 1, true, 1, 1, 1);  // left 0.6, right 1.0
+    engine.start(also_low, 1, true, 1, 1, 1);
+    EXPECT_EQ(engine.active_count(), 4);
+    engine.refill();
+    ticks(20);
+    // Each side's sum is clamped after every channel: the loud pair first
+    // saturates the left at 32767, then the low pair takes 2 x 18000 off it.
+    std::vector<Frame> want;
+    const int offset = 16;  // frames between the sides at balance +-1
+    for (int i = 0; i < 500 + offset; ++i) {
+        // Loud (balance -1): the left reads 16 frames ahead of the right.
+        double left = 0, right = 0;
+        auto add = [](double& side, int v) { side = std::clamp(side + v, -32767.0, 32767.0); };
+        const bool loud_left = i < 500, loud_right = i >= offset;
+        const bool low_left = i >= offset, low_right = i < 500;
+        for (int twice = 0; twice < 2; ++twice) {
+            if (loud_left) add(left, 30000);
+            if (loud_right) add(right, 18000);
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            if (low_left) add(left, -18000);
+            if (low_right) add(right, -30000);
+        }
+        want.push_back({static_cast<int>(left), static_cast<int>(right)});
+    }
+    expect_capture(want);
+}
+
+TEST_F(EngineCapture, PauseHoldsTheOutputAndResumesWhereItStopped) {
+    const std::vector<int16_t> s = ramp(20000);
+    engine.start(pcm16(s, 22050), 1, true, 1, 0, 1);
+    engine.refill();
+    at(100000);  // 2205 frames played
+    engine.pause(true);
+    EXPECT_TRUE(engine.paused());
+    ticks(2);
+    at(300000);  // 4410 frames of silence
+    engine.pause(false);
+    ticks(30);
+    std::vector<Frame> want(20000 + 4410);
+    for (int i = 0; i < 20000; ++i) {
+        const int v = gained(s[i], 0.8);
+        want[i < 2205 ? i : i + 4410] = {v, v};
+    }
+    expect_capture(want);
+}
+
+TEST_F(EngineCapture, ThePauseKeySendsSilentBuffersAndHoldsTheChannels) {
+    const std::vector<int16_t> s = ramp(3000);
+    engine.start(pcm16(s, 22050), 1, true, 1, 0, 1);
+    engine.refill(true);  // three buffers go out silent
+    EXPECT_EQ(engine.channel(0).position, 0);
+    ticks(20);
+    std::vector<Frame> want(3 * 4096 + 3000);
+    for (int i = 0; i < 3000; ++i) want[3 * 4096 + i] = {gained(s[i], 0.8), gained(s[i], 0.8)};
+    expect_capture(want);
+}
+
+TEST_F(EngineCapture, SeekMovesThePlayPosition) {
+    const std::vector<int16_t> s = ramp(44100);  // two seconds
+    Sound sound = pcm16(s, 22050);
+    EXPECT_EQ(engine.position(), 0);  // nothing plays
+    engine.start(sound, 1, true, 1, 0, 1);
+    engine.refill();  // three buffers mixed: 12288 frames
+    engine.seek(1.0);
+    EXPECT_DOUBLE_EQ(engine.position(), 1.0);
+    ticks(60);
+    std::vector<Frame> want;
+    for (int i = 0; i < 12288; ++i) want.push_back({gained(s[i], 0.8), gained(s[i], 0.8)});
+    for (int i = 22050; i < 44100; ++i) want.push_back({gained(s[i], 0.8), gained(s[i], 0.8)});
+    expect_capture(want);
+
+    // Seeking beyond the end puts the position at the end: the sound ends.
+    engine.start(sound, 1, true, 1, 0, 1);
+    engine.seek(100);
+    EXPECT_DOUBLE_EQ(engine.position(), 2.0);
+    ticks(1);
+    EXPECT_FALSE(engine.playing(sound));
+}
+
+TEST(SoundEngine, OneChannelPerRecordAndTheFullestTakeover) {
+    HeadlessOptions options;
+    HeadlessClock clock(options);
+    HeadlessWaveOut device(clock);
+    SoundEngine engine(&device);
+    Sound a = pcm16(ramp(1000), 22050);
+    engine.start(a, 1, true, 1, 0, 1);
+    engine.refill();  // mixes 4096 frames: a ends inside the first buffer
+    EXPECT_EQ(engine.active_count(), 0);
+
+    std::vector<Sound> sounds;
+    for (int i = 0; i < 32; ++i) sounds.push_back(pcm16(std::vector<int16_t>(100 + i * 10), 22050));
+    for (int i = 0; i < 32; ++i) engine.start(sounds[i], 0, true, 1, 0, 1);
+    EXPECT_EQ(engine.active_count(), 32);
+    // The same record again changes its channel; restart false keeps the position.
+    MixChannel before = engine.channel(5);
+    engine.start(sounds[5], 2, false, 0.5, 0, 1);
+    EXPECT_EQ(engine.active_count(), 32);
+    EXPECT_EQ(engine.channel(5).position, before.position);
+    EXPECT_DOUBLE_EQ(engine.channel(5).gain_left, 0.4);
+    EXPECT_EQ(engine.channel(5).loops, 2);
+    // A 33rd takes over the channel with the fewest bytes left (the shortest).
+    Sound extra = pcm16(std::vector<int16_t>(50), 22050);
+    engine.start(extra, 1, true, 1, 0, 1);
+    EXPECT_TRUE(engine.channel(0).sound.same_record(extra));
+    EXPECT_FALSE(engine.playing(sounds[0]));
+    EXPECT_EQ(engine.active_count(), 32);
+
+    // A copy of a sound plays beside it.
+    Sound copy = sounds[1];
+    distinct_copy(copy);
+    engine.stop(sounds[2]);
+    engine.start(copy, 1, true, 1, 0, 1);
+    EXPECT_TRUE(engine.playing(copy));
+    EXPECT_TRUE(engine.playing(sounds[1]));
+    engine.stop_all();
+    EXPECT_FALSE(engine.device_open());
+    EXPECT_EQ(engine.active_count(), 0);
+}
+
+class RefusingDevice final : public WaveOut {
+  public:
+    bool open(std::span<const uint8_t>) override { return ++opens, false; }
+    void close() override {}
+    bool is_open() const override { return false; }
+    bool write(int, std::span<const uint8_t>) override { return false; }
+    bool done(int) override { return true; }
+    void pause() override {}
+    void restart() override {}
+    void reset() override {}
+    uint64_t position() override { return 0; }
+    int opens = 0;
+};
+
+TEST(SoundEngine, AFailedOpenLocksStartsOutFor36Ticks) {
+    RefusingDevice device;
+    SoundEngine engine(&device);
+    Sound s = pcm16(ramp(100), 22050);
+    engine.start(s, 1, true, 1, 0, 1);
+    EXPECT_EQ(device.opens, 1);
+    EXPECT_EQ(engine.active_count(), 0);
+    EXPECT_FALSE(engine.playing(s));
+    for (int i = 0; i < 35; ++i) {
+        engine.refill();
+        engine.start(s, 1, true, 1, 0, 1);
+    }
+    EXPECT_EQ(device.opens, 1);
+    engine.refill();
+    engine.start(s, 1, true, 1, 0, 1);
+    EXPECT_EQ(device.opens, 2);
+}
+
+TEST_F(EngineCapture, CompressedSoundsPlayDirectlyAndStopTheMix) {
+    const std::string corpus = KOVRA_CORPUS_DIR;
+    FileState files;
+    files.set_read_name(corpus + "/mp3/scratch-WaterDrop.mp3");
+    Sound mp3 = read_sound(files);
+    if (files.error()) GTEST_SKIP() << "no media corpus at " << corpus;
+    Sound pcm = mp3;
+    ensure_pcm(pcm);
+    ASSERT_EQ(pcm->rate, 44100);
+    ASSERT_EQ(pcm->channels, 1);
+
+    Sound tone;
+    make_tone(tone, 440, 10);
+    engine.start(tone, 1, true, 1, 0, 1);
+    engine.start(mp3, 1, true, 1, 0, 1);  // stops the tone
+    EXPECT_TRUE(engine.direct_mode());
+    EXPECT_FALSE(engine.playing(tone));
+    EXPECT_TRUE(engine.playing(mp3));
+    const uint64_t start_frame = now * 22050 / 1000000;
+    engine.refill();
+    ticks(2);
+    EXPECT_NEAR(engine.position(), 0.110, 0.001);
+    ticks(60);
+    EXPECT_FALSE(engine.device_open());  // played out and closed
+    EXPECT_FALSE(engine.playing(mp3));
+
+    // The capture (22050 Hz) holds every second sample of the 44100 Hz stream.
+    const std::vector<Frame> got = captured();
+    const auto frames = static_cast<size_t>(pcm->size / 2);
+    ASSERT_GE(got.size(), start_frame + frames / 2);
+    size_t differing = 0;
+    for (size_t c = 0; 2 * c + 1 < frames; ++c) {
+        const auto v = static_cast<int16_t>(pcm->data[4 * c + 2] | pcm->data[4 * c + 3] << 8);
+        differing += !(got[start_frame + c] == Frame{v, v});
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
+}  // namespace
+}  // namespace kv
