@@ -1,0 +1,83 @@
+#pragma once
+// The checks shared by the sound file harnesses (WAV and MP3 seeds).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "audio/sound_file.h"
+#include "audio/sound_ops.h"
+#include "library/file_state.h"
+#include "platform/codecs/sound_codecs.h"
+
+namespace kv {
+
+inline void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+inline const std::string& fuzz_input_path() {
+    static const std::string path = [] {
+        // Memory-backed when the machine has it: truncating a disk file is slow.
+        const bool shm = access("/dev/shm", W_OK) == 0;
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/kovra-fuzz-sound-XXXXXX", shm ? "/dev/shm" : "/tmp");
+        const int fd = mkstemp(name);
+        if (fd >= 0) close(fd);
+        static std::string made = name;
+        std::atexit([] { unlink(made.c_str()); });
+        return made;
+    }();
+    return path;
+}
+
+inline int fuzz_sound_file(const uint8_t* data, std::size_t size) {
+    const std::string& path = fuzz_input_path();
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    FileState files;
+    files.set_read_name(path);
+    Sound s = read_sound(files);
+    const SoundRecord& r = *s.get();
+    if (files.error()) {
+        check(s.is_empty_value());
+        check(files.read_offset() == 0);
+        return 0;
+    }
+    check(r.size >= 0 && r.header_size >= 0 && r.header_size <= r.size);
+    check(static_cast<std::size_t>(r.size) <= size + 30);
+    unsigned sum = 0;
+    for (int32_t i = 0; i < r.size; ++i) sum += r.data[i];
+    (void)sum;
+    if (r.format != 1) {
+        const std::span<const uint8_t> header(r.data, static_cast<std::size_t>(r.header_size));
+        if (auto stream = open_stream_decoder(header)) {
+            std::vector<int16_t> out;
+            const uint8_t* at = r.data + r.header_size;
+            int32_t left = r.size - r.header_size;
+            while (left > 0) {
+                const int32_t n = left < 1000 ? left : 1000;
+                stream->feed(std::span(at, static_cast<std::size_t>(n)), out);
+                at += n;
+                left -= n;
+            }
+            check(out.size() % static_cast<std::size_t>(stream->format().channels) == 0);
+        }
+        Sound pcm = s;
+        ensure_pcm(pcm);
+        if (pcm->format == 1) check(pcm->bits == 16 && (pcm->channels == 1 || pcm->channels == 2));
+    }
+    Sound converted = s;
+    to_16bit(converted);
+    to_stereo(converted);
+    resample(converted, 11025);
+    return 0;
+}
+
+}  // namespace kv
