@@ -18,6 +18,7 @@
 #include "image/patch_record.h"
 #include "process/exit.h"
 #include "platform/headless/event_script.h"
+#include "platform/desktop/sdl_wave_out.h"
 #include "platform/headless/headless_backend.h"
 #include "runtime/startup.h"
 #include "tools/pack.h"
@@ -54,7 +55,8 @@ const char kRunHelp[] =
     "\n"
     "options:\n"
     "  --headless       run without a window (also when there is no display)\n"
-    "  --realtime       waits take real time (default: virtual time, at full speed)\n"
+    "  --realtime       waits take real time (default: virtual time, at full speed);\n"
+    "                   sounds play through the system's audio device\n"
     "  --start-time \"YYYY-MM-DD hh:mm:ss\"\n"
     "                   the local time at the start (default: now); with it the dates\n"
     "                   and the random numbers of a run are the same on every run\n"
@@ -103,7 +105,12 @@ bool display_present() {
 std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
     const bool desktop = !options.headless && display_present();
     (void)desktop;
-    auto backend = std::make_unique<HeadlessBackend>(options.parts);
+    HeadlessBackendOptions parts = options.parts;
+    // A run in real time plays its sounds through the system's audio device,
+    // unless its sound output is captured into a file.
+    static SdlWaveOut system_audio;
+    if (parts.time_and_events.realtime && options.audio_out.empty()) parts.wave_out = &system_audio;
+    auto backend = std::make_unique<HeadlessBackend>(parts);
     if (!options.audio_out.empty()) {
         static HeadlessWaveOut* capturing = &backend->wave_out();
         std::string error;

@@ -1,8 +1,36 @@
 #include "platform/desktop/sdl_wave_out.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kv {
+
+namespace {
+
+// The sound libraries below SDL print their own complaints when a machine has
+// no sound card; a failed open is no error of the program's, so they are
+// kept off the program's standard error while the device is opened.
+class QuietStandardError {
+  public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_;
+};
+
+}  // namespace
 
 SdlWaveOut::~SdlWaveOut() {
     close();
@@ -33,6 +61,7 @@ bool SdlWaveOut::open(std::span<const uint8_t> format) {
     }
     want.samples = 1024;
     want.callback = nullptr;  // queued audio: the device is polled
+    QuietStandardError quiet;
     if (!audio_started_) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         audio_started_ = true;

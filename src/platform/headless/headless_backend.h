@@ -18,6 +18,9 @@ namespace kv {
 struct HeadlessBackendOptions {
     HeadlessOptions time_and_events;
     bool refuse_programs = false;
+    // A wave device of the caller's (it outlives the backend) in place of the
+    // headless one, for runs in real time that play through the system's audio.
+    WaveOut* wave_out = nullptr;
 };
 
 class HeadlessBackend final : public Backend {
