@@ -23,17 +23,11 @@ Console& console() {
     return host().console;
 }
 
-std::string code_page_name() {
-    char name[16];
-    std::snprintf(name, sizeof name, "CP%u", current_language().code_page);
-    return name;
-}
-
 void write(const TextHandle& text, bool error) {
     if (!mode) return;
     Console& c = console();
     const std::string shown =
-        convert_charset(std::string(text.view()), code_page_name().c_str(), c.charset().c_str());
+        code_page_to_console(text.view(), current_language().code_page, c.charset());
     error ? c.write_err(shown) : c.write_out(shown);
 }
 
@@ -66,7 +60,7 @@ void op_console_in(TextHandle& result) {
         result.make_empty();
         return;
     }
-    std::string text = convert_charset(bytes, c.charset().c_str(), code_page_name().c_str());
+    std::string text = console_to_code_page(bytes, c.charset(), current_language().code_page);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     result.set_bytes(text);

@@ -3,20 +3,16 @@
 // UTF-16, and case change.
 //
 // The code pages of the language table are single-byte, so every byte stands
-// for one character. Each code page's byte-to-Unicode table is built once
-// through iconv; a byte that the code page leaves undefined stands for the
-// Unicode character of the same number (as the system's own tables map them)
-// and never changes case. Case change follows Unicode's simple case mapping
-// (ICU): a byte changes only when its mapped character exists in the same
-// code page, so a text keeps its length.
+// for one character (the code page's table, process/code_page.h); a byte that
+// the code page leaves undefined stands for the Unicode character of the same
+// number and never changes case. Case change follows Unicode's simple case
+// mapping (ICU): a byte changes only when its mapped character exists in the
+// same code page, so a text keeps its length.
 #include <cstdint>
 
 #include "library/text.h"
 
 namespace kv {
-
-// The 256 UTF-16 units of a code page's bytes (index 0 is 0). Valid for the run.
-const char16_t* code_page_to_unicode(uint32_t code_page);
 
 // A new record in `out` from UTF-16 in the current code page; a count below 0
 // measures up to the first 0 unit, a null pointer gives the empty text. A

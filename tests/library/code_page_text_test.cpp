@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "process/code_page.h"
 #include "process/language.h"
 
 namespace kv {
@@ -110,7 +111,7 @@ TEST_F(CodePageText, FromUtf16ReplacesWhatTheCodePageLacks) {
     // A text survives the round trip in its own code page.
     std::string all;
     for (int b = 1; b < 256; ++b)
-        if (code_page_to_unicode(1250)[b] != b || b < 0x80 || b >= 0xa0)
+        if (code_page_table(1250).defined(static_cast<uint8_t>(b)))
             all += static_cast<char>(b);
     TextHandle original(all);
     std::u16string wide(static_cast<std::size_t>(original.length()) + 1, u'\0');

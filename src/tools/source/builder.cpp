@@ -12,8 +12,8 @@
 #include <span>
 
 #include "core/catalogue.h"
-#include "image/text_encoding.h"
 #include "platform/bytes.h"
+#include "process/code_page.h"
 #include "tools/media_files.h"
 #include "tools/source/language.h"
 #include "tools/source/literals.h"
@@ -388,7 +388,7 @@ class Builder {
         auto flush = [&]() {
             if (run.empty()) return true;
             std::string bytes, bad;
-            if (!encode_text(run, code_page, bytes, bad)) {
+            if (!encode_exactly(run, code_page, bytes, bad)) {
                 error(t.pos, "the character '" + bad + "' has no form in code page " +
                                  std::to_string(code_page) +
                                  ", expected characters of the language's code page or \\xNN");

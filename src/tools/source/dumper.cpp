@@ -10,8 +10,8 @@
 #include "core/catalogue.h"
 #include "graphics/png_file.h"
 #include "image/image_writer.h"
-#include "image/text_encoding.h"
 #include "platform/bytes.h"
+#include "process/code_page.h"
 #include "tools/media_files.h"
 #include "tools/source/language.h"
 #include "tools/source/literals.h"
@@ -39,7 +39,7 @@ bool same_bits(double a, double b) {
 // escapes for the rest.
 std::string quote(const std::string& bytes, uint32_t code_page) {
     std::string utf8;
-    const bool exact = decode_text(bytes, code_page, utf8);
+    const bool exact = decode_exactly(bytes, code_page, utf8);
     return quote_text(exact ? utf8 : bytes, !exact);
 }
 
@@ -238,10 +238,10 @@ class Dumper {
             if (!texts_[b][static_cast<size_t>(i)].empty()) return std::nullopt;
         std::string utf8;
         const std::string& bytes = texts_[0][static_cast<size_t>(i)];
-        if (!decode_text(bytes, img_.text_blocks()[0].code_page, utf8)) return std::nullopt;
+        if (!decode_exactly(bytes, img_.text_blocks()[0].code_page, utf8)) return std::nullopt;
         if (!is_identifier(utf8) || find_element(utf8) || reserved_word(utf8)) return std::nullopt;
         std::string back, bad;
-        if (!encode_text(utf8, img_.text_blocks()[0].code_page, back, bad) || back != bytes)
+        if (!encode_exactly(utf8, img_.text_blocks()[0].code_page, back, bad) || back != bytes)
             return std::nullopt;
         return utf8;
     }
