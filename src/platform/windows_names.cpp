@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,29 +20,18 @@ namespace {
 std::vector<UChar32> folded(std::string_view s) {
     std::vector<UChar32> out;
     out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        UChar32 cp = length == 1   ? c
-                     : length == 2 ? (c & 0x1f)
-                     : length == 3 ? (c & 0x0f)
-                                   : (c & 0x07);
-        bool valid = length > 0 && i + length <= s.size();
-        for (int k = 1; valid && k < length; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xc0) != 0x80) valid = false;
-            cp = (cp << 6) | (d & 0x3f);
-        }
-        if (valid && length > 1 && (cp < (length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000)))
-            valid = false;  // overlong form
-        if (!valid) {
-            out.push_back(0x110000 + c);
-            ++i;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    const auto length = static_cast<int32_t>(s.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) {
+            out.push_back(0x110000 + bytes[start]);
+            i = start + 1;
             continue;
         }
-        out.push_back(u_foldCase(cp, U_FOLD_CASE_DEFAULT));
-        i += static_cast<size_t>(length);
+        out.push_back(u_foldCase(c, U_FOLD_CASE_DEFAULT));
     }
     return out;
 }

@@ -91,6 +91,23 @@ TEST(FileMasks, WildcardsIgnoreLetterCase) {
         EXPECT_EQ(matches_mask(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
 }
 
+TEST(FileNames, LetterCaseIsFoldedAndBytesThatAreNotUtf8CompareAsThemselves) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"\xc5\xa0KOLA", "\xc5\xa1kola", true},  // "ŠKOLA", "škola"
+        {"a\xff", "A\xff", true},
+        {"a\xff", "a\xfe", false},
+        {"\xc1\x81", "a", false},  // an overlong 'A' is two bytes, not a letter
+        {"x\xc5", "X\xc5", true},  // a sequence cut short
+        {"\xc5\xa0", "\xc5", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(same_name_ignoring_case(c.a, c.b), c.same) << c.a << " ~ " << c.b;
+}
+
 TEST(CommandLines, SplitLikeTheOriginalSystem) {
     using Words = std::vector<std::string>;
     struct Case {
