@@ -1,6 +1,7 @@
 #include "library/date_time.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -11,42 +12,13 @@ namespace kv {
 
 namespace {
 
+namespace chrono = std::chrono;
+
 constexpr uint64_t kUnitsPerSecond = 10000000;
 constexpr uint64_t kUnitsPerDay = kUnitsPerSecond * 86400;
-constexpr int64_t kSeconds1601To1970 = 11644473600;
-
-// Days from 1 January 1970 of a date in the proleptic Gregorian calendar.
-int64_t days_from_civil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    int64_t era = (y >= 0 ? y : y - 399) / 400;
-    int64_t yoe = y - era * 400;
-    int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civil_from_days(int64_t z, int64_t& y, int& m, int& d) {
-    z += 719468;
-    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = yoe + era * 400 + (m <= 2);
-}
-
-const int64_t kDays1601 = days_from_civil(1601, 1, 1);
-
-bool leap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int days_in_month(int y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && leap(y) ? 29 : days[m - 1];
-}
+constexpr chrono::sys_days kDay1601 = chrono::year{1601} / chrono::January / 1;
+constexpr int64_t kSeconds1601To1970 =
+    chrono::duration_cast<chrono::seconds>(chrono::sys_days{} - kDay1601).count();
 
 SystemTime& reused_parts() {
     static SystemTime parts;
@@ -68,11 +40,14 @@ std::string formatted(const char* format, int a, int b, int c) {
 }  // namespace
 
 bool system_time_to_file_time(const SystemTime& t, FileTime& out) {
-    if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12 || t.day < 1 ||
-        t.day > days_in_month(t.year, t.month) || t.hour < 0 || t.hour > 23 || t.minute < 0 ||
-        t.minute > 59 || t.second < 0 || t.second > 59 || t.millisecond < 0 || t.millisecond > 999)
+    const chrono::year_month_day date{chrono::year{t.year},
+                                      chrono::month{static_cast<unsigned>(t.month)},
+                                      chrono::day{static_cast<unsigned>(t.day)}};
+    if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 ||
+        !date.ok() || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 ||
+        t.second > 59 || t.millisecond < 0 || t.millisecond > 999)
         return false;
-    uint64_t days = static_cast<uint64_t>(days_from_civil(t.year, t.month, t.day) - kDays1601);
+    const auto days = static_cast<uint64_t>((chrono::sys_days{date} - kDay1601).count());
     uint64_t ms = ((uint64_t(t.hour) * 60 + uint64_t(t.minute)) * 60 + uint64_t(t.second)) * 1000 +
                   uint64_t(t.millisecond);
     out = days * kUnitsPerDay + ms * 10000;
@@ -81,12 +56,13 @@ bool system_time_to_file_time(const SystemTime& t, FileTime& out) {
 
 bool file_time_to_system_time(FileTime time, SystemTime& out) {
     if (time >= (uint64_t{1} << 63)) return false;
-    int64_t days = static_cast<int64_t>(time / kUnitsPerDay);
+    const chrono::sys_days day = kDay1601 + chrono::days{static_cast<int64_t>(time / kUnitsPerDay)};
+    const chrono::year_month_day date{day};
     uint64_t rest_ms = (time % kUnitsPerDay) / 10000;
-    int64_t year;
-    civil_from_days(days + kDays1601, year, out.month, out.day);
-    out.year = static_cast<int>(year);
-    out.weekday = static_cast<int>((days + 1) % 7);  // 1 January 1601 was a Monday
+    out.year = static_cast<int>(date.year());
+    out.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    out.day = static_cast<int>(static_cast<unsigned>(date.day()));
+    out.weekday = static_cast<int>(chrono::weekday{day}.c_encoding());
     out.hour = static_cast<int>(rest_ms / 3600000);
     out.minute = static_cast<int>(rest_ms / 60000 % 60);
     out.second = static_cast<int>(rest_ms / 1000 % 60);

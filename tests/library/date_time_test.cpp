@@ -107,6 +107,43 @@ TEST(DateTime, NumbersAndFileTimes) {
     EXPECT_FALSE(file_time_to_system_time(uint64_t{1} << 63, back));
 }
 
+TEST(DateTime, CalendarPartsAndBack) {
+    struct Case {
+        int year, month, day, weekday;
+    } dates[] = {
+        {1601, 1, 1, 1},
+        {2000, 2, 29, 2},
+        {2026, 12, 18, 5},
+        {30827, 12, 31, 5},
+    };
+    for (const Case& c : dates) {
+        SystemTime t;
+        t.year = c.year, t.month = c.month, t.day = c.day, t.hour = 23, t.millisecond = 7;
+        FileTime time = 0;
+        ASSERT_TRUE(system_time_to_file_time(t, time)) << c.year;
+        SystemTime back;
+        ASSERT_TRUE(file_time_to_system_time(time, back));
+        EXPECT_EQ(back.year, c.year);
+        EXPECT_EQ(back.month, c.month);
+        EXPECT_EQ(back.day, c.day);
+        EXPECT_EQ(back.weekday, c.weekday) << c.year;
+        EXPECT_EQ(back.hour, 23);
+        EXPECT_EQ(back.millisecond, 7);
+    }
+    struct Bad {
+        int year, month, day;
+    } outside[] = {
+        {1900, 2, 29},  {2001, 4, 31},  {2001, 13, 1}, {2001, 257, 1},
+        {2001, 1, 257}, {1600, 12, 31}, {30828, 1, 1}, {2001, 0, 1},
+    };
+    for (const Bad& b : outside) {
+        SystemTime t;
+        t.year = b.year, t.month = b.month, t.day = b.day;
+        FileTime time = 0;
+        EXPECT_FALSE(system_time_to_file_time(t, time)) << b.year << "-" << b.month << "-" << b.day;
+    }
+}
+
 class FixedClock final : public Clock {
   public:
     uint64_t now_ms() override { return 0; }
