@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/exec.h"
 #include "library/file_names.h"
 #include "platform/host.h"
 #include "platform/programs.h"
@@ -22,6 +23,13 @@ bool starts_cd(const std::string& line) {
            (line[2] == '\t' || line[2] == ' ' || line[2] == '.' || line[2] == '\\');
 }
 
+// A quit signal ended the wait: the program ends here, the normal way, as
+// the quit message would end it at its next look at the queue.
+uint32_t end_of_run() {
+    run().interrupts |= kInterruptEnd;
+    return 0;
+}
+
 }  // namespace
 
 uint32_t run_command(FileState& state, std::string_view command, bool wait) {
@@ -32,10 +40,12 @@ uint32_t run_command(FileState& state, std::string_view command, bool wait) {
     if (line.empty()) return 0;
     std::string host_line = host_name(line);
     ProgramRun run = host().programs.run(split_command_line(host_line), wait);
+    if (run.interrupted) return end_of_run();
     if (run.started) return wait ? run.exit_code : 0;
     if (line.size() == 2 && line[1] == ':') return change_directory(state, line);
     if (starts_cd(line)) return change_directory(state, trim_blanks(line.substr(2)));
     run = host().programs.run_shell(host_line, wait);
+    if (run.interrupted) return end_of_run();
     if (!run.started) {
         state.raise_error();
         return 1;

@@ -11,7 +11,8 @@ namespace kv {
 // program runs it without a shell; else a drive ("D:") or "cd DIR" changes
 // the current directory; else /bin/sh -c runs the line. The result: with
 // `wait` the program's exit code, else 0; 1 (and the error flag) when nothing
-// could be run or the directory not changed; 0 for an empty line.
+// could be run or the directory not changed; 0 for an empty line. A quit
+// signal during the wait ends it and the program's run (the end interrupt).
 uint32_t run_command(FileState& state, std::string_view command, bool wait);
 
 }  // namespace kv

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/quit_signals.h"
+
 namespace kv {
 
 namespace {
@@ -14,7 +16,9 @@ namespace {
 void write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
+        // A reader that takes nothing holds the write until a quit signal
+        // interrupts it; the program is ending then, and the rest is dropped.
+        if (n < 0 && errno == EINTR && !quit_signal_pending()) continue;
         if (n <= 0) return;  // a closed stream: the program goes on
         bytes.remove_prefix(static_cast<size_t>(n));
     }
@@ -45,10 +49,12 @@ bool ProcessConsole::read(std::string& out, size_t limit) {
             return true;
         }
         char chunk[4096];
-        ssize_t n;
-        do {
+        ssize_t n = -1;
+        // A quit signal ends the wait for input: the program is ending.
+        while (wait_readable_unless_quit(STDIN_FILENO)) {
             n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        } while (n < 0 && errno == EINTR);
+            if (n >= 0 || errno != EINTR) break;
+        }
         if (n <= 0) {
             out = std::move(pending_);
             pending_.clear();

@@ -1,7 +1,10 @@
 #include "platform/programs.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/quit_signals.h"
 
 extern char** environ;
 
@@ -61,6 +65,26 @@ std::string find_exactly(FileSystem& files, const std::string& word) {
     return {};
 }
 
+// Waits for the program to end, or for a quit signal (false). A process
+// descriptor wakes the poll when the program ends; where the kernel has none
+// the poll looks again every 20 ms.
+bool wait_for(pid_t pid, int& status) {
+    int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    bool ended = false;
+    for (;;) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR)) {
+            ended = true;
+            break;
+        }
+        if (quit_signal_pending()) break;
+        struct pollfd fds[2] = {{quit_signal_fd(), POLLIN, 0}, {process, POLLIN, 0}};
+        poll(fds, process >= 0 ? 2 : 1, process >= 0 ? -1 : 20);
+    }
+    if (process >= 0) close(process);
+    return ended;
+}
+
 ProgramRun spawn(const std::string& path, const std::vector<std::string>& argv, bool wait) {
     reap_finished_programs();
     ProgramRun run;
@@ -81,8 +105,13 @@ ProgramRun spawn(const std::string& path, const std::vector<std::string>& argv, 
         return run;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return run;
+    if (!wait_for(pid, status)) {
+        // A quit signal came first: the program is asked to end too, and the
+        // run goes on to its end without waiting for it.
+        kill(pid, SIGTERM);
+        running_unwaited.push_back(pid);
+        run.interrupted = true;
+        return run;
     }
     if (WIFEXITED(status)) run.exit_code = static_cast<uint32_t>(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) run.exit_code = 128 + static_cast<uint32_t>(WTERMSIG(status));

@@ -25,10 +25,14 @@ std::string find_program(FileSystem& files, const std::string& word);
 struct ProgramRun {
     bool started = false;
     uint32_t exit_code = 0;  // of a program waited for; 128 + n after signal n
+    // A quit signal ended the wait: the program was sent SIGTERM and runs on
+    // unwaited for, and the run is to end.
+    bool interrupted = false;
 };
 
 // Runs the program named by argv[0] with these arguments (UTF-8). Without
-// `wait` the program runs on in a session of its own.
+// `wait` the program runs on in a session of its own. A wait ends early when
+// a quit signal arrives (see quit_signals.h).
 ProgramRun run_program(FileSystem& files, const std::vector<std::string>& argv, bool wait);
 // Runs `command` through /bin/sh -c.
 ProgramRun run_shell_command(const std::string& command, bool wait);

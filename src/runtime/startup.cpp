@@ -83,6 +83,8 @@ std::string activate_keyboard_layout(Environment& environment, uint32_t language
 }
 
 void start_runtime(const StartOptions& options, Host& host) {
+    // A closed output or a file-size limit fails the write instead of ending the process.
+    install_failed_write_signals();
     set_host(&host);
     Environment& env = host.environment;
     ProcessState& state = process();
@@ -94,8 +96,8 @@ void start_runtime(const StartOptions& options, Host& host) {
 
     if (!memory::start()) exit_process(kExitNoMemory);
 
-    state.random_seed = options.random_seed ? *options.random_seed
-                                            : random_seed_from(host.clock.local_time());
+    state.random_seed =
+        options.random_seed ? *options.random_seed : random_seed_from(host.clock.local_time());
     set_up_floating_point();
 
     steps::create_empty_media();

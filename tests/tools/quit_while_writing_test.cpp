@@ -1,7 +1,8 @@
 // A quit signal in the middle of writing loses nothing: a program writes
 // numbers 0, 1, 2 ... to its write file without pause (so the idle close never
-// comes) and tells each one on its output after writing it; after SIGTERM it
-// ends the normal way, and the file holds every number it told, in order.
+// comes) and tells each one on its output after writing it; after a signal that
+// would end the process it ends the normal way, and the file holds every number
+// it told, in order.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,7 +30,11 @@ int64_t size_of(const std::string& path) {
     return stat(path.c_str(), &s) == 0 ? static_cast<int64_t>(s.st_size) : -1;
 }
 
-TEST(QuitWhileWriting, EveryNumberWrittenBeforeTheSignalIsInTheFile) {
+// Every signal that would end the process ends the run the same way.
+class QuitWhileWriting : public ::testing::TestWithParam<int> {};
+
+TEST_P(QuitWhileWriting, EveryNumberWrittenBeforeTheSignalIsInTheFile) {
+    const int signal = GetParam();
     const std::string dir = kv::test::temp_dir();
     const std::string source = dir + "/writes.kvs";
     std::ofstream(source) << "languages en\n"
@@ -67,7 +72,7 @@ TEST(QuitWhileWriting, EveryNumberWrittenBeforeTheSignalIsInTheFile) {
     for (int i = 0; i < 4000 && size_of(file) < 4 * 61440; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_GE(size_of(file), 4 * 61440);
-    kill(pid, SIGTERM);
+    kill(pid, signal);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
@@ -95,5 +100,9 @@ TEST(QuitWhileWriting, EveryNumberWrittenBeforeTheSignalIsInTheFile) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitWhileWriting,
+                         ::testing::Values(SIGTERM, SIGQUIT, SIGUSR1, SIGALRM),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace
