@@ -1,9 +1,12 @@
 #include "interp/calls.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
+#include "core/notices.h"
 #include "image/program_tree.h"
+#include "library/text_table.h"
 #include "interp/compiler.h"
 #include "interp/interpreter_stack.h"
 #include "interp/value_types.h"
@@ -12,6 +15,31 @@
 namespace kv {
 
 namespace {
+
+// The name text of the function whose body starts at execution item `body`.
+std::string function_name(int32_t body) {
+    const ProgramTree& tree = program_tree();
+    for (const TreeItem& g : tree.global.items) {
+        if (g.function_id != element::kFunction || g.data_chunk != kChunkLocal ||
+            !tree.local.contains(g.data_index))
+            continue;
+        const TreeItem& def = tree.local.items[g.data_index];
+        if (def.data_chunk != kChunkProgram || !tree.program.contains(def.data_index) ||
+            tree.program.info[def.data_index].code_start != body)
+            continue;
+        if (text_table().contains(g.name)) return std::string(text_table()[g.name].view());
+    }
+    return {};
+}
+
+[[gnu::cold]] void tell_skipped(int32_t body) {
+    const std::string name = function_name(body);
+    notice(Notice::call_depth, "a call" + (name.empty() ? std::string() : " of '" + name + "'") +
+                                   " went beyond the call depth of " +
+                                   std::to_string(kCallDepthBudget) +
+                                   " (or the interpreter's stack) and was skipped, as the "
+                                   "language does: its function did not run");
+}
 
 // Runs the frame behind the call item, then the body (within the depth
 // budget, and while the native stack holds another body), and leaves the pointer behind the frame
@@ -24,6 +52,8 @@ inline void enter_and_run(int32_t body) {
     if (--r.depth_budget >= 0 && stack_has_room() && !r.interrupts) {
         r.pc = r.items + body;
         run_command();
+    } else if (!r.interrupts && notices_enabled()) {
+        tell_skipped(body);
     }
     ++r.depth_budget;
     r.pc = after_frame;
@@ -70,6 +100,8 @@ void op_call_without_frame() {
     if (--r.depth_budget >= 0 && stack_has_room() && !r.interrupts) {
         r.pc = r.items + body;
         run_command();
+    } else if (!r.interrupts && notices_enabled()) {
+        tell_skipped(body);
     }
     ++r.depth_budget;
     r.pc = after;

@@ -1,7 +1,9 @@
 #include "interp/compiler.h"
 
+#include <string>
 #include <vector>
 
+#include "core/notices.h"
 #include "image/program_tree.h"
 #include "interp/calls.h"
 #include "interp/elements.h"
@@ -50,13 +52,57 @@ void for_each_operand(int32_t parent, F&& f) {
     }
 }
 
+// The innermost item whose compilation failed last, and as what: a failed
+// operand makes its parent fail too, and the operand is what to report.
+struct Failure {
+    int32_t index = -1;
+    ResultType type = ResultType::kCommand;
+};
+Failure last_failure;
+
+[[gnu::cold]] void tell_left_out(int32_t child, ResultType child_type) {
+    static constexpr const char* kTypeNames[kResultTypeCount] = {
+        "a command",    "a number", "a logic value", "a text",  "a picture",
+        "a background", "a map",    "a sprite",      "a sound", "music"};
+    const TreeChunk& p = program();
+    Failure f = last_failure;
+    if (f.index < child || f.index >= child + p.info[child].subtree_size) f = {child, child_type};
+    const TreeItem& item = p.items[f.index];
+    const ElementRow* row = find_element(item.function_id);
+    std::string name(row ? row->name : std::string_view{});
+    if (name.empty()) name = "element " + std::to_string(item.function_id);
+    bool runs_at_all = false;
+    for (int t = 0; row && t < kResultTypeCount; ++t)
+        runs_at_all = runs_at_all || row->form(static_cast<ResultType>(t));
+    std::string where = "'" + name + "' (program item " + std::to_string(f.index) + ")";
+    if (item.function_id == element::kNum)
+        where = "the number " + literal_text(p, f.index) + " (program item " +
+                std::to_string(f.index) + ")";
+    const int32_t parent = p.info[f.index].parent;
+    const std::string_view in =
+        parent >= 0 ? element_name(p.items[parent].function_id) : std::string_view{};
+    if (row && row->role == ElementRole::kOperation && !runs_at_all)
+        notice(Notice::item_left_out,
+               where + " is an element this runtime does not run yet; it was left out of the "
+                       "program");
+    else
+        notice(Notice::item_left_out,
+               where + " cannot stand as " + kTypeNames[static_cast<int>(f.type)] +
+                   (in.empty() ? std::string(" there") : " in '" + std::string(in) + "'") +
+                   " and was left out of the program" +
+                   (f.index == child ? "" : ", and with it what holds it"));
+}
+
 // The operand list of pattern B behind an already appended header item.
 // Returns the number of operands that compiled.
 int32_t compile_operands(int32_t header, int32_t parent, ResultType type) {
     std::vector<int32_t> heads;
     for_each_operand(parent, [&](int32_t child) {
         const int32_t at = exec_count();
-        if (compile_item(type, child)) heads.push_back(at);
+        if (compile_item(type, child))
+            heads.push_back(at);
+        else if (notices_enabled())
+            tell_left_out(child, type);
     });
     for (int32_t head : heads)
         set_skip(head, exec_count() - head);
@@ -313,7 +359,14 @@ bool compile_item(ResultType type, int32_t index) {
         ok = form && compile_form(index, *form);
     }
     --depth;
-    if (!ok) truncate_exec(start);
+    if (!ok) {
+        truncate_exec(start);
+        if (last_failure.index < index || last_failure.index >= index + p.info[index].subtree_size)
+            last_failure = {index, type};
+    } else if (last_failure.index >= index &&
+               last_failure.index < index + p.info[index].subtree_size) {
+        last_failure = {};  // a trial inside that was given up for another form
+    }
     return ok;
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/notices.h"
+#include "devices/console.h"
 #include "image/program_tree.h"
 #include "interp/compiler.h"
 #include "interp/fusion.h"
@@ -123,6 +125,10 @@ void wait_ticks(int64_t n) {
 }
 
 void op_wait() {
+    if (notices_enabled() && console_mode())
+        notice(Notice::wait_in_console,
+               "'wait' in console mode: in a headless run time is virtual, so a wait passes "
+               "at once unless the run has --realtime");
     const double ticks = static_cast<double>(run_number() * kTicksPerSecond);
     const int64_t n = integer_operand64(ticks);
     if (n > 0) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/exec.h"
+#include "core/notices.h"
 #include "image/image_file.h"
 #include "image/program_image.h"
 #include "interp/interpreter_stack.h"
@@ -86,6 +87,7 @@ void start_runtime(const StartOptions& options, Host& host) {
     // A closed output or a file-size limit fails the write instead of ending the process.
     install_failed_write_signals();
     set_host(&host);
+    enable_notices(options.warn);
     Environment& env = host.environment;
     ProcessState& state = process();
 

@@ -22,6 +22,8 @@ struct StartOptions {
     std::vector<std::string> arguments;
     // The random generator's seed; none: made from the local time at start.
     std::optional<uint32_t> random_seed;
+    // Tell on stderr what the language does silently (kovra run --warn).
+    bool warn = false;
 };
 
 // Runs the program and ends the process with its return code, or with 251

@@ -60,6 +60,8 @@ const char kRunHelp[] =
     "  --start-time \"YYYY-MM-DD hh:mm:ss\"\n"
     "                   the local time at the start (default: now); with it the dates\n"
     "                   and the random numbers of a run are the same on every run\n"
+    "  --warn           tell on stderr, once per kind, what the language does silently:\n"
+    "                   calls beyond the depth budget, items left out, waits in console mode\n"
     "  --seed N         the random generator's seed, 0 ... 4294967295 (default: made\n"
     "                   from the local time at the start)\n"
     "  --max-ticks N    end the program after N timer ticks (a tick is 55 ms)\n"
@@ -154,6 +156,7 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
     RunOptions options;
     HeadlessOptions& headless = options.parts.time_and_events;
     std::optional<uint32_t> seed;
+    bool warn = false;
     size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -180,6 +183,8 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
                         "'",
                     "kovra run --help");
             headless.start_unix_ms = unix_ms;
+        } else if (a == "--warn") {
+            warn = true;
         } else if (a == "--seed") {
             if (++i == args.size()) return usage_error("--seed needs a number", "kovra run --help");
             char* end = nullptr;
@@ -224,6 +229,7 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
     }
     StartOptions start;
     start.random_seed = seed;
+    start.warn = warn;
     if (i < args.size()) {
         start.image_path = args[i];
         start.program_path = full_path(args[i]);
