@@ -15,16 +15,15 @@
 #include "platform/bytes.h"
 #include "process/code_page.h"
 #include "tools/media_files.h"
+#include "tools/source/build_chunks.h"
+#include "tools/source/build_context.h"
+#include "tools/source/build_media.h"
 #include "tools/source/language.h"
 #include "tools/source/literals.h"
 
 namespace kv {
 
 namespace {
-
-using Tokens = std::vector<Token>;
-// A part of a line's tokens: parsing looks into a line without copying it.
-using TokenSpan = std::span<const Token>;
 
 // Attributes of one item: {flags=0x80 data=3 name="x" ...}.
 struct Attrs {
@@ -73,7 +72,7 @@ class Builder {
         model_.palette = palette_chunk_entries();
         scan_languages(outline);
         for (const auto& line : outline.lines)
-            top_directive(*line);
+            build_directive(ctx_, *line, counts_);
         for (const auto& line : outline.lines)
             if (first_ident(*line) == "pool") pool(*line);
         // Defines first: GLOBAL function declarations name them.
@@ -142,32 +141,6 @@ class Builder {
     static bool is_directive(const std::string& head) {
         return head == "languages" || head == "scrambled" || head == "imports" || head == "chunk" ||
                head == "header" || head == "palette";
-    }
-
-    static std::string describe(const Token& t) {
-        switch (t.kind) {
-            case TokenKind::kText:
-                return "a text";
-            case TokenKind::kNumber:
-            case TokenKind::kInteger:
-                return "the number " + t.text;
-            case TokenKind::kOperator:
-                return "'" + t.text + "'";
-            case TokenKind::kOpenParen:
-                return "'('";
-            case TokenKind::kCloseParen:
-                return "')'";
-            case TokenKind::kOpenBrace:
-                return "'{'";
-            case TokenKind::kCloseBrace:
-                return "'}'";
-            case TokenKind::kBang:
-                return "'!'";
-            case TokenKind::kComma:
-                return "','";
-            default:
-                return "'" + t.text + "'";
-        }
     }
 
     // Splits `{...}` groups off a token list (outside parentheses when `top`).
@@ -245,23 +218,6 @@ class Builder {
         return true;
     }
 
-    // A whole number that fits a 32-bit word (signed or unsigned).
-    std::optional<int64_t> integer_of(const Token& t) {
-        int64_t v;
-        if (t.kind == TokenKind::kInteger) {
-            v = t.value;
-        } else if (t.kind == TokenKind::kNumber &&
-                   t.text.find_first_of(".eE") == std::string::npos) {
-            errno = 0;
-            v = std::strtoll(t.text.c_str(), nullptr, 10);
-            if (errno) return std::nullopt;
-        } else {
-            return std::nullopt;
-        }
-        if (v < INT32_MIN || v > UINT32_MAX) return std::nullopt;
-        return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v)));
-    }
-
     void apply(Node& node, const Attrs& a, bool name_done = false) {
         TreeItem& it = node.line.item;
         if (!name_done && !a.name_text.empty() && !a.name_index) it.name = alloc_text(a.name_text);
@@ -321,7 +277,7 @@ class Builder {
             directive = true;
             const Tokens& t = line->tokens;
             if (t.size() == 2 && t[1].kind == TokenKind::kIdent && t[1].text == "none") {
-                no_blocks_ = true;
+                counts_.no_blocks = true;
                 continue;
             }
             for (size_t i = 1; i < t.size(); ++i) {
@@ -350,7 +306,7 @@ class Builder {
                     i += 2;
                 }
             }
-            if (blocks_.empty() && !no_blocks_)
+            if (blocks_.empty() && !counts_.no_blocks)
                 error(line->pos, "a languages line without languages, expected tags or none");
         }
         if (!directive) blocks_.push_back({9, 1, 1252});
@@ -359,7 +315,7 @@ class Builder {
             scan_tokens(*line, used);
         for (const TagKey& key : used) {
             if (find_block(key) >= 0) continue;
-            if (no_blocks_) continue;  // reported where the text is
+            if (counts_.no_blocks) continue;  // reported where the text is
             // Blocks of a language come in order: tag.2 needs tag.
             int have = 0;
             for (const Block& b : blocks_)
@@ -466,207 +422,17 @@ class Builder {
 
     void finish_texts() {
         model_.text_count = text_count_;
-        if (text_count_override_) {
-            if (*text_count_override_ < text_count_)
-                error({1, 1}, "a text count of " + std::to_string(*text_count_override_) +
+        if (counts_.text_count) {
+            if (*counts_.text_count < text_count_)
+                error({1, 1}, "a text count of " + std::to_string(*counts_.text_count) +
                                   " below the " + std::to_string(text_count_) +
                                   " texts of the source, expected at least that many");
             else
-                model_.text_count = *text_count_override_;
+                model_.text_count = *counts_.text_count;
         }
     }
 
     // ---- top-level directives --------------------------------------------
-
-    void top_directive(const SourceLine& line) {
-        const std::string head = first_ident(line);
-        const Tokens& t = line.tokens;
-        if (head == "scrambled") {
-            if (t.size() != 1)
-                error(t[1].pos, describe(t[1]) + " after scrambled, expected the end of the line");
-            model_.scrambled = true;
-        } else if (head == "header") {
-            // header word1=N
-            Tokens rest(t.begin() + 1, t.end());
-            for (size_t i = 0; i < rest.size(); i += 3) {
-                if (i + 2 >= rest.size() || rest[i].kind != TokenKind::kIdent ||
-                    rest[i].text != "word1" || rest[i + 1].text != "=" ||
-                    !integer_of(rest[i + 2])) {
-                    error(rest[i].pos, describe(rest[i]) + ", expected word1=N");
-                    return;
-                }
-                model_.header_word1 = static_cast<uint32_t>(*integer_of(rest[i + 2]));
-            }
-        } else if (head == "imports") {
-            std::vector<std::string> names;
-            for (const auto& c : line.children) {
-                if (c->tokens.size() != 1 || (c->tokens[0].kind != TokenKind::kText &&
-                                              c->tokens[0].kind != TokenKind::kIdent &&
-                                              c->tokens[0].kind != TokenKind::kElement)) {
-                    error(c->pos, "a bad import line, expected one name or one \"text\"");
-                    continue;
-                }
-                std::string name = c->tokens[0].text;
-                if (c->tokens[0].kind == TokenKind::kText && !decode_plain(c->tokens[0], name))
-                    continue;
-                if (name.size() > 255)
-                    error(c->pos, "a name longer than 255 bytes, expected a shorter name");
-                names.push_back(name);
-            }
-            model_.imports = names;
-        } else if (head == "chunk") {
-            chunk_directive(line);
-        } else if (head == "palette") {
-            if (t.size() == 2 && t[1].kind == TokenKind::kIdent && t[1].text == "none") {
-                model_.palette.clear();
-                return;
-            }
-            if (t.size() != 1) {
-                error(t[1].pos,
-                      describe(t[1]) + " after palette, expected none or entry lines below");
-                return;
-            }
-            model_.palette.clear();
-            for (const auto& c : line.children) {
-                std::array<uint8_t, 4> e{};
-                bool ok = c->tokens.size() == 4;
-                for (size_t k = 0; ok && k < 4; ++k) {
-                    auto v = integer_of(c->tokens[k]);
-                    ok = v && *v >= 0 && *v <= 255;
-                    if (ok) e[k] = static_cast<uint8_t>(*v);
-                }
-                if (!ok) {
-                    error(c->pos,
-                          "a bad palette entry, expected four numbers 0 ... 255 (blue green red "
-                          "zero)");
-                    continue;
-                }
-                model_.palette.push_back(e);
-            }
-        }
-    }
-
-    // Decodes a text body as UTF-8 with escapes (file names, import names).
-    bool decode_plain(const Token& t, std::string& out) {
-        out = unescape(t.text);
-        if (!t.tag.empty()) {
-            error(t.pos, "a language tag here, expected a plain \"text\"");
-            return false;
-        }
-        return true;
-    }
-
-    void chunk_directive(const SourceLine& line) {
-        const Tokens& t = line.tokens;
-        if (t.size() < 2 || t[1].kind != TokenKind::kIdent) {
-            error(line.pos, "a chunk line without a chunk name, expected chunk NAME key=value ...");
-            return;
-        }
-        int n = -1;
-        std::string upper = t[1].text;
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        for (int k = 0; k < kChunkCount; ++k) {
-            std::string name = kChunkNames[k];
-            name = name.substr(0, name.find(' '));
-            if (name == upper) n = k;
-        }
-        if (n < 0) {
-            error(t[1].pos, "an unknown chunk '" + t[1].text +
-                                "', expected a chunk name such as CLASS or TEXT");
-            return;
-        }
-        for (size_t i = 2; i < t.size();) {
-            if (i + 2 >= t.size() + 0 || t[i].kind != TokenKind::kIdent || t[i + 1].text != "=") {
-                error(t[i].pos,
-                      describe(t[i]) + ", expected extra=a,b,c,d, count=N or bytes=\"hex\"");
-                return;
-            }
-            const std::string key = t[i].text;
-            i += 2;
-            if (key == "extra") {
-                for (int k = 0; k < 4; ++k) {
-                    auto v = i < t.size() ? integer_of(t[i]) : std::nullopt;
-                    if (!v) {
-                        error(i < t.size() ? t[i].pos : line.pos,
-                              "a bad extra word, expected four numbers a,b,c,d");
-                        return;
-                    }
-                    model_.extra[n][k] = static_cast<uint32_t>(*v);
-                    ++i;
-                    if (k < 3 && (i >= t.size() || t[i].kind != TokenKind::kComma)) {
-                        error(i < t.size() ? t[i].pos : line.pos,
-                              "a missing ',', expected four numbers a,b,c,d");
-                        return;
-                    }
-                    if (k < 3) ++i;
-                }
-            } else if (key == "tail") {
-                std::string hex;
-                if (t[i].kind != TokenKind::kText || !decode_plain(t[i], hex) || hex.size() % 2 ||
-                    hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-                    error(t[i].pos,
-                          "bad bytes, expected an even number of hexadecimal digits in quotes");
-                    return;
-                }
-                model_.tails[n].clear();
-                for (size_t k = 0; k < hex.size(); k += 2)
-                    model_.tails[n].push_back(
-                        static_cast<char>(std::strtoul(hex.substr(k, 2).c_str(), nullptr, 16)));
-                ++i;
-            } else if (key == "name") {
-                std::string name;
-                if (t[i].kind != TokenKind::kText || !decode_plain(t[i], name) ||
-                    name.size() != 8) {
-                    error(t[i].pos, "a bad chunk name, expected a text of 8 bytes");
-                    return;
-                }
-                model_.names[n] = name;
-                ++i;
-            } else if (key == "count" && n == kChunkText) {
-                auto v = integer_of(t[i]);
-                if (!v || !no_blocks_) {
-                    error(t[i].pos,
-                          "a text count, expected it only with languages none (texts without "
-                          "blocks)");
-                    return;
-                }
-                text_count_override_ = static_cast<uint32_t>(*v);
-                ++i;
-            } else if ((key == "count" || key == "bytes") &&
-                       (n == kChunkClass || n == kChunkStruc)) {
-                if (key == "count") {
-                    auto v = integer_of(t[i]);
-                    if (!v) {
-                        error(t[i].pos, describe(t[i]) + ", expected a count");
-                        return;
-                    }
-                    (n == kChunkClass ? model_.class_count : model_.struc_count) =
-                        static_cast<uint32_t>(*v);
-                } else {
-                    std::string hex;
-                    if (t[i].kind != TokenKind::kText || !decode_plain(t[i], hex) ||
-                        hex.size() % 2 ||
-                        hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-                        error(t[i].pos,
-                              "bad bytes, expected an even number of hexadecimal digits in quotes");
-                        return;
-                    }
-                    std::string& bytes = n == kChunkClass ? model_.class_bytes : model_.struc_bytes;
-                    bytes.clear();
-                    for (size_t k = 0; k < hex.size(); k += 2)
-                        bytes.push_back(
-                            static_cast<char>(std::strtoul(hex.substr(k, 2).c_str(), nullptr, 16)));
-                }
-                ++i;
-            } else {
-                error(t[i - 2].pos, "the key '" + key + "' for chunk " + upper +
-                                        ", expected extra, name or tail (any chunk), count or "
-                                        "bytes (CLASS and STRUC)");
-                return;
-            }
-        }
-    }
 
     // ---- constants -----------------------------------------------------
 
@@ -752,11 +518,31 @@ class Builder {
                 return alloc_text(v);
             }
             case kChunkMap:
-                return alloc_map(v, pos);
+                return map_value(v, pos);
             default:
-                return alloc_media(chunk, v, pos);
+                return build_media(ctx_, chunk, v, pos);
         }
     }
+
+    int map_value(const Tokens& v, SourcePos pos) {
+        std::vector<NamedCell> named;
+        const int index = build_map(ctx_, v, pos, named);
+        for (const NamedCell& cell : named)
+            after_declarations_.push_back([this, cell]() {
+                auto it = global_scope_.labels.find(cell.label);
+                if (it == global_scope_.labels.end() ||
+                    it->second->line.item.function_id != element::kPicture) {
+                    error(cell.pos, "the map cell '" + cell.label +
+                                        "' names no global picture, expected a picture's name");
+                    return;
+                }
+                model_.maps[cell.map].cells[cell.cell].first =
+                    static_cast<uint32_t>(it->second->line.item.data_index);
+            });
+        return index;
+    }
+
+    bool decode_plain(const Token& t, std::string& out) { return kv::decode_plain(ctx_, t, out); }
 
     bool parse_real(const Tokens& v, double& d) {
         if (v.size() == 1 && v[0].kind == TokenKind::kBits) {
@@ -786,387 +572,6 @@ class Builder {
             error(v[0].pos,
                   describe(v[0]) +
                       " for a number, expected a number such as 12.5, inf, nan or @0x... bits");
-        return false;
-    }
-
-    int alloc_map(const Tokens& v, SourcePos pos) {
-        MapModel m;
-        if (v.empty()) {
-            m.width = m.height = 1;
-            m.cells.push_back({0xffffffffu, 0});
-        } else {
-            auto w = integer_of(v[0]);
-            auto h = v.size() > 1 ? integer_of(v[1]) : std::nullopt;
-            if (!w || !h || *w < 0 || *h < 0 || *w * *h > (1 << 24)) {
-                error(v[0].pos, "a bad map size, expected width and height, then the cells");
-                return -1;
-            }
-            m.width = static_cast<uint32_t>(*w);
-            m.height = static_cast<uint32_t>(*h);
-            const size_t cells = static_cast<size_t>(*w * *h);
-            size_t i = 2;
-            std::vector<std::pair<std::string, size_t>> labels;
-            while (i < v.size()) {
-                std::pair<uint32_t, uint32_t> cell{0, 0};
-                if (v[i].kind == TokenKind::kIdent) {
-                    labels.push_back({v[i].text, m.cells.size()});
-                } else if (auto p = integer_of(v[i])) {
-                    cell.first = static_cast<uint32_t>(*p);
-                } else {
-                    error(v[i].pos, describe(v[i]) +
-                                        " in a map, expected a picture (number or name) per cell");
-                    return -1;
-                }
-                ++i;
-                if (i + 1 < v.size() + 1 && i < v.size() && v[i].kind == TokenKind::kOperator &&
-                    v[i].text == "/") {
-                    auto word = i + 1 < v.size() ? integer_of(v[i + 1]) : std::nullopt;
-                    if (!word) {
-                        error(v[i].pos,
-                              "a bad cell word, expected picture/word with a whole number");
-                        return -1;
-                    }
-                    cell.second = static_cast<uint32_t>(*word);
-                    i += 2;
-                }
-                m.cells.push_back(cell);
-            }
-            if (m.cells.size() != cells && !m.cells.empty()) {
-                error(pos, "a map of " + std::to_string(cells) + " cells with " +
-                               std::to_string(m.cells.size()) +
-                               " given, expected every cell or none");
-                return -1;
-            }
-            if (m.cells.empty()) m.cells.assign(cells, {0xffffffffu, 0});
-            const size_t map_index = model_.maps.size();
-            for (const auto& entry : labels) {
-                const SourcePos at = pos;
-                const auto label = entry.first;
-                const auto k = entry.second;
-                after_declarations_.push_back([this, label, k, map_index, at]() {
-                    auto it = global_scope_.labels.find(label);
-                    if (it == global_scope_.labels.end() ||
-                        it->second->line.item.function_id != element::kPicture) {
-                        error(at, "the map cell '" + label +
-                                      "' names no global picture, expected a picture's name");
-                        return;
-                    }
-                    model_.maps[map_index].cells[k].first =
-                        static_cast<uint32_t>(it->second->line.item.data_index);
-                });
-            }
-        }
-        model_.maps.push_back(std::move(m));
-        return static_cast<int>(model_.maps.size() - 1);
-    }
-
-    std::string path_of(const std::string& name) const {
-        if (!name.empty() && name[0] == '/') return name;
-        return options_.base_dir + "/" + name;
-    }
-
-    bool read_media(const std::string& name, std::string& bytes, std::string& why) {
-        if (options_.files) {
-            auto it = options_.files->find(name);
-            if (it == options_.files->end()) return (why = "no such file"), false;
-            bytes = it->second;
-            return true;
-        }
-        Result<std::string> read = read_file(path_of(name));
-        if (!read) return (why = read.error()), false;
-        bytes = std::move(*read);
-        return true;
-    }
-
-    bool load_image(const Token& t, IndexedImage& image) {
-        std::string name, why, bytes;
-        if (!decode_plain(t, name)) return false;
-        Result<IndexedImage> read =
-            read_media(name, bytes, why) ? import_picture(bytes) : failure(why);
-        if (!read) {
-            error(t.pos, "the image \"" + name + "\" cannot be read (" + read.error() +
-                             "), expected a PNG or BMP file");
-            return false;
-        }
-        image = std::move(*read);
-        return true;
-    }
-
-    int alloc_media(int chunk, const Tokens& v, SourcePos pos) {
-        const bool raw = !v.empty() && v[0].kind == TokenKind::kIdent && v[0].text == "raw";
-        if (raw) {
-            std::string name, bytes, why;
-            if (v.size() != 2 || v[1].kind != TokenKind::kText) {
-                error(v[0].pos, "a bad raw value, expected raw \"file\"");
-                return -1;
-            }
-            if (!decode_plain(v[1], name)) return -1;
-            if (!read_media(name, bytes, why)) {
-                error(v[1].pos, "the file \"" + name + "\" cannot be read (" + why +
-                                    "), expected a record file");
-                return -1;
-            }
-            if (!add_raw_record(chunk, bytes)) {
-                error(v[1].pos, "the file \"" + name + "\" is not one " + pool_name(chunk) +
-                                    " record, expected a record as the image stores it");
-                return -1;
-            }
-            return pool_for(chunk) - 1;
-        }
-        const bool empty =
-            v.empty() || (v.size() == 1 && v[0].kind == TokenKind::kIdent && v[0].text == "empty");
-        switch (chunk) {
-            case kChunkPicture: {
-                IndexedImage image{32, 32, std::vector<uint8_t>(1024, 0)};
-                if (!empty) {
-                    if (v.size() != 1 || v[0].kind != TokenKind::kText) {
-                        error(v[0].pos,
-                              describe(v[0]) +
-                                  " for a picture, expected \"file.png\", raw \"file\" or empty");
-                        return -1;
-                    }
-                    if (!load_image(v[0], image)) return -1;
-                    if (image.width != 32 || image.height != 32) {
-                        error(v[0].pos, "a picture of " + std::to_string(image.width) + " x " +
-                                            std::to_string(image.height) +
-                                            " pixels, expected 32 x 32");
-                        return -1;
-                    }
-                }
-                model_.pictures.push_back(encode_pixels(image));
-                return static_cast<int>(model_.pictures.size() - 1);
-            }
-            case kChunkBackground: {
-                IndexedImage image{32, 32, std::vector<uint8_t>(1024, 0)};
-                if (!empty) {
-                    if (v.size() != 1 || v[0].kind != TokenKind::kText) {
-                        error(
-                            v[0].pos,
-                            describe(v[0]) +
-                                " for a background, expected \"file.png\", raw \"file\" or empty");
-                        return -1;
-                    }
-                    if (!load_image(v[0], image)) return -1;
-                }
-                model_.backgrounds.push_back({image.width, image.height, encode_pixels(image)});
-                return static_cast<int>(model_.backgrounds.size() - 1);
-            }
-            case kChunkSprite:
-                return alloc_sprite(v, empty, pos);
-            case kChunkSound: {
-                SoundModel s;
-                if (!empty) {
-                    std::string name, why;
-                    if (v.size() != 1 || v[0].kind != TokenKind::kText) {
-                        error(v[0].pos,
-                              describe(v[0]) +
-                                  " for a sound, expected \"file.wav\", raw \"file\" or empty");
-                        return -1;
-                    }
-                    std::string bytes;
-                    if (!decode_plain(v[0], name)) return -1;
-                    Result<SoundModel> read =
-                        read_media(name, bytes, why) ? sound_from_wav(bytes) : failure(why);
-                    if (!read) {
-                        error(v[0].pos, "the sound \"" + name + "\" cannot be read (" +
-                                            read.error() + "), expected a WAV file");
-                        return -1;
-                    }
-                    s = std::move(*read);
-                }
-                model_.sounds.push_back(std::move(s));
-                return static_cast<int>(model_.sounds.size() - 1);
-            }
-            case kChunkMusic: {
-                std::string bytes;
-                if (!empty) {
-                    std::string name, why;
-                    if (v.size() != 1 || v[0].kind != TokenKind::kText) {
-                        error(v[0].pos,
-                              describe(v[0]) +
-                                  " for music, expected \"file.mid\", raw \"file\" or empty");
-                        return -1;
-                    }
-                    if (!decode_plain(v[0], name)) return -1;
-                    if (!read_media(name, bytes, why)) {
-                        error(v[0].pos, "the music \"" + name + "\" cannot be read (" + why +
-                                            "), expected a MIDI file");
-                        return -1;
-                    }
-                }
-                model_.music.push_back(std::move(bytes));
-                return static_cast<int>(model_.music.size() - 1);
-            }
-        }
-        return -1;
-    }
-
-    int alloc_sprite(const Tokens& v, bool empty, SourcePos pos) {
-        SpriteModel s;
-        std::vector<IndexedImage> images;
-        std::map<std::string, double> keys;
-        if (!empty) {
-            for (size_t i = 0; i < v.size(); ++i) {
-                if (v[i].kind == TokenKind::kText) {
-                    IndexedImage image;
-                    if (!load_image(v[i], image)) return -1;
-                    images.push_back(std::move(image));
-                } else if (v[i].kind == TokenKind::kIdent && i + 2 < v.size() + 0 &&
-                           v[i + 1].text == "=" &&
-                           (v[i + 2].kind == TokenKind::kNumber ||
-                            v[i + 2].kind == TokenKind::kInteger)) {
-                    const std::string& k = v[i].text;
-                    if (k != "phases" && k != "directions" && k != "rest" && k != "delay" &&
-                        k != "level" && k != "step") {
-                        error(v[i].pos,
-                              "an unknown sprite setting '" + k +
-                                  "', expected phases, directions, rest, delay, level or step");
-                        return -1;
-                    }
-                    keys[k] = number_value(v[i + 2].text);
-                    if (v[i + 2].kind == TokenKind::kInteger)
-                        keys[k] = static_cast<double>(v[i + 2].value);
-                    i += 2;
-                } else {
-                    error(v[i].pos,
-                          describe(v[i]) + " in a sprite, expected \"file.png\" or setting=number");
-                    return -1;
-                }
-            }
-        }
-        auto whole = [&](const char* key, uint32_t fallback) -> std::optional<uint32_t> {
-            auto it = keys.find(key);
-            if (it == keys.end()) return fallback;
-            if (it->second < 0 || it->second > 4294967295.0 ||
-                it->second != std::floor(it->second)) {
-                error(pos, std::string("a bad sprite ") + key +
-                               ", expected a whole number 0 ... 4294967295");
-                return std::nullopt;
-            }
-            return static_cast<uint32_t>(it->second);
-        };
-        if (images.empty()) {
-            images.push_back({32, 32, std::vector<uint8_t>(1024, 0)});
-            if (!keys.empty()) {
-                error(pos, "sprite settings without pictures, expected \"file.png\" files");
-                return -1;
-            }
-        }
-        const uint32_t default_phases =
-            images.size() > 1 ? static_cast<uint32_t>(images.size()) : 1;
-        auto phases = whole("phases", default_phases);
-        auto directions = whole("directions", 1);
-        if (!phases || !directions) return -1;
-        auto rest = whole("rest", std::min<uint32_t>(*phases, 1));
-        auto delay = whole("delay", 55);
-        auto level = whole("level", 1000);
-        if (!rest || !delay || !level) return -1;
-        s.phases = *phases;
-        s.directions = *directions;
-        s.rest_phases = *rest;
-        s.delay = *delay;
-        s.level = *level;
-        s.step = keys.count("step") ? keys["step"] : 8.0;
-        const uint64_t total = uint64_t{s.phases} * s.directions;
-        if (total == 0 || total > 65536) {
-            error(pos, "a sprite of " + std::to_string(total) + " pictures, expected 1 ... 65536");
-            return -1;
-        }
-        std::vector<IndexedImage> pictures;
-        if (images.size() == 1 && total > 1) {
-            // One file: a grid with the phases across and the directions down.
-            const IndexedImage& g = images[0];
-            if (g.width % s.phases || g.height % s.directions) {
-                error(pos, "a sprite image of " + std::to_string(g.width) + " x " +
-                               std::to_string(g.height) +
-                               " pixels, expected a size that the phases (across) and directions "
-                               "(down) divide");
-                return -1;
-            }
-            const uint32_t w = g.width / s.phases, h = g.height / s.directions;
-            for (uint32_t d = 0; d < s.directions; ++d)
-                for (uint32_t p = 0; p < s.phases; ++p) {
-                    IndexedImage pic{w, h, std::vector<uint8_t>(size_t{w} * h)};
-                    // Rows are stored bottom first; direction 0 is the top row of the grid.
-                    const uint32_t grid_bottom = g.height - (d + 1) * h;
-                    for (uint32_t y = 0; y < h; ++y)
-                        std::memcpy(&pic.pixels[size_t{y} * w],
-                                    &g.pixels[(size_t{grid_bottom} + y) * g.width + size_t{p} * w],
-                                    w);
-                    pictures.push_back(std::move(pic));
-                }
-        } else if (images.size() == total) {
-            pictures = std::move(images);
-        } else {
-            error(pos, "a sprite of " + std::to_string(total) + " pictures with " +
-                           std::to_string(images.size()) +
-                           " files, expected one file (a grid) or one file per picture");
-            return -1;
-        }
-        for (const IndexedImage& p : pictures)
-            if (p.width != pictures[0].width || p.height != pictures[0].height || p.width > 65535 ||
-                p.height > 65535) {
-                error(pos, "sprite pictures of different sizes, expected one size for all of them");
-                return -1;
-            }
-        s.width = static_cast<uint16_t>(pictures[0].width);
-        s.height = static_cast<uint16_t>(pictures[0].height);
-        for (const IndexedImage& p : pictures)
-            s.pictures.push_back(encode_pixels(p));
-        model_.sprites.push_back(std::move(s));
-        return static_cast<int>(model_.sprites.size() - 1);
-    }
-
-    // A record exactly as a chunk stores it.
-    bool add_raw_record(int chunk, const std::string& r) {
-        const auto* p = reinterpret_cast<const uint8_t*>(r.data());
-        const size_t n = r.size();
-        switch (chunk) {
-            case kChunkPicture:
-            case kChunkMusic:
-                if (n < 4 || load_u32(p) != n - 4) return false;
-                (chunk == kChunkPicture ? model_.pictures : model_.music).push_back(r.substr(4));
-                return true;
-            case kChunkBackground:
-                if (n < 12 || load_u32(p + 8) != n - 12) return false;
-                model_.backgrounds.push_back({load_u32(p), load_u32(p + 4), r.substr(12)});
-                return true;
-            case kChunkSound: {
-                if (n < kSoundHeadBytes || load_u32(p) != n - kSoundHeadBytes) return false;
-                SoundModel s;
-                s.rate = load_u32(p + 4);
-                s.format_tag = load_u16(p + 8);
-                s.channels = p[10];
-                s.bits = p[11];
-                s.data = r.substr(kSoundHeadBytes);
-                model_.sounds.push_back(std::move(s));
-                return true;
-            }
-            case kChunkSprite: {
-                if (n < kSpriteHeaderBytes) return false;
-                SpriteModel s;
-                s.phases = load_u32(p);
-                s.directions = load_u32(p + 4);
-                s.rest_phases = load_u32(p + 8);
-                s.width = load_u16(p + 12);
-                s.height = load_u16(p + 14);
-                s.delay = load_u32(p + 16);
-                s.level = load_u32(p + 20);
-                s.step = load_f64(p + 24);
-                size_t at = kSpriteHeaderBytes;
-                const uint64_t total = uint64_t{s.phases} * s.directions;
-                if (total > n) return false;
-                for (uint64_t k = 0; k < total; ++k) {
-                    if (at + 4 > n || load_u32(p + at) > n - at - 4) return false;
-                    const uint32_t len = load_u32(p + at);
-                    s.pictures.push_back(r.substr(at + 4, len));
-                    at += 4 + len;
-                }
-                if (at != n) return false;
-                model_.sprites.push_back(std::move(s));
-                return true;
-            }
-        }
         return false;
     }
 
@@ -1768,10 +1173,10 @@ class Builder {
     const BuildOptions& options_;
     std::vector<SourceError>& errors_;
     ImageModel model_;
+    BuildContext ctx_{options_, model_, errors_};
+    ChunkCounts counts_;
     std::vector<Block> blocks_;
-    bool no_blocks_ = false;
     uint32_t text_count_ = 0;
-    std::optional<uint32_t> text_count_override_;
     Scope global_scope_;
     std::vector<std::unique_ptr<Define>> defines_;
     std::map<std::string, Define*> define_by_label_;

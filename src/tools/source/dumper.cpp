@@ -8,11 +8,12 @@
 #include <set>
 
 #include "core/catalogue.h"
-#include "graphics/png_file.h"
 #include "image/image_writer.h"
 #include "platform/bytes.h"
 #include "process/code_page.h"
 #include "tools/media_files.h"
+#include "tools/source/dump_chunks.h"
+#include "tools/source/dump_media.h"
 #include "tools/source/language.h"
 #include "tools/source/literals.h"
 #include "tools/source/syntax.h"
@@ -22,8 +23,6 @@ namespace kv {
 namespace {
 
 constexpr size_t kInlineLimit = 72;
-// Pictures larger than this are written as their stored records.
-constexpr uint64_t kMaxDecodedPixels = uint64_t{1} << 24;
 
 std::string hex(uint32_t v) {
     char b[16];
@@ -41,11 +40,6 @@ std::string quote(const std::string& bytes, uint32_t code_page) {
     std::string utf8;
     const bool exact = decode_exactly(bytes, code_page, utf8);
     return quote_text(exact ? utf8 : bytes, !exact);
-}
-
-// Bytes as a plain text literal: printable ASCII as it is, the rest escaped.
-std::string quote_bytes(const std::string& bytes) {
-    return quote_text(bytes, true);
 }
 
 bool reserved_word(const std::string& s) {
@@ -106,16 +100,10 @@ class Dumper {
         // Without language blocks the texts hold no bytes: only their count
         // is written.
         if (img_.text_blocks().empty()) pool_[kChunkText] = count_of(kChunkText);
-        files_.clear();
-        used_files_.clear();
-        media_error_.clear();
+        media_.reset();
         render();
-        if (!media_error_.empty()) {
-            result.error = media_error_;
-            return result;
-        }
-        result.source = header_text() + out_;
-        result.files = files_;
+        result.source = chunk_lines(img_, explicit_imports_) + out_;
+        result.files = media_.files();
         return result;
     }
 
@@ -514,125 +502,16 @@ class Dumper {
 
     // ---- pools and header ------------------------------------------------------
 
-    std::string header_text() {
-        std::string h;
-        const auto& blocks = img_.text_blocks();
-        if (blocks.empty()) {
-            h += "languages none\n";
-        } else {
-            h += "languages";
-            for (size_t b = 0; b < blocks.size(); ++b) {
-                h += " " + language_tag(blocks[b].language_id);
-                if (blocks[b].code_page != default_code_page(blocks[b].language_id))
-                    h += "=" + std::to_string(blocks[b].code_page);
-            }
-            h += "\n";
+    // A global picture declared with this PICTURE index, by its label.
+    std::string picture_name(uint32_t p) const {
+        for (size_t g = 0; g < nodes_[kTreeGlobal].size(); ++g) {
+            const TreeItem& it = nodes_[kTreeGlobal][g].item;
+            if (it.table == kTableImport && it.function_id == element::kPicture &&
+                it.data_index == static_cast<int32_t>(p) && !global_label_[g].empty() &&
+                global_scope_.count(global_label_[g]))
+                return global_label_[g];
         }
-        if (img_.scrambled()) h += "scrambled\n";
-        const uint32_t word1 = load_u32(img_.block().data() + 4);
-        if (word1) h += "header word1=" + std::to_string(word1) + "\n";
-        for (int c = 0; c < kChunkCount; ++c) {
-            auto extra = img_.chunk(c).extra;
-            if (c == kChunkText) extra[1] = 0;
-            std::string line;
-            if (extra != std::array<uint32_t, 4>{})
-                line += " extra=" + std::to_string(extra[0]) + "," +
-                        std::to_string(c == kChunkText ? 0 : extra[1]) + "," +
-                        std::to_string(extra[2]) + "," + std::to_string(extra[3]);
-            const std::string stored(reinterpret_cast<const char*>(img_.block().data()) +
-                                         kImageHeaderBytes + c * kDirectoryEntryBytes + 8,
-                                     8);
-            if (stored != kChunkNames[c]) line += " name=" + quote_bytes(stored);
-            const uint32_t used = used_bytes(c);
-            if (c != kChunkClass && c != kChunkStruc && used < img_.chunk(c).size)
-                line += " tail=\"" + hex_bytes(img_.chunk_bytes(c).subspan(used)) + "\"";
-            if (c == kChunkText && blocks.empty() && img_.count(c))
-                line += " count=" + std::to_string(img_.count(c));
-            if (c == kChunkClass || c == kChunkStruc) {
-                if (img_.count(c)) line += " count=" + std::to_string(img_.count(c));
-                auto bytes = img_.chunk_bytes(c);
-                if (!bytes.empty()) line += " bytes=\"" + hex_bytes(bytes) + "\"";
-            }
-            if (!line.empty()) {
-                std::string name = kChunkNames[c];
-                h += "chunk " + name.substr(0, name.find(' ')) + line + "\n";
-            }
-        }
-        if (explicit_imports_) {
-            h += "imports\n";
-            for (uint32_t i = 0; i < count_of(kChunkImport); ++i)
-                h += "  " + quote_bytes(std::string(img_.import_name(i))) + "\n";
-        }
-        const auto palette = palette_chunk_entries();
-        auto bytes = img_.chunk_bytes(kChunkPalette);
-        bool standard =
-            img_.count(kChunkPalette) == palette.size() && bytes.size() == palette.size() * 4;
-        for (size_t i = 0; standard && i < palette.size(); ++i)
-            standard = std::memcmp(bytes.data() + 4 * i, palette[i].data(), 4) == 0;
-        if (!standard) {
-            if (img_.count(kChunkPalette) == 0) {
-                h += "palette none\n";
-            } else {
-                h += "palette\n";
-                for (uint32_t i = 0; i < img_.count(kChunkPalette); ++i) {
-                    const uint8_t* p = bytes.data() + 4 * i;
-                    h += "  " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " +
-                         std::to_string(p[2]) + " " + std::to_string(p[3]) + "\n";
-                }
-            }
-        }
-        return h;
-    }
-
-    static std::string hex_bytes(std::span<const uint8_t> bytes) {
-        std::string out;
-        for (uint8_t b : bytes) {
-            char x[4];
-            std::snprintf(x, sizeof x, "%02x", b);
-            out += x;
-        }
-        return out;
-    }
-
-    // Bytes of chunk c that its records take, from its start.
-    uint32_t used_bytes(int c) const {
-        const ChunkEntry& e = img_.chunk(c);
-        switch (c) {
-            case kChunkImport: {
-                uint64_t n = 0;
-                for (uint32_t i = 0; i < e.count; ++i)
-                    n += 1 + img_.import_name(i).size();
-                return static_cast<uint32_t>(n);
-            }
-            case kChunkGlobal:
-            case kChunkLocal:
-            case kChunkProgram:
-                return e.count * kTreeItemBytes;
-            case kChunkReal:
-                return e.count * 8;
-            case kChunkBool:
-                return e.count;
-            case kChunkPalette:
-                return e.count * kPaletteEntryBytes;
-            case kChunkText: {
-                uint64_t n = 0;
-                for (size_t b = 0; b < img_.text_blocks().size(); ++b) {
-                    n += 8;
-                    for (uint32_t i = 0; i < e.count; ++i)
-                        n += 4 + img_.text(static_cast<uint32_t>(b), i).size();
-                }
-                return static_cast<uint32_t>(n);
-            }
-            case kChunkClass:
-            case kChunkStruc:
-                return e.size;
-            default: {
-                if (e.count == 0) return 0;
-                auto last = img_.record(c, e.count - 1);
-                return static_cast<uint32_t>(last.data() + last.size() -
-                                             (img_.block().data() + e.offset));
-            }
-        }
+        return std::to_string(p);
     }
 
     void render_pools() {
@@ -669,219 +548,10 @@ class Dumper {
                 return text_value(i);
             }
             case kChunkMap:
-                return map_text(i, always);
+                return media_.map_text(i, always, [this](uint32_t p) { return picture_name(p); });
             default:
-                return media_text(chunk, i, always);
+                return media_.text(chunk, i, always, file_stem_);
         }
-    }
-
-    std::string map_text(uint32_t i, bool always) {
-        auto r = img_.record(kChunkMap, i);
-        const uint32_t w = load_u32(r.data()), h = load_u32(r.data() + 4);
-        if (!always && w == 1 && h == 1 && load_u32(r.data() + 8) == 0xffffffffu &&
-            load_u32(r.data() + 12) == 0)
-            return "";
-        std::string s = std::to_string(w) + " " + std::to_string(h);
-        bool all_empty = true;
-        for (uint64_t k = 0; k < uint64_t{w} * h; ++k)
-            all_empty &= load_u32(r.data() + 8 + 8 * k) == 0xffffffffu &&
-                         load_u32(r.data() + 12 + 8 * k) == 0;
-        if (all_empty) return s;
-        for (uint64_t k = 0; k < uint64_t{w} * h; ++k) {
-            const uint32_t p = load_u32(r.data() + 8 + 8 * k),
-                           word = load_u32(r.data() + 12 + 8 * k);
-            s += " " + (p == 0xffffffffu ? std::string("-1") : picture_name(p));
-            if (word) s += "/" + std::to_string(word);
-        }
-        return s;
-    }
-
-    // Files take the declaration's name when it has one.
-    // A global picture declared with this PICTURE index, by its label.
-    std::string picture_name(uint32_t p) const {
-        for (size_t g = 0; g < nodes_[kTreeGlobal].size(); ++g) {
-            const TreeItem& it = nodes_[kTreeGlobal][g].item;
-            if (it.table == kTableImport && it.function_id == element::kPicture &&
-                it.data_index == static_cast<int32_t>(p) && !global_label_[g].empty() &&
-                global_scope_.count(global_label_[g]))
-                return global_label_[g];
-        }
-        return std::to_string(p);
-    }
-
-    std::string file_name(int chunk, uint32_t i, const char* ext) const {
-        std::string name =
-            file_stem_.empty() ? std::string(pool_name(chunk)) + std::to_string(i) : file_stem_;
-        bool ascii = true;
-        for (unsigned char c : name)
-            ascii &= c < 0x80;
-        if (!ascii) name = std::string(pool_name(chunk)) + std::to_string(i);
-        std::string candidate = name + ext;
-        for (int k = 2; used_files_.count(candidate); ++k)
-            candidate = name + "_" + std::to_string(k) + ext;
-        return candidate;
-    }
-
-    std::string add_file(const std::string& name, const std::string& bytes) {
-        files_.push_back({name, bytes});
-        used_files_.insert(name);
-        return "\"" + name + "\"";
-    }
-
-    std::string raw_file(int chunk, uint32_t i) {
-        auto r = img_.record(chunk, i);
-        return "raw " + add_file(file_name(chunk, i, ".bin"),
-                                 std::string(reinterpret_cast<const char*>(r.data()), r.size()));
-    }
-
-    static std::string empty_encoding(uint32_t w, uint32_t h) {
-        return encode_pixels({w, h, std::vector<uint8_t>(size_t{w} * h, 0)});
-    }
-
-    // Pixels of a compressed block, if they re-encode to the same bytes.
-    bool exact_pixels(std::span<const uint8_t> data, uint32_t w, uint32_t h,
-                      IndexedImage& image) const {
-        // A stream cannot give more than about 30 pixels per byte: larger
-        // claims are damaged and kept raw without decoding.
-        const uint64_t pixels = uint64_t{w} * h;
-        if (w == 0 || h == 0 || pixels > kMaxDecodedPixels ||
-            pixels > uint64_t{data.size()} * 30 + 64)
-            return false;
-        image.width = w;
-        image.height = h;
-        if (!decode_pixels(data, w, h, image.pixels)) return false;
-        const std::string again = encode_pixels(image);
-        return again.size() == data.size() &&
-               std::memcmp(again.data(), data.data(), data.size()) == 0;
-    }
-
-    // Whether a PNG file gives back exactly the pixels it was made from.
-    static bool reads_back(const Result<std::string>& png, const IndexedImage& image) {
-        if (!png) return false;
-        Result<IndexedImage> back = import_picture(*png);
-        return back && back->pixels == image.pixels;
-    }
-
-    std::string png_file(int chunk, uint32_t i, const IndexedImage& image) {
-        Result<std::string> bytes = indexed_png_bytes(image);
-        if (!reads_back(bytes, image)) return raw_file(chunk, i);
-        return add_file(file_name(chunk, i, ".png"), *bytes);
-    }
-
-    std::string media_text(int chunk, uint32_t i, bool always) {
-        auto r = img_.record(chunk, i);
-        std::string text;
-        switch (chunk) {
-            case kChunkPicture: {
-                auto data = r.subspan(4);
-                const std::string empty = empty_encoding(32, 32);
-                if (!always && data.size() == empty.size() &&
-                    std::memcmp(data.data(), empty.data(), empty.size()) == 0)
-                    return "";
-                IndexedImage image;
-                text = exact_pixels(data, 32, 32, image) ? png_file(chunk, i, image)
-                                                         : raw_file(chunk, i);
-                break;
-            }
-            case kChunkBackground: {
-                const uint32_t w = load_u32(r.data()), h = load_u32(r.data() + 4);
-                auto data = r.subspan(12);
-                const std::string empty = empty_encoding(32, 32);
-                if (!always && w == 32 && h == 32 && data.size() == empty.size() &&
-                    std::memcmp(data.data(), empty.data(), empty.size()) == 0)
-                    return "";
-                IndexedImage image;
-                text = exact_pixels(data, w, h, image) ? png_file(chunk, i, image)
-                                                       : raw_file(chunk, i);
-                break;
-            }
-            case kChunkSprite:
-                text = sprite_text(i, always);
-                break;
-            case kChunkSound: {
-                SoundModel s;
-                s.rate = load_u32(r.data() + 4);
-                s.format_tag = load_u16(r.data() + 8);
-                s.channels = r[10];
-                s.bits = r[11];
-                s.data.assign(reinterpret_cast<const char*>(r.data()) + kSoundHeadBytes,
-                              r.size() - kSoundHeadBytes);
-                const SoundModel empty;
-                if (!always && s.data.empty() && s.rate == empty.rate && s.format_tag == 1 &&
-                    s.channels == 1 && s.bits == empty.bits)
-                    return "";
-                const std::string wav = wav_from_sound(s);
-                const Result<SoundModel> back = sound_from_wav(wav);
-                const bool exact =
-                    back && back->rate == s.rate && back->format_tag == s.format_tag &&
-                    back->channels == s.channels && back->bits == s.bits && back->data == s.data;
-                text = exact ? add_file(file_name(chunk, i, ".wav"), wav) : raw_file(chunk, i);
-                break;
-            }
-            case kChunkMusic: {
-                if (!always && r.size() == 4) return "";
-                text = add_file(
-                    file_name(chunk, i, ".mid"),
-                    std::string(reinterpret_cast<const char*>(r.data()) + 4, r.size() - 4));
-                break;
-            }
-        }
-        return text;
-    }
-
-    std::string sprite_text(uint32_t i, bool always) {
-        auto r = img_.record(kChunkSprite, i);
-        SpriteModel s;
-        s.phases = load_u32(r.data());
-        s.directions = load_u32(r.data() + 4);
-        s.rest_phases = load_u32(r.data() + 8);
-        s.width = load_u16(r.data() + 12);
-        s.height = load_u16(r.data() + 14);
-        s.delay = load_u32(r.data() + 16);
-        s.level = load_u32(r.data() + 20);
-        s.step = load_f64(r.data() + 24);
-        const uint64_t total = uint64_t{s.phases} * s.directions;
-        if (total == 0 || total > 65536 || s.width == 0 || s.height == 0)
-            return raw_file(kChunkSprite, i);
-        if (total * s.width * s.height > kMaxDecodedPixels) return raw_file(kChunkSprite, i);
-        std::vector<IndexedImage> pictures;
-        for (uint32_t k = 0; k < total; ++k) {
-            auto p = img_.sprite_picture(i, k).subspan(4);
-            IndexedImage image;
-            if (!exact_pixels(p, s.width, s.height, image)) return raw_file(kChunkSprite, i);
-            pictures.push_back(std::move(image));
-        }
-        const bool plain = total == 1 && s.rest_phases == 1 && s.delay == 55 && s.level == 1000 &&
-                           same_bits(s.step, 8.0) && s.width == 32 && s.height == 32;
-        if (plain && !always && pictures[0].pixels == std::vector<uint8_t>(1024, 0)) return "";
-        // One file: the phases across, the directions down (direction 0 on top).
-        IndexedImage grid{s.width * s.phases, uint32_t{s.height} * s.directions, {}};
-
-        grid.pixels.assign(size_t{grid.width} * grid.height, 0);
-        for (uint32_t d = 0; d < s.directions; ++d)
-            for (uint32_t p = 0; p < s.phases; ++p) {
-                const IndexedImage& pic = pictures[size_t{d} * s.phases + p];
-                const uint32_t bottom = grid.height - (d + 1) * s.height;
-                for (uint32_t y = 0; y < s.height; ++y)
-                    std::memcpy(
-                        &grid.pixels[(size_t{bottom} + y) * grid.width + size_t{p} * s.width],
-                        &pic.pixels[size_t{y} * s.width], s.width);
-            }
-        Result<std::string> bytes = indexed_png_bytes(grid);
-        if (!reads_back(bytes, grid)) return raw_file(kChunkSprite, i);
-        std::string text = add_file(file_name(kChunkSprite, i, ".png"), *bytes);
-        if (s.phases != 1) text += " phases=" + std::to_string(s.phases);
-        if (s.directions != 1) text += " directions=" + std::to_string(s.directions);
-        if (s.rest_phases != 1) text += " rest=" + std::to_string(s.rest_phases);
-        if (s.delay != 55) text += " delay=" + std::to_string(s.delay);
-        if (s.level != 1000) text += " level=" + std::to_string(s.level);
-        if (!same_bits(s.step, 8.0)) {
-            const std::string step = number_text(s.step);
-            if (step[0] == '@' || step == "nan" || step.find("inf") != std::string::npos)
-                return raw_file(kChunkSprite, i);
-            text += " step=" + step;
-        }
-        return text;
     }
 
     // ---- declarations ------------------------------------------------------------
@@ -1429,10 +1099,8 @@ class Dumper {
     std::array<std::array<std::vector<uint32_t>, kChunkCount>, 2> seq_;
     int in_body_ = 0;
     std::string out_;
-    std::vector<std::pair<std::string, std::string>> files_;
-    std::set<std::string> used_files_;
-    std::string file_stem_;
-    std::string media_error_;
+    MediaDumper media_{img_};
+    std::string file_stem_;  // the name that the media file of a declaration takes
 };
 
 }  // namespace

@@ -108,6 +108,29 @@ std::string quote_text(std::string_view bytes, bool escape_high) {
     return out + "\"";
 }
 
+std::string hex_text(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 15]);
+    }
+    return out;
+}
+
+bool bytes_from_hex(std::string_view hex, std::string& out) {
+    if (hex.size() % 2) return false;
+    std::string bytes;
+    for (size_t k = 0; k < hex.size(); k += 2) {
+        const int high = hex_value(hex[k]), low = hex_value(hex[k + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes.push_back(static_cast<char>(high * 16 + low));
+    }
+    out = std::move(bytes);
+    return true;
+}
+
 size_t number_length(std::string_view s, size_t i) {
     size_t j = i;
     if (j < s.size() && s[j] == '-') ++j;

@@ -31,6 +31,11 @@ std::string unescape(std::string_view body);
 // not UTF-8).
 std::string quote_text(std::string_view bytes, bool escape_high);
 
+// Bytes as hexadecimal digits, two per byte ("00ff"), and back; false when
+// `hex` is not an even number of hexadecimal digits.
+std::string hex_text(std::string_view bytes);
+bool bytes_from_hex(std::string_view hex, std::string& out);
+
 // ---- numbers -------------------------------------------------------------------
 
 // The length of a number literal at s[i] (an optional -, digits with an
