@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/program_runner.h"
+#include "platform/text_renderer.h"
 #include "platform/wave_out.h"
 
 namespace kv {
@@ -22,6 +23,7 @@ struct Host {
     FileSystem& files;
     ProgramRunner& programs;
     WaveOut& wave_out;  // sound output; a backend without one gives a device that never opens
+    TextRenderer& text;  // text drawn into one-bit masks (the same on every backend)
 };
 
 // The host of the running program. Before a backend has set one (in tests

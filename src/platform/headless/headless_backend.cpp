@@ -13,6 +13,7 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
             files_,
             options.refuse_programs ? static_cast<ProgramRunner&>(refused_programs_)
                                     : system_programs_,
-            options.wave_out ? *options.wave_out : static_cast<WaveOut&>(wave_out_)} {}
+            options.wave_out ? *options.wave_out : static_cast<WaveOut&>(wave_out_),
+            system_text_renderer()} {}
 
 }  // namespace kv
