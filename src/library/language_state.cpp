@@ -1,7 +1,6 @@
 #include "library/language_state.h"
 
 #include <cmath>
-#include <cstdio>
 #include <span>
 
 #include "library/integer_operand.h"
@@ -16,17 +15,6 @@ namespace {
 
 int startup_index = -1;
 TextConstantSource constant_source = nullptr;
-
-// Layout names are the 8-digit upper-case hexadecimal of the primary number
-// plus k × 0x400; the first number of 6144 or more is the last one tried.
-void activate_keyboard_layout(uint32_t language_id) {
-    for (uint32_t k = 0;; ++k) {
-        const uint32_t layout = language_id + k * 0x400;
-        char name[16];
-        std::snprintf(name, sizeof name, "%08X", layout);
-        if (host().environment.activate_keyboard_layout(name) || layout >= 6144) return;
-    }
-}
 
 }  // namespace
 
@@ -52,7 +40,7 @@ void change_language(double id) {
     const int row = wanted > 0 ? find_language(static_cast<uint32_t>(wanted)) : -1;
     const int start = startup_language_index();
     set_current_language(row >= 0 ? row : start);
-    activate_keyboard_layout(current_language().id);
+    activate_keyboard_layout(host().environment, current_language().id);
     if (!constant_source) return;
     std::vector<TextHandle> constants;
     constant_source(constants);

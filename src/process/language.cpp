@@ -1,5 +1,9 @@
 #include "process/language.h"
 
+#include <cstdio>
+
+#include "process/code_page.h"
+
 namespace kv {
 
 namespace {
@@ -146,9 +150,18 @@ int choose_language(std::optional<uint32_t> setting, uint32_t user_default_langu
     return index >= 0 ? index : kEnglishIndex;
 }
 
+std::string activate_keyboard_layout(Environment& environment, uint32_t language_id) {
+    for (uint32_t layout = language_id; layout < 7168; layout += 0x400) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08X", layout);
+        if (environment.activate_keyboard_layout(name)) return name;
+    }
+    return {};
+}
+
 uint32_t code_page_of_language(uint32_t language_id) {
     int index = find_language(language_id);
-    return index >= 0 ? rows[index].code_page : 1252;
+    return index >= 0 ? rows[index].code_page : kDefaultCodePage;
 }
 
 }  // namespace kv

@@ -4,6 +4,10 @@
 // with the fallback language and English behind it.
 #include <cstdint>
 #include <optional>
+#include <string>
+
+#include "platform/environment.h"
+#include "process/code_page.h"
 
 namespace kv {
 
@@ -36,7 +40,7 @@ uint32_t charset_of_code_page(uint32_t code_page);
 struct CurrentLanguage {
     int index = kEnglishIndex;
     uint32_t id = kEnglishId;
-    uint32_t code_page = 1252;
+    uint32_t code_page = kDefaultCodePage;
     uint32_t charset = 0;
     char decimal_separator = '.';
     int fallback_index = kEnglishIndex;
@@ -60,8 +64,13 @@ uint32_t system_charset();
 // the user's default language; an id outside the table keeps English.
 int choose_language(std::optional<uint32_t> setting, uint32_t user_default_language);
 
-// Index of the language whose row the language id names, or -1. The code page
-// of a user default language (1252 when the table does not have it).
+// The code page of a language's row (kDefaultCodePage when the table does not
+// have it).
 uint32_t code_page_of_language(uint32_t language_id);
+
+// Asks the host for the keyboard layouts of a language until one loads: the
+// 8-digit upper-case hexadecimal of the language id plus k × 0x400, for every
+// k that stays below 7168. Returns the one that loaded, or an empty text.
+std::string activate_keyboard_layout(Environment& environment, uint32_t language_id);
 
 }  // namespace kv

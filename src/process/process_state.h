@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "process/code_page.h"
 
 namespace kv {
 
@@ -17,7 +18,7 @@ struct ProcessState {
     // 55 ms (18.2 ticks per second); the timer runs at that period.
     uint32_t timer_period_ms = 55;
     uint32_t random_seed = 0;
-    uint32_t system_code_page = 1252;
+    uint32_t system_code_page = kDefaultCodePage;
 };
 
 ProcessState& process();

@@ -74,15 +74,6 @@ std::string make_command_line(const std::string& program, const std::vector<std:
     return line;
 }
 
-std::string activate_keyboard_layout(Environment& environment, uint32_t language_id) {
-    for (uint32_t k = 0; language_id + k * 1024 < 7168; ++k) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%08X", language_id + k * 1024);
-        if (environment.activate_keyboard_layout(name)) return name;
-    }
-    return {};
-}
-
 void start_runtime(const StartOptions& options, Host& host) {
     // A closed output or a file-size limit fails the write instead of ending the process.
     install_failed_write_signals();

@@ -34,9 +34,4 @@ struct StartOptions {
 // holds a blank or a quote (a quote inside is doubled).
 std::string make_command_line(const std::string& program, const std::vector<std::string>& args);
 
-// Asks the host for the keyboard layouts of a language, in the order the
-// language's layouts are tried, until one loads. Returns the one that loaded,
-// or an empty text.
-std::string activate_keyboard_layout(Environment& environment, uint32_t language_id);
-
 }  // namespace kv

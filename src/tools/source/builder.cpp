@@ -14,6 +14,7 @@
 #include "core/catalogue.h"
 #include "platform/bytes.h"
 #include "process/code_page.h"
+#include "process/language.h"
 #include "tools/media_files.h"
 #include "tools/source/build_chunks.h"
 #include "tools/source/build_context.h"
@@ -291,7 +292,7 @@ class Builder {
                                         "', expected a tag such as en, cs or lang0");
                     continue;
                 }
-                uint32_t cp = default_code_page(*id);
+                uint32_t cp = code_page_of_language(*id);
                 int occurrence = 1;
                 for (const Block& b : blocks_)
                     if (b.id == *id) ++occurrence;
@@ -309,7 +310,7 @@ class Builder {
             if (blocks_.empty() && !counts_.no_blocks)
                 error(line->pos, "a languages line without languages, expected tags or none");
         }
-        if (!directive) blocks_.push_back({9, 1, 1252});
+        if (!directive) blocks_.push_back({kEnglishId, 1, kDefaultCodePage});
         std::vector<TagKey> used;
         for (const auto& line : outline.lines)
             scan_tokens(*line, used);
@@ -321,7 +322,7 @@ class Builder {
             for (const Block& b : blocks_)
                 if (b.id == key.id) ++have;
             while (have < key.occurrence)
-                blocks_.push_back({key.id, ++have, default_code_page(key.id)});
+                blocks_.push_back({key.id, ++have, code_page_of_language(key.id)});
         }
         model_.text_blocks.resize(blocks_.size());
         for (size_t b = 0; b < blocks_.size(); ++b) {

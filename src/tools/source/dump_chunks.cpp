@@ -5,6 +5,7 @@
 
 #include "image/image_writer.h"
 #include "platform/bytes.h"
+#include "process/language.h"
 #include "tools/media_files.h"
 #include "tools/source/language.h"
 #include "tools/source/literals.h"
@@ -69,7 +70,7 @@ std::string chunk_lines(const ProgramImage& img, bool explicit_imports) {
         h += "languages";
         for (size_t b = 0; b < blocks.size(); ++b) {
             h += " " + language_tag(blocks[b].language_id);
-            if (blocks[b].code_page != default_code_page(blocks[b].language_id))
+            if (blocks[b].code_page != code_page_of_language(blocks[b].language_id))
                 h += "=" + std::to_string(blocks[b].code_page);
         }
         h += "\n";

@@ -3,33 +3,30 @@
 #include <charconv>
 
 #include "core/catalogue.h"
+#include "platform/language_codes.h"
 #include "process/language.h"
 
 namespace kv {
 
 namespace {
 
-struct Tag {
-    uint32_t id;
-    const char* tag;
-};
-constexpr Tag kTags[] = {
-    {2, "bg"},  {5, "cs"},  {6, "da"},  {7, "de"},  {8, "el"},  {9, "en"},  {10, "es"}, {11, "fi"},
-    {12, "fr"}, {14, "hu"}, {15, "is"}, {16, "it"}, {19, "nl"}, {20, "no"}, {21, "pl"}, {22, "pt"},
-    {24, "ro"}, {25, "ru"}, {26, "hr"}, {27, "sk"}, {28, "sq"}, {29, "sv"}, {31, "tr"},
-};
+// The ISO code of a language that has a row of the language table.
+const char* row_code(uint32_t language_id) {
+    return find_language(language_id) >= 0 ? code_of_language(language_id) : nullptr;
+}
 
 }  // namespace
 
 std::string language_tag(uint32_t language_id) {
-    for (const Tag& t : kTags)
-        if (t.id == language_id) return t.tag;
+    if (const char* code = row_code(language_id)) return code;
     return "lang" + std::to_string(language_id);
 }
 
 std::optional<uint32_t> parse_language_tag(std::string_view tag) {
-    for (const Tag& t : kTags)
-        if (tag == t.tag) return t.id;
+    if (const std::optional<uint32_t> id = language_of_code(tag)) {
+        const char* code = row_code(*id);
+        if (code && tag == code) return id;
+    }
     if (tag.substr(0, 4) == "lang" && tag.size() > 4 && tag.size() <= 14) {
         uint64_t id = 0;
         auto [end, ec] = std::from_chars(tag.data() + 4, tag.data() + tag.size(), id);
@@ -37,11 +34,6 @@ std::optional<uint32_t> parse_language_tag(std::string_view tag) {
             return static_cast<uint32_t>(id);
     }
     return std::nullopt;
-}
-
-uint32_t default_code_page(uint32_t language_id) {
-    const int row = find_language(language_id);
-    return row >= 0 ? language_row(row).code_page : 1252;
 }
 
 int declared_data_chunk(int32_t id, TreeKind tree) {

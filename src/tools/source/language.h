@@ -14,8 +14,6 @@ namespace kv {
 // ("en", "cs" ...), or "langN" for any language id N.
 std::string language_tag(uint32_t language_id);
 std::optional<uint32_t> parse_language_tag(std::string_view tag);
-// The code page of the language's row, 1252 for ids without a row.
-uint32_t default_code_page(uint32_t language_id);
 
 // The chunk that holds the data of an element declared in GLOBAL or LOCAL
 // (its initial value or its definition), -1 when it has none.
