@@ -107,6 +107,17 @@ std::string encode_lossy(std::string_view utf8, const CodePageTable& table) {
     return out;
 }
 
+// From one single-byte set to another, character by character.
+std::string recode(std::string_view text, const CodePageTable& from, const CodePageTable& to) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char b : text) {
+        const auto byte = from.defined(b) ? to.byte_of(from.character(b)) : std::nullopt;
+        out.push_back(byte ? static_cast<char>(*byte) : '?');
+    }
+    return out;
+}
+
 const CodePageTable* single_byte_charset(const std::string& charset) {
     if (is_utf8(charset)) return nullptr;
     const Slot& slot = slot_for(charset.c_str());
@@ -215,28 +226,14 @@ std::string code_page_to_console(std::string_view text, uint32_t code_page,
                                  const std::string& charset) {
     const CodePageTable& from = code_page_table(code_page);
     const CodePageTable* to = single_byte_charset(charset);
-    if (!to) return decode_lossy(text, from);
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char b : text) {
-        const auto byte = from.defined(b) ? to->byte_of(from.character(b)) : std::nullopt;
-        out.push_back(byte ? static_cast<char>(*byte) : '?');
-    }
-    return out;
+    return to ? recode(text, from, *to) : decode_lossy(text, from);
 }
 
 std::string console_to_code_page(std::string_view text, const std::string& charset,
                                  uint32_t code_page) {
     const CodePageTable& to = code_page_table(code_page);
     const CodePageTable* from = single_byte_charset(charset);
-    if (!from) return encode_lossy(text, to);
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char b : text) {
-        const auto byte = from->defined(b) ? to.byte_of(from->character(b)) : std::nullopt;
-        out.push_back(byte ? static_cast<char>(*byte) : '?');
-    }
-    return out;
+    return from ? recode(text, *from, to) : encode_lossy(text, to);
 }
 
 }  // namespace kv

@@ -1,34 +1,16 @@
 // WAV files: the format descriptor and the data chunk, read and written.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "audio/wav_file.h"
 #include "platform/bytes.h"
+#include "support/corpus.h"
 
 using namespace kv;
 using namespace std::literals;
 
 namespace {
-
-const std::string corpus = KOVRA_CORPUS_DIR;
-
-bool have_corpus() {
-    if (DIR* d = opendir(corpus.c_str())) {
-        closedir(d);
-        return true;
-    }
-    return false;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(WavFiles, WrittenFilesReadBackWithTheirFormat) {
     WavSound pcm{WaveFormat::pcm(22050, 2, 16), std::string("\x01\x02\x03", 3)};
@@ -77,7 +59,7 @@ TEST(WavFiles, DamagedFilesAreRefusedWithAReason) {
 }
 
 TEST(WavFiles, RealFilesLoadWithTheirFormat) {
-    if (!have_corpus()) GTEST_SKIP() << "no media corpus at " << corpus;
+    KOVRA_SKIP_WITHOUT_CORPUS();
     struct Case {
         const char* file;
         uint16_t tag, channels, bits;
@@ -93,7 +75,7 @@ TEST(WavFiles, RealFilesLoadWithTheirFormat) {
         {"wav/scipy-test-8000Hz-le-1ch-1byte-ulaw.wav", 7, 1, 8, 8000, 0, 9},
     };
     for (const Case& c : cases) {
-        const Result<WavSound> s = read_wav(read_file(corpus + "/" + c.file));
+        const Result<WavSound> s = read_wav(test::corpus_file(c.file));
         ASSERT_TRUE(s) << c.file << ": " << s.error();
         EXPECT_EQ(s->format.tag, c.tag) << c.file;
         EXPECT_EQ(s->format.channels, c.channels) << c.file;

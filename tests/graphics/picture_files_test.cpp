@@ -1,10 +1,6 @@
 // Picture files (PNG, BMP) to palette pixels and back.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,25 +9,11 @@
 #include "graphics/palette.h"
 #include "graphics/png_file.h"
 #include "platform/bytes.h"
+#include "support/corpus.h"
 
 using namespace kv;
 
 namespace {
-
-const std::string corpus = KOVRA_CORPUS_DIR;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool have_corpus() {
-    if (DIR* d = opendir(corpus.c_str())) {
-        closedir(d);
-        return true;
-    }
-    return false;
-}
 
 // A 24-bit bitmap of one row, bottom row first as bitmaps store it.
 std::string bmp24(const std::vector<Rgb>& row) {
@@ -65,13 +47,13 @@ TEST(PictureFiles, TrueColoursGoThroughTheLookupTableKeepingTransparentAndShadow
     ASSERT_TRUE(image) << image.error();
     EXPECT_EQ(image->pixels, (std::vector<uint8_t>{0, 1, 50, nearest_index(odd), 223}));
     // The example tile: a true-colour PNG whose corner is the transparent colour.
-    image = import_picture(read_file(KOVRA_SOURCE_DIR "/examples/media/tile.png"));
+    image = import_picture(test::read_file(KOVRA_SOURCE_DIR "/examples/media/tile.png"));
     ASSERT_TRUE(image) << image.error();
     EXPECT_EQ(image->width, 32u);
     EXPECT_EQ(image->pixels[31 * 32], 0);  // top-left: the last row stored
     EXPECT_EQ(image->pixels[31 * 32 + 16], nearest_index(60, 110, 160));
     // Pixels with alpha below one half are transparent.
-    image = import_picture(read_file(KOVRA_SOURCE_DIR "/examples/media/walker.png"));
+    image = import_picture(test::read_file(KOVRA_SOURCE_DIR "/examples/media/walker.png"));
     ASSERT_TRUE(image) << image.error();
     EXPECT_EQ(image->pixels[0], 0);
 }
@@ -106,7 +88,7 @@ TEST(PictureFiles, CodecStreamsDecodeToThePixelsTheyWereMadeFrom) {
 }
 
 TEST(PictureFiles, RealBitmapsLoadAndBrokenOnesAreRefused) {
-    if (!have_corpus()) GTEST_SKIP() << "no media corpus at " << corpus;
+    KOVRA_SKIP_WITHOUT_CORPUS();
     struct Case {
         const char* file;
         uint32_t width, height;
@@ -125,26 +107,26 @@ TEST(PictureFiles, RealBitmapsLoadAndBrokenOnesAreRefused) {
         {"bmp/pillow-hopper_rle8.bmp", 128, 128},
     };
     for (const Case& c : cases) {
-        const Result<IndexedImage> image = import_bmp(read_file(corpus + "/" + c.file));
+        const Result<IndexedImage> image = import_bmp(test::corpus_file(c.file));
         ASSERT_TRUE(image) << c.file << ": " << image.error();
         EXPECT_EQ(image->width, c.width) << c.file;
         EXPECT_EQ(image->height, c.height) << c.file;
         EXPECT_EQ(image->pixels.size(), size_t{c.width} * c.height) << c.file;
     }
     // Top-down and bottom-up copies of one picture give the same pixels.
-    const Result<IndexedImage> up = import_bmp(read_file(corpus + "/bmp/bmpsuite-g-pal8.bmp"));
+    const Result<IndexedImage> up = import_bmp(test::corpus_file("bmp/bmpsuite-g-pal8.bmp"));
     const Result<IndexedImage> down =
-        import_bmp(read_file(corpus + "/bmp/bmpsuite-g-pal8topdown.bmp"));
+        import_bmp(test::corpus_file("bmp/bmpsuite-g-pal8topdown.bmp"));
     ASSERT_TRUE(up && down);
     EXPECT_EQ(up->pixels, down->pixels);
     for (const char* bad :
          {"bmp/bad/bmpsuite-b-rletopdown.bmp", "bmp/bad/bmpsuite-b-badbitcount.bmp"}) {
-        const Result<IndexedImage> image = import_bmp(read_file(corpus + "/" + bad));
+        const Result<IndexedImage> image = import_bmp(test::corpus_file(bad));
         EXPECT_FALSE(image) << bad;
         EXPECT_FALSE(image.error().empty()) << bad;
     }
     // Must not crash or read past the end.
-    (void)import_bmp(read_file(corpus + "/bmp/bad/bmpsuite-b-badrle.bmp"));
+    (void)import_bmp(test::corpus_file("bmp/bad/bmpsuite-b-badrle.bmp"));
 }
 
 TEST(PictureFiles, ScreenshotsWriteTopRowFirstAndOpaque) {
