@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "process/memory.h"
 
@@ -61,9 +62,26 @@ class ValueTable {
     // Removes the last n entries, the last first; never below 0 entries.
     void remove_last(int32_t n) {
         if (n > count_) n = count_;
-        for (; n > 0; --n)
-            items_[--count_].~T();
+        if constexpr (std::is_trivially_destructible_v<T>) {
+            if (n > 0) count_ -= n;
+        } else {
+            for (; n > 0; --n)
+                items_[--count_].~T();
+        }
     }
+    // Makes room for n more entries, so that the next n pushes need no
+    // check; room made here stays while entries are only appended and
+    // removed again (the capacity never shrinks).
+    void reserve_more(int32_t n) {
+        if (count_ + n > capacity_) {
+            int32_t wanted = capacity_ ? capacity_ : kFirstCapacity;
+            while (wanted < count_ + n)
+                wanted *= 2;
+            reserve(wanted);
+        }
+    }
+    // Appends into room made by reserve_more.
+    void push_reserved(const T& value) { new (items_ + count_++) T(value); }
     void clear() {
         remove_last(count_);
         memory::free(items_);

@@ -108,6 +108,81 @@ void op_call_without_frame() {
     r.interrupts &= ~static_cast<uint32_t>(kInterruptExit | kInterruptBreak);
 }
 
+// --- calls whose frame holds numbers only -------------------------------------------
+// The layout is the usual one (call, frame, its pushes with their operands,
+// one pop), so skips and the compiler's reasoning stay as they are; the call
+// item walks the frame itself instead of running its items: an argument
+// push is marked by data2 < 0, a push of copies carries its count there.
+
+// The frame item's data2 holds the number of values the frame pushes: room
+// for all of them is made once (arguments that call functions push and pop
+// above it, which can only grow the table).
+inline void push_number_frame() {
+    RunState& r = run();
+    NumberTable& numbers = number_table();
+    const ExecItem* frame = r.pc;
+    r.pc = frame + 1;
+    numbers.reserve_more(frame->data2);
+    for (int32_t n = frame->data1; n >= 0; --n) {
+        const ExecItem& push = *r.pc++;
+        if (push.data2 < 0) {
+            const double value = static_cast<double>(run_number());
+            numbers.push_reserved(value);
+        } else {
+            const double value = numbers.contains(push.data1) ? numbers[push.data1] : 0.0;
+            for (int32_t i = 0; i < push.data2; ++i)
+                numbers.push_reserved(value);
+        }
+    }
+}
+
+// Runs the body (as enter_and_run) with the pointer at the frame's pop.
+inline void run_body(int32_t body) {
+    RunState& r = run();
+    const ExecItem* release = r.pc;
+    if (--r.depth_budget >= 0 && stack_has_room() && !r.interrupts) {
+        r.pc = r.items + body;
+        run_command();
+    }
+    ++r.depth_budget;
+    r.pc = release;
+    r.interrupts &= ~static_cast<uint32_t>(kInterruptExit | kInterruptBreak);
+}
+
+inline void pop_number_frame() {
+    RunState& r = run();
+    number_table().remove_last(r.pc->data1);
+    ++r.pc;
+}
+
+void op_call_numbers() {
+    const int32_t body = self().data1;
+    push_number_frame();
+    run_body(body);
+    pop_number_frame();
+}
+
+long double op_call_number_numbers() {
+    const ExecItem& call = self();
+    const int32_t body = call.data1, out = call.data2;
+    push_number_frame();
+    run_body(body);
+    const double value = number_table().from_end(out);
+    pop_number_frame();
+    return value;
+}
+
+Callback number_frame_callback(ResultType type) {
+    switch (type) {
+        case ResultType::kCommand:
+            return Callback(op_call_numbers);
+        case ResultType::kNumber:
+            return Callback(op_call_number_numbers);
+        default:  // an output of another type lies in the frame too
+            return {};
+    }
+}
+
 Callback call_callback(ResultType type) {
     switch (type) {
         case ResultType::kCommand:
@@ -168,7 +243,8 @@ bool compile_frame_call(ResultType type, int32_t call_index, int32_t def) {
         out = output_offset(def, type);
         if (out < 1) return false;
     }
-    note_call_item(append(call_callback(type), l.items[def].data_index, out));
+    const int32_t call = append(call_callback(type), l.items[def].data_index, out);
+    note_call_item(call);
 
     PendingCounts& pending = pending_counts();
     std::array<int32_t, kResultTypeCount> pushed{};
@@ -225,6 +301,13 @@ bool compile_frame_call(ResultType type, int32_t call_index, int32_t def) {
     if (pops.size() != 1) append(op_frame, static_cast<int32_t>(pops.size()) - 1);
     for (const Pop& pop : pops)
         append(pop.fn, pop.count);
+    // A frame of numbers only: the call item pushes, fills and pops it itself.
+    const int32_t numbers = pushed[static_cast<int>(ResultType::kNumber)];
+    if (numbers > 0 && numbers == members && lists == 0 && pops.size() == 1)
+        if (Callback fast = number_frame_callback(type); fast.any) {
+            exec_item(call).fn = fast;
+            exec_item(frame).data2 = numbers;
+        }
     return true;
 }
 

@@ -266,7 +266,9 @@ bool compile_variable(ResultType type, ResultType var_type, const Declaration& d
     const int32_t child = program().first_child(index);
     if (child == -1 || !compile_item(var_type, child)) return false;
     if (var_type == ResultType::kNumber)
-        if (Callback fused = fused_number_write(address, at); fused.any) exec_item(at).fn = fused;
+        if (Callback fused = fused_number_write(address, at, program().items[child].function_id);
+            fused.any)
+            exec_item(at).fn = fused;
     return true;
 }
 

@@ -75,6 +75,16 @@ void op_assign_arithmetic() {
     destination<D>(*write) = static_cast<double>(step(plain_value<A>(o[0]), plain_value<B>(o[1])));
 }
 
+// The value is an operator of two operands of any kind: they run as usual.
+template <long double (*step)(double, long double), Address D>
+void op_assign_pair() {
+    const ExecItem* write = g_run.pc - 1;
+    ++g_run.pc;  // the operator's own item
+    const double left = static_cast<double>(run_number());
+    const double value = static_cast<double>(step(left, run_number()));
+    destination<D>(*write) = value;
+}
+
 template <Address D, Plain A>
 void op_assign_plain() {
     const ExecItem* write = g_run.pc - 1;
@@ -283,7 +293,21 @@ Callback fused_pair(int32_t function_id, int32_t header) {
     return {};
 }
 
-Callback fused_number_write(Address address, int32_t write) {
+template <Address D>
+Callback assign_pair_fn(Step step) {
+    switch (step) {
+        case Step::add:
+            return Callback(&op_assign_pair<add, D>);
+        case Step::subtract:
+            return Callback(&op_assign_pair<subtract, D>);
+        case Step::multiply:
+            return Callback(&op_assign_pair<multiply, D>);
+        default:
+            return Callback(&op_assign_pair<divide, D>);
+    }
+}
+
+Callback fused_number_write(Address address, int32_t write, int32_t value_id) {
     if (address != Address::global && address != Address::local) return {};
     const bool global = address == Address::global;
     const ExecItem& value = exec_item(write + 1);
@@ -295,12 +319,17 @@ Callback fused_number_write(Address address, int32_t write) {
                           : Callback(&op_assign_plain<Address::local, decltype(A)::value>);
         });
     }
-    if (exec_count() != write + 4) return {};
     for (const FusedArithmetic& f : arithmetic)
         if (f.fn == value.fn.number)
-            return Callback(global ? assign_fn<Address::global>(f.step, f.a, f.b)
-                                   : assign_fn<Address::local>(f.step, f.a, f.b));
-    return {};
+            return exec_count() != write + 4
+                       ? Callback()
+                       : Callback(global ? assign_fn<Address::global>(f.step, f.a, f.b)
+                                         : assign_fn<Address::local>(f.step, f.a, f.b));
+    // An operator of exactly two operands (its item says one more operand).
+    const auto step = step_of(value_id);
+    if (!step || value.data1 != 1) return {};
+    return global ? assign_pair_fn<Address::global>(*step)
+                  : assign_pair_fn<Address::local>(*step);
 }
 
 Callback fused_if(int32_t condition) {

@@ -8,7 +8,8 @@
 // comparison (= <> >= <= > <) on two plain operands becomes one item that
 // reads them directly; an assignment of such an operation (or of a plain
 // operand) to a number variable, and an `if` or `while` whose condition is
-// such a comparison, likewise. The operands' items stay in the array behind
+// such a comparison, likewise. An assignment of an operator of two operands
+// of any kind runs the operands itself. The operands' items stay in the array behind
 // the fused item (so skips, and the layout the compiler reasons about, stay
 // as they were); the fused item steps over them.
 //
@@ -50,8 +51,8 @@ inline double plain_value(const ExecItem& item) {
 Callback fused_pair(int32_t function_id, int32_t header);
 
 // A number variable write at `write` (address `address`) whose value operand
-// follows it: the fused assignment, or none.
-Callback fused_number_write(Address address, int32_t write);
+// follows it, an item of element `value_id`: the fused assignment, or none.
+Callback fused_number_write(Address address, int32_t write, int32_t value_id);
 
 // The callbacks that run a fused comparison at `condition` (the last items
 // appended) as the condition of an `if` or a `while`; none when the
