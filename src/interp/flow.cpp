@@ -145,10 +145,8 @@ void op_wait_tick() {
     wait_ticks(1);
 }
 
-void loop_service() {
-    int32_t& countdown = loop_message_countdown();
-    if (--countdown > 0) return;
-    countdown = kLoopMessageRounds;
+void loop_service_round() {
+    loop_message_countdown() = kLoopMessageRounds;
     // The rounds since the last look are charged as work done together: the
     // clock is only looked at here, so time moves the same as round by round.
     host().clock.account_work(kLoopMessageRounds);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/element_form.h"
+#include "window/message_loop.h"
 
 namespace kv {
 
@@ -25,8 +26,13 @@ bool compile_while(int32_t index, const ElementForm& form);
 bool compile_repeat(int32_t index, const ElementForm& form);
 
 // After every round of a loop: counts the round as work done, and every 50
-// rounds lets waiting messages (a timer tick) through.
-void loop_service();
+// rounds lets waiting messages (a timer tick) through. The countdown is
+// inline (a loop round costs one decrement); the 50th round calls the rest.
+void loop_service_round();
+inline void loop_service() {
+    if (--loop_message_countdown() > 0) return;
+    loop_service_round();
+}
 // Waits for n timer ticks (longer while the program is paused).
 void wait_ticks(int64_t n);
 
