@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "platform/unicode_library.h"
 #include "process/code_page.h"
 #include "process/language.h"
 #include "process/memory.h"
@@ -60,7 +61,7 @@ const CaseTables& case_tables(uint32_t code_page) {
         t.upper[b] = t.lower[b] = static_cast<uint8_t>(b);
         if (b == 0 || !page.defined(static_cast<uint8_t>(b))) continue;
         const UChar32 c = page.character(static_cast<uint8_t>(b));
-        const UChar32 mapped[2] = {u_toupper(c), u_tolower(c)};
+        const UChar32 mapped[2] = {unicode::to_upper(c), unicode::to_lower(c)};
         uint8_t* tables[2] = {t.upper, t.lower};
         for (int k = 0; k < 2; ++k) {
             if (mapped[k] == c) continue;

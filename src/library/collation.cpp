@@ -7,6 +7,7 @@
 #include <string>
 
 #include "library/code_page_text.h"
+#include "platform/unicode_library.h"
 #include "process/language.h"
 #include "process/memory.h"
 
@@ -84,7 +85,7 @@ UCollationResult compare(const TextHandle& a, const TextHandle& b) {
             return out;
         };
         std::u16string sa = strip(ua), sb = strip(ub);
-        UCollationResult words = ucol_strcoll(c, reinterpret_cast<const UChar*>(sa.data()),
+        UCollationResult words = unicode::compare(c, reinterpret_cast<const UChar*>(sa.data()),
                                               static_cast<int32_t>(sa.size()),
                                               reinterpret_cast<const UChar*>(sb.data()),
                                               static_cast<int32_t>(sb.size()));
@@ -94,7 +95,7 @@ UCollationResult compare(const TextHandle& a, const TextHandle& b) {
         const std::size_t marks_b = static_cast<std::size_t>(ub.length()) - sb.size();
         if (marks_a != marks_b) return marks_a < marks_b ? UCOL_LESS : UCOL_GREATER;
     }
-    return ucol_strcoll(c, ua.units(), ua.length(), ub.units(), ub.length());
+    return unicode::compare(c, ua.units(), ua.length(), ub.units(), ub.length());
 }
 
 }  // namespace
@@ -116,15 +117,15 @@ std::string collation_locale_from_environment() {
 }
 
 void set_collation_locale(std::string_view posix_locale) {
-    if (g_collator) ucol_close(g_collator);
+    if (g_collator) unicode::close_collator(g_collator);
     g_locale = icu_locale_name(posix_locale);
     UErrorCode status = U_ZERO_ERROR;
-    g_collator = ucol_open(g_locale.c_str(), &status);
+    g_collator = unicode::open_collator(g_locale.c_str(), &status);
     if (U_FAILURE(status)) {
-        if (g_collator) ucol_close(g_collator);
+        if (g_collator) unicode::close_collator(g_collator);
         status = U_ZERO_ERROR;
         g_locale.clear();
-        g_collator = ucol_open("", &status);
+        g_collator = unicode::open_collator("", &status);
         if (U_FAILURE(status)) g_collator = nullptr;
     }
     g_collator_chosen = true;

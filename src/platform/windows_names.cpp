@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/unicode_library.h"
+
 namespace kv {
 
 namespace {
@@ -31,7 +33,7 @@ std::vector<UChar32> folded(std::string_view s) {
             i = start + 1;
             continue;
         }
-        out.push_back(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+        out.push_back(unicode::fold_case(c, U_FOLD_CASE_DEFAULT));
     }
     return out;
 }
