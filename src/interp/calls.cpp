@@ -41,12 +41,11 @@ std::string function_name(int32_t body) {
                                    "language does: its function did not run");
 }
 
-// Runs the frame behind the call item, then the body (within the depth
-// budget, and while the native stack holds another body), and leaves the pointer behind the frame
-// with the function's exit and break interrupts cleared.
-inline void enter_and_run(int32_t body) {
+// Runs the body (within the depth budget, and while the native stack holds
+// another body) from the pointer behind the call's frame, and leaves the
+// pointer there with the function's exit and break interrupts cleared.
+inline void run_body(int32_t body) {
     RunState& r = run();
-    run_command();  // the parameter frame
     const ExecItem* after_frame = r.pc;
     // A body of one command has no single item in front: test the flags here.
     if (--r.depth_budget >= 0 && stack_has_room() && !r.interrupts) {
@@ -58,6 +57,12 @@ inline void enter_and_run(int32_t body) {
     ++r.depth_budget;
     r.pc = after_frame;
     r.interrupts &= ~static_cast<uint32_t>(kInterruptExit | kInterruptBreak);
+}
+
+// Runs the frame behind the call item, then the body.
+inline void enter_and_run(int32_t body) {
+    run_command();  // the parameter frame
+    run_body(body);
 }
 
 void op_call() {
@@ -94,18 +99,7 @@ void op_call_value(typename T::Entry& result) {
 
 // A call of a LOCAL definition: the body runs on the running function's frame.
 void op_call_without_frame() {
-    RunState& r = run();
-    const int32_t body = self().data1;
-    const ExecItem* after = r.pc;
-    if (--r.depth_budget >= 0 && stack_has_room() && !r.interrupts) {
-        r.pc = r.items + body;
-        run_command();
-    } else if (!r.interrupts && notices_enabled()) {
-        tell_skipped(body);
-    }
-    ++r.depth_budget;
-    r.pc = after;
-    r.interrupts &= ~static_cast<uint32_t>(kInterruptExit | kInterruptBreak);
+    run_body(self().data1);
 }
 
 // --- calls whose frame holds numbers only -------------------------------------------
@@ -134,19 +128,6 @@ inline void push_number_frame() {
                 numbers.push_reserved(value);
         }
     }
-}
-
-// Runs the body (as enter_and_run) with the pointer at the frame's pop.
-inline void run_body(int32_t body) {
-    RunState& r = run();
-    const ExecItem* release = r.pc;
-    if (--r.depth_budget >= 0 && stack_has_room() && !r.interrupts) {
-        r.pc = r.items + body;
-        run_command();
-    }
-    ++r.depth_budget;
-    r.pc = release;
-    r.interrupts &= ~static_cast<uint32_t>(kInterruptExit | kInterruptBreak);
 }
 
 inline void pop_number_frame() {
