@@ -2,6 +2,7 @@
 
 #include "audio/sound_elements.h"
 #include "devices/console.h"
+#include "graphics/graphics_elements.h"
 #include "image/loader.h"
 #include "image/program_tree.h"
 #include "interp/compiler.h"
@@ -169,6 +170,9 @@ void register_elements() {
     register_interp_elements();
     register_library_elements();
     register_media_comparisons();
+    register_background_elements();
+    register_drawing_elements();
+    register_colour_constant();
     register_sound_elements();
     register_console_elements();
     register_key_constants();

@@ -13,6 +13,7 @@ namespace kv {
 void register_elements();
 // The identity comparisons of media values (equ_picture ... equ_music).
 void register_media_comparisons();
+void register_colour_constant();  // `color`, a colour taken from a tile
 
 // Appends the default value of a parameter of the given type.
 void append_empty_value(const ParamSpec& param);
