@@ -353,3 +353,57 @@ TEST_F(EngineCapture, CompressedSoundsPlayDirectlyAndStopTheMix) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// A compressed WAV sound played directly: the device decodes the queued
+// blocks one by one, and they must sound exactly as the whole sound decoded at once.
+TEST_F(EngineCapture, DirectPlaybackOfAdpcmMatchesItsWholeDecoding) {
+    const std::string corpus = KOVRA_CORPUS_DIR;
+    FileState files;
+    files.set_read_name(corpus + "/wav/holotz-HCObjectAcquired.wav");
+    Sound adpcm = read_sound(files);
+    if (files.error()) GTEST_SKIP() << "no media corpus at " << corpus;
+    Sound pcm = adpcm;
+    ensure_pcm(pcm);
+    ASSERT_EQ(pcm->format, 1);
+    ASSERT_EQ(pcm->rate, 22050);
+    ASSERT_EQ(pcm->channels, 2);
+
+    engine.start(adpcm, 1, true, 1, 0, 1);
+    EXPECT_TRUE(engine.direct_mode());
+    engine.refill();
+    ticks(40);
+    EXPECT_FALSE(engine.device_open());
+    std::vector<Frame> want;
+    for (int32_t i = 0; i + 3 < pcm->size; i += 4)
+        want.push_back({static_cast<int16_t>(pcm->data[i] | pcm->data[i + 1] << 8),
+                        static_cast<int16_t>(pcm->data[i + 2] | pcm->data[i + 3] << 8)});
+    expect_capture(want);
+}
+
+TEST_F(EngineCapture, DirectPlaybackSeeksByWholeBlocks) {
+    const std::string corpus = KOVRA_CORPUS_DIR;
+    FileState files;
+    files.set_read_name(corpus + "/mp3/scratch-Slurp.mp3");
+    Sound mp3 = read_sound(files);
+    if (files.error()) GTEST_SKIP() << "no media corpus at " << corpus;
+    engine.start(mp3, 1, true, 1, 0, 1);
+    engine.refill();
+    ticks(2);
+    // 8000 bytes per second and blocks of 288 x 8000 / 22050 = 104 bytes:
+    // 0.5 s is byte 4000, rounded to the nearest whole block: 38 x 104 = 3952.
+    engine.seek(0.5);
+    EXPECT_TRUE(engine.device_open());
+    EXPECT_DOUBLE_EQ(engine.position(), 3952.0 / 8000);
+    ticks(2);  // the next tick queues the stream from there, the one after has played some
+    EXPECT_GT(engine.position(), 3952.0 / 8000);
+    engine.pause(true);
+    const double held = engine.position();
+    ticks(3);
+    EXPECT_EQ(engine.position(), held);
+}
+
+}  // namespace
+}  // namespace kv
