@@ -84,7 +84,7 @@ sf_count_t mem_read(void* out, sf_count_t n, void* user) {
     auto* f = static_cast<MemoryFile*>(user);
     const auto size = static_cast<sf_count_t>(f->bytes->size());
     const sf_count_t take = std::clamp<sf_count_t>(n, 0, size - f->at);
-    std::memcpy(out, f->bytes->data() + f->at, static_cast<size_t>(take));
+    if (take > 0) std::memcpy(out, f->bytes->data() + f->at, static_cast<size_t>(take));
     f->at += take;
     return take;
 }
@@ -181,9 +181,11 @@ bool drain_mpg123(mpg123_handle* h, std::vector<int16_t>& out) {
         const int r = mpg123_read(h, block, sizeof block, &done);
         const size_t samples = done / 2;
         if (out.size() + samples > kMostSamples) return false;
-        const size_t at = out.size();
-        out.resize(at + samples);
-        std::memcpy(out.data() + at, block, samples * 2);
+        if (samples > 0) {
+            const size_t at = out.size();
+            out.resize(at + samples);
+            std::memcpy(out.data() + at, block, samples * 2);
+        }
         if (r == MPG123_OK || r == MPG123_NEW_FORMAT) continue;
         return r == MPG123_NEED_MORE || r == MPG123_DONE;
     }
