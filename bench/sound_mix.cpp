@@ -38,7 +38,7 @@ Sound noise(int32_t bits, int32_t channels, int32_t seconds) {
     uint32_t x = 12345;
     for (int32_t i = 0; i < s->size; ++i) {
         x = x * 1664525 + 1013904223;
-        s->data[i] = static_cast<uint8_t>(x >> 24);
+        s->owned[i] = static_cast<uint8_t>(x >> 24);
     }
     s->bits = bits;
     s->channels = channels;

@@ -1,7 +1,9 @@
 #pragma once
 // The records of `sound` and music values, their handles and value tables.
-// Records from the program image point at their data in the image and carry
-// the image mark; every other record owns its data.
+// Records from the program image point at their data in the image (read-only)
+// and carry the image mark; every other record owns its data, and `owned` is
+// the same bytes, writable. A writer makes the record private first
+// (make_unique), which copies the image's bytes into a record of its own.
 #include <cstdint>
 
 #include "core/media_handle.h"
@@ -20,7 +22,8 @@ struct SoundRecord {
     int32_t channels;     // 1 or 2
     int32_t bits;         // bits per sample
     int32_t header_size;  // bytes of format header at the start of data; 0 for PCM
-    uint8_t* data;
+    const uint8_t* data;  // the bytes, in the image or owned
+    uint8_t* owned;       // the same bytes when the record owns them; none otherwise
 
     static SoundRecord* empty();
     static void destroy(SoundRecord* r);
@@ -30,7 +33,8 @@ struct SoundRecord {
 struct MusicRecord {
     int32_t count;
     int32_t size;
-    uint8_t* data;  // MIDI bytes
+    const uint8_t* data;  // the MIDI bytes, in the image or owned
+    uint8_t* owned;       // the same bytes when the record owns them; none otherwise
 
     static MusicRecord* empty();
     static void destroy(MusicRecord* r);

@@ -41,8 +41,8 @@ void narrow_wide_pcm(Sound& s, int32_t stored_bits, int32_t channels) {
     Sound out = new_sound(frames * channels * 2);
     for (int32_t i = 0; i < frames * channels; ++i) {
         const uint8_t* sample = s->data + static_cast<int64_t>(i) * width;
-        out->data[2 * i] = sample[width - 2];
-        out->data[2 * i + 1] = sample[width - 1];
+        out->owned[2 * i] = sample[width - 2];
+        out->owned[2 * i + 1] = sample[width - 1];
     }
     out->rate = s->rate;
     out->channels = channels;
@@ -93,7 +93,7 @@ Sound read_wav(Reader& in, const uint8_t* head, uint32_t n, uint16_t tag) {
         Sound s;
         if (tag == kWaveFormatPcm) {
             s = new_sound(bytes);
-            files.read_block(s->data, static_cast<size_t>(bytes));
+            files.read_block(s->owned, static_cast<size_t>(bytes));
             s->rate = snapped_rate(rate);
             s->channels = channels == 2 ? 2 : 1;
             s->bits = bits == 16 ? 16 : 8;
@@ -103,8 +103,8 @@ Sound read_wav(Reader& in, const uint8_t* head, uint32_t n, uint16_t tag) {
         } else {
             if (int64_t{bytes} + n > INT32_MAX) return in.fail();
             s = new_sound(static_cast<int32_t>(n) + bytes);
-            std::memcpy(s->data, header.data(), n);
-            files.read_block(s->data + n, static_cast<size_t>(bytes));
+            std::memcpy(s->owned, header.data(), n);
+            files.read_block(s->owned + n, static_cast<size_t>(bytes));
             s->rate = static_cast<int32_t>(rate & INT32_MAX);
             s->channels = channels;
             s->bits = bits;
@@ -151,8 +151,8 @@ Sound read_mp3(Reader& in, const uint8_t* head) {
     s->bits = 0;
     s->format = 85;
     s->header_size = kMpegFormatHeaderBytes;
-    make_mpeg_format_header(frame, s->data);
-    files.read_block(s->data + kMpegFormatHeaderBytes, static_cast<size_t>(length));
+    make_mpeg_format_header(frame, s->owned);
+    files.read_block(s->owned + kMpegFormatHeaderBytes, static_cast<size_t>(length));
     // An ID3 version 1 tag at the end is cut off (its bytes stay allocated).
     if (s->size >= 158 && std::memcmp(s->data + s->size - 128, "TAG", 3) == 0) s->size -= 128;
     return s;

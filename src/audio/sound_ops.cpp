@@ -57,7 +57,8 @@ void sound_resize(Sound& s, int32_t n) {
     n = std::max(n, 0);
     SoundRecord* r = s.make_unique();  // the shared empty record too is copied first
     // A block of 1 byte stands for no bytes, so that data is never null.
-    r->data = static_cast<uint8_t*>(memory::resize(r->data, static_cast<size_t>(std::max(n, 1))));
+    r->data = r->owned =
+        static_cast<uint8_t*>(memory::resize(r->owned, static_cast<size_t>(std::max(n, 1))));
     r->size = n;
 }
 
@@ -79,7 +80,8 @@ void ensure_pcm(Sound& s) {
     if (!decode_sound(header, stream, target, samples)) return;
     const auto bytes = static_cast<int32_t>(samples.size() * 2);
     Sound out = fresh(bytes, target.rate, target.channels, 16);
-    for (size_t i = 0; i < samples.size(); ++i) store_s16(out->data + 2 * i, samples[i]);
+    for (size_t i = 0; i < samples.size(); ++i)
+        store_s16(out->owned + 2 * i, samples[i]);
     s = std::move(out);
 }
 
@@ -90,7 +92,8 @@ void to_8bit(Sound& s) {
     const int32_t n = r.size / 2;
     Sound out = fresh(n, r.rate, r.channels, 8);
     for (int32_t i = 0; i < n; ++i)
-        out->data[i] = static_cast<uint8_t>(std::min((load_s16(r.data + 2 * i) + 32896) / 256, 255));
+        out->owned[i] =
+            static_cast<uint8_t>(std::min((load_s16(r.data + 2 * i) + 32896) / 256, 255));
     s = std::move(out);
 }
 
@@ -99,7 +102,8 @@ void to_16bit(Sound& s) {
     if (!is_pcm(s) || s->bits != 8 || s->size > kLargestDoubled) return;
     const SoundRecord& r = *s.get();
     Sound out = fresh(r.size * 2, r.rate, r.channels, 16);
-    for (int32_t i = 0; i < r.size; ++i) store_s16(out->data + 2 * i, (r.data[i] - 128) * 256);
+    for (int32_t i = 0; i < r.size; ++i)
+        store_s16(out->owned + 2 * i, (r.data[i] - 128) * 256);
     s = std::move(out);
 }
 
@@ -108,7 +112,7 @@ void to_stereo(Sound& s) {
     if (!is_pcm(s) || s->channels != 1 || s->size > kLargestDoubled) return;
     const SoundRecord& r = *s.get();
     Sound out = fresh(r.size * 2, r.rate, 2, r.bits);
-    uint8_t* to = out->data;
+    uint8_t* to = out->owned;
     if (r.bits == 16) {
         std::memset(to, 0, static_cast<size_t>(out->size));  // the odd byte's place
         for (int32_t i = 0; i + 1 < r.size; i += 2) {
@@ -127,7 +131,7 @@ void to_mono(Sound& s) {
     const SoundRecord& r = *s.get();
     const int32_t n = r.size / 2;
     Sound out = fresh(n, r.rate, 1, r.bits);
-    uint8_t* to = out->data;
+    uint8_t* to = out->owned;
     std::memset(to, 0, static_cast<size_t>(n));
     if (r.bits == 16) {
         for (int32_t i = 0; 4 * i + 3 < r.size; ++i)
@@ -165,7 +169,7 @@ void change_speed(Sound& s, double factor) {
         for (int32_t c = 0; c < r.channels; ++c) {
             const uint8_t* a = r.data + k * align + c * sample_bytes;
             const uint8_t* b = r.data + k1 * align + c * sample_bytes;
-            uint8_t* to = out->data + static_cast<int64_t>(i) * align + c * sample_bytes;
+            uint8_t* to = out->owned + static_cast<int64_t>(i) * align + c * sample_bytes;
             if (sample_bytes == 2) {
                 const int32_t va = load_s16(a), vb = load_s16(b);
                 store_s16(to, va + static_cast<int32_t>(std::nearbyint((vb - va) * fraction)));
@@ -204,7 +208,7 @@ void append(Sound& a, Sound b) {
     const int32_t kept = a->size - a->size % align;
     if (static_cast<int64_t>(kept) + b->size > INT32_MAX) return;
     sound_resize(a, kept + b->size);
-    if (b->size > 0) std::memcpy(a->data + kept, b->data, static_cast<size_t>(b->size));
+    if (b->size > 0) std::memcpy(a->owned + kept, b->data, static_cast<size_t>(b->size));
 }
 
 void make_tone(Sound& s, double frequency, double seconds) {
@@ -217,7 +221,7 @@ void make_tone(Sound& s, double frequency, double seconds) {
     Sound out = fresh(2 * n, 22050, 1, 16);
     for (int32_t j = 0; j < n; ++j) {
         const double v = std::sin(2 * std::numbers::pi * f * (n - j) / 22050);
-        store_s16(out->data + 2 * j, static_cast<int32_t>(std::nearbyint(32767 * v)));
+        store_s16(out->owned + 2 * j, static_cast<int32_t>(std::nearbyint(32767 * v)));
     }
     s = std::move(out);
 }

@@ -27,8 +27,8 @@ struct Frame {
 Sound pcm16(const std::vector<int16_t>& samples, int32_t rate, int32_t channels = 1) {
     Sound s = new_sound(static_cast<int32_t>(samples.size() * 2));
     for (size_t i = 0; i < samples.size(); ++i) {
-        s->data[2 * i] = static_cast<uint8_t>(samples[i]);
-        s->data[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(samples[i]) >> 8);
+        s->owned[2 * i] = static_cast<uint8_t>(samples[i]);
+        s->owned[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(samples[i]) >> 8);
     }
     s->rate = rate;
     s->channels = channels;

@@ -229,7 +229,7 @@ TEST_F(SoundFileBytes, WavChunkRules) {
 
 TEST_F(SoundFileBytes, WrittenFilesReadBack) {
     Sound s = new_sound(6);
-    std::memcpy(s->data, "\x01\x02\x03\x04\x05\x06", 6);
+    std::memcpy(s->owned, "\x01\x02\x03\x04\x05\x06", 6);
     s->channels = 2;
     s->rate = 44100;
     files.set_write_name(tree.path("out.wav"));
@@ -245,12 +245,12 @@ TEST_F(SoundFileBytes, WrittenFilesReadBack) {
 
     // A compressed sound keeps its own format header.
     Sound packed = new_sound(18 + 3);
-    std::memset(packed->data, 0, 18);
-    packed->data[0] = 7;   // mu-law
-    packed->data[2] = 1;   // mono
-    packed->data[5] = 0x1f;  // 7936 Hz
-    packed->data[14] = 8;
-    std::memcpy(packed->data + 18, "abc", 3);
+    std::memset(packed->owned, 0, 18);
+    packed->owned[0] = 7;     // mu-law
+    packed->owned[2] = 1;     // mono
+    packed->owned[5] = 0x1f;  // 7936 Hz
+    packed->owned[14] = 8;
+    std::memcpy(packed->owned + 18, "abc", 3);
     packed->format = 7;
     packed->header_size = 18;
     packed->bits = 8;

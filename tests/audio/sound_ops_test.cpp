@@ -10,7 +10,7 @@ namespace {
 
 Sound pcm(std::vector<uint8_t> bytes, int32_t rate, int32_t channels, int32_t bits) {
     Sound s = new_sound(static_cast<int32_t>(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), s->data);
+    std::copy(bytes.begin(), bytes.end(), s->owned);
     s->rate = rate;
     s->channels = channels;
     s->bits = bits;
@@ -59,8 +59,8 @@ TEST(SoundConversions, ConversionsOfTheWrongLayoutChangeNothing) {
     Sound compressed = new_sound(40);  // a format no codec decodes
     compressed->format = 0x1234;
     compressed->header_size = 18;
-    compressed->data[0] = 0x34;
-    compressed->data[1] = 0x12;
+    compressed->owned[0] = 0x34;
+    compressed->owned[1] = 0x12;
     const SoundRecord* kept = compressed.get();
     to_16bit(compressed);
     change_speed(compressed, 2);
@@ -176,7 +176,8 @@ TEST(SoundConversions, LengthInSeconds) {
     mp3->bits = 0;
     mp3->header_size = 30;
     const uint32_t per_second = 16000;
-    for (int i = 0; i < 4; ++i) mp3->data[8 + i] = static_cast<uint8_t>(per_second >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        mp3->owned[8 + i] = static_cast<uint8_t>(per_second >> (8 * i));
     EXPECT_DOUBLE_EQ(sound_seconds(*mp3.get()), 0.5);
 }
 
