@@ -22,8 +22,8 @@ namespace kv {
 // kind of level against these. Builds without optimisation and with the
 // sanitizers have much larger frames.
 #if defined(KOVRA_SANITIZE) || defined(__SANITIZE_ADDRESS__)
-inline constexpr size_t kStackPerLevel = 768;
-inline constexpr size_t kStackPerCall = 4096;
+inline constexpr size_t kStackPerLevel = 384;
+inline constexpr size_t kStackPerCall = 2048;
 #elif defined(__OPTIMIZE__)
 inline constexpr size_t kStackPerLevel = 128;
 inline constexpr size_t kStackPerCall = 1024;
