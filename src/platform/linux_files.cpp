@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/openat2.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
@@ -18,6 +20,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "platform/quit_signals.h"
 
 namespace kv {
 
@@ -63,12 +68,12 @@ bool store_bits(const std::string& path, uint32_t bits) {
     return setxattr(path.c_str(), kAttributeXattr, value.data(), value.size(), 0) == 0;
 }
 
-FileInfo info_of(const std::string& path, const struct statx& sx) {
+FileInfo info_of(const std::string& path, const struct statx& sx, uint32_t bits) {
     FileInfo info;
     if (S_ISDIR(sx.stx_mode)) info.attributes |= file_attribute::kDirectory;
     if (read_only_mode(sx.stx_mode)) info.attributes |= file_attribute::kReadOnly;
     if (dot_name(last_component(path))) info.attributes |= file_attribute::kHidden;
-    info.attributes |= stored_bits(path);
+    info.attributes |= bits;
     if (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_COMPRESSED)
         info.attributes |= file_attribute::kCompressed;
     info.size = S_ISDIR(sx.stx_mode) ? 0 : sx.stx_size;
@@ -100,6 +105,12 @@ bool copy_contents(int from, int to) {
             done += w;
         }
     }
+}
+
+// True when `prefix` is `path` or a directory above it.
+bool holds_path(const std::string& prefix, const std::string& path) {
+    return path.compare(0, prefix.size(), prefix) == 0 &&
+           (path.size() == prefix.size() || path[prefix.size()] == '/');
 }
 
 // The file-system type and source device of the mount that holds `path`.
@@ -227,9 +238,56 @@ void host_time_of_file_time(FileTime time, int64_t& seconds, int64_t& nanosecond
 
 LinuxFileSystem::LinuxFileSystem(DriveMap drives) : drives_(std::move(drives)) {}
 
-std::string LinuxFileSystem::host_path(const std::string& name) {
+LinuxFileSystem::~LinuxFileSystem() {
+    if (root_fd_ >= 0) ::close(root_fd_);
+}
+
+bool LinuxFileSystem::confine_to(const std::string& directory, std::string& error) {
+    char real[PATH_MAX];
+    if (!realpath(directory.c_str(), real)) {
+        error = std::strerror(errno);
+        return false;
+    }
+    int fd = ::open(real, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || fchdir(fd) != 0) {
+        error = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    if (root_fd_ >= 0) ::close(root_fd_);
+    root_fd_ = fd;
+    root_ = std::strcmp(real, "/") == 0 ? std::string() : std::string(real);
+    // The drives: C: is the directory, L: its subdirectory "L" when present.
+    auto roots = std::make_shared<std::map<std::string, std::string>>();
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::string root = letter == 'C' ? std::string(real) : root_ + "/" + letter;
+        struct stat st;
+        if (letter == 'C' || (lstat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            (*roots)[std::string("KOVRA_DRIVE_") + letter] = root;
+    }
+    drives_ = DriveMap([roots](const char* variable) -> const char* {
+        auto found = roots->find(variable);
+        return found == roots->end() ? nullptr : found->second.c_str();
+    });
+    struct open_how how {};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH;
+    long probe = syscall(SYS_openat2, root_fd_, ".", &how, sizeof how);
+    beneath_ = !(probe < 0 && errno == ENOSYS);
+    if (probe >= 0) ::close(static_cast<int>(probe));
+    return true;
+}
+
+std::string LinuxFileSystem::resolve(const std::string& name) {
     ResolvedName r = resolve_windows_name(name, drives_, working_directory());
-    return r.ok ? r.path : std::string();
+    if (!r.ok) return {};
+    // Confined: whatever the name, the path lies in the sandbox.
+    if (confined() && !root_.empty() && !holds_path(root_, r.path)) return {};
+    return r.path;
+}
+
+std::string LinuxFileSystem::host_path(const std::string& name) {
+    return kind_of_name(name) == NameKind::file ? resolve(name) : std::string();
 }
 
 std::string LinuxFileSystem::full_path(const std::string& name) {
@@ -237,13 +295,114 @@ std::string LinuxFileSystem::full_path(const std::string& name) {
     return path.empty() ? std::string() : windows_form(path, drives_);
 }
 
+int LinuxFileSystem::open_path(const std::string& path, int flags, mode_t mode) {
+    if (!confined()) return ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    std::string relative = path.substr(root_.size());
+    while (!relative.empty() && relative[0] == '/')
+        relative.erase(0, 1);
+    if (relative.empty()) relative = ".";
+    if (beneath_) {
+        struct open_how how {};
+        how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+        how.mode = (flags & O_CREAT) ? mode : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        return static_cast<int>(syscall(SYS_openat2, root_fd_, relative.c_str(), &how, sizeof how));
+    }
+    // Without openat2: one component at a time, following no link at all.
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= relative.size();) {
+        size_t slash = relative.find('/', start);
+        if (slash == std::string::npos) slash = relative.size();
+        parts.push_back(relative.substr(start, slash - start));
+        start = slash + 1;
+    }
+    int dir = fcntl(root_fd_, F_DUPFD_CLOEXEC, 0);
+    for (size_t i = 0; dir >= 0 && i + 1 < parts.size(); ++i) {
+        int next = parts[i] == ".." ? -1
+                                    : openat(dir, parts[i].c_str(),
+                                             O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(dir);
+        dir = next;
+    }
+    if (dir < 0) return -1;
+    int fd = parts.back() == ".."
+                 ? -1
+                 : openat(dir, parts.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    ::close(dir);
+    return fd;
+}
+
+int LinuxFileSystem::open_parent(const std::string& path, std::string& last) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == path.size()) return -2;
+    last = path.substr(slash + 1);
+    if (!confined()) {
+        last = path;
+        return AT_FDCWD;
+    }
+    std::string parent = path.substr(0, slash);
+    if (!holds_path(root_, parent.empty() ? std::string("/") : parent) && parent != root_)
+        return -2;
+    int fd = open_path(parent.empty() ? std::string("/") : parent, O_PATH | O_DIRECTORY);
+    return fd < 0 ? -2 : fd;
+}
+
+namespace {
+
+// Closes a descriptor from open_parent at the end of a scope.
+struct ParentFd {
+    int fd;
+    ~ParentFd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::string fd_path(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+}  // namespace
+
+bool LinuxFileSystem::stat_path(const std::string& path, struct statx& sx, uint32_t& bits) {
+    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    bits = 0;
+    if (!confined()) {
+        if (!stat_of(path, sx)) return false;
+        bits = stored_bits(path);
+        return true;
+    }
+    // The file a link leads to when it lies in the sandbox, else the entry itself.
+    int fd = open_path(path, O_PATH);
+    if (fd >= 0) {
+        bool ok = statx(fd, "", AT_EMPTY_PATH, mask, &sx) == 0;
+        if (ok) bits = stored_bits(fd_path(fd));
+        ::close(fd);
+        return ok;
+    }
+    std::string last;
+    ParentFd parent{open_parent(path, last)};
+    return parent.fd != -2 && statx(parent.fd, last.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) == 0;
+}
+
+FileHandle LinuxFileSystem::open_device(NameKind kind, bool writing) {
+    if (kind == NameKind::null_device)
+        return ::open("/dev/null", (writing ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    if (kind != NameKind::console) return kNoFile;
+    int fd = fcntl(writing ? STDOUT_FILENO : STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) streams_[fd] = Stream{};
+    return fd < 0 ? kNoFile : fd;
+}
+
 FileHandle LinuxFileSystem::open_read(const std::string& name) {
-    std::string path = host_path(name);
+    NameKind kind = kind_of_name(name);
+    if (kind != NameKind::file) return open_device(kind, false);
+    std::string path = resolve(name);
     if (path.empty()) return kNoFile;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits: a FIFO without a writer opens at once, and is refused below.
+    int fd = open_path(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return kNoFile;
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return kNoFile;
     }
@@ -251,20 +410,48 @@ FileHandle LinuxFileSystem::open_read(const std::string& name) {
 }
 
 FileHandle LinuxFileSystem::open_write(const std::string& name) {
-    std::string path = host_path(name);
+    NameKind kind = kind_of_name(name);
+    if (kind != NameKind::file) return open_device(kind, true);
+    std::string path = resolve(name);
     if (path.empty()) return kNoFile;
+    int fd = open_path(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) return kNoFile;
     struct stat st;
     // The permission bits decide for every user: root, too, leaves such a file alone.
-    if (stat(path.c_str(), &st) == 0 && read_only_mode(st.st_mode)) return kNoFile;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    return fd < 0 ? kNoFile : fd;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || read_only_mode(st.st_mode)) {
+        ::close(fd);
+        return kNoFile;
+    }
+    return fd;
 }
 
 bool LinuxFileSystem::close(FileHandle file) {
+    streams_.erase(file);
     return file >= 0 && ::close(file) == 0;
 }
 
 int64_t LinuxFileSystem::read_at(FileHandle file, int64_t offset, void* buffer, size_t n) {
+    if (auto stream = streams_.find(file); stream != streams_.end()) {
+        // One read more whenever the bytes asked for are not all there yet.
+        Stream& s = stream->second;
+        if (offset < 0) return -1;
+        if (!s.ended && static_cast<uint64_t>(offset) + n > s.read.size()) {
+            char chunk[4096];
+            ssize_t got = -1;
+            while (wait_readable_unless_quit(file)) {
+                got = ::read(file, chunk, sizeof chunk);
+                if (got >= 0 || errno != EINTR) break;
+            }
+            if (got > 0)
+                s.read.append(chunk, static_cast<size_t>(got));
+            else
+                s.ended = true;
+        }
+        if (static_cast<uint64_t>(offset) >= s.read.size()) return 0;
+        size_t take = std::min(n, s.read.size() - static_cast<size_t>(offset));
+        std::memcpy(buffer, s.read.data() + offset, take);
+        return static_cast<int64_t>(take);
+    }
     size_t done = 0;
     while (done < n) {
         ssize_t got = pread(file, static_cast<char*>(buffer) + done, n - done,
@@ -278,11 +465,14 @@ int64_t LinuxFileSystem::read_at(FileHandle file, int64_t offset, void* buffer, 
 }
 
 int64_t LinuxFileSystem::write_at(FileHandle file, int64_t offset, const void* bytes, size_t n) {
+    const bool stream = streams_.count(file) > 0;
     size_t done = 0;
     while (done < n) {
-        ssize_t put = pwrite(file, static_cast<const char*>(bytes) + done, n - done,
-                             static_cast<off_t>(offset + static_cast<int64_t>(done)));
-        if (put < 0 && errno == EINTR) continue;
+        const char* from = static_cast<const char*>(bytes) + done;
+        ssize_t put = stream ? ::write(file, from, n - done)
+                             : pwrite(file, from, n - done,
+                                      static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (put < 0 && errno == EINTR && !quit_signal_pending()) continue;
         if (put < 0) return done ? static_cast<int64_t>(done) : -1;
         if (put == 0) break;
         done += static_cast<size_t>(put);
@@ -291,93 +481,121 @@ int64_t LinuxFileSystem::write_at(FileHandle file, int64_t offset, const void* b
 }
 
 int64_t LinuxFileSystem::size(FileHandle file) {
+    if (auto stream = streams_.find(file); stream != streams_.end())
+        return static_cast<int64_t>(stream->second.read.size());
     struct stat st;
     return fstat(file, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 bool LinuxFileSystem::set_size(FileHandle file, int64_t size) {
-    return size >= 0 && ftruncate(file, static_cast<off_t>(size)) == 0;
+    return size >= 0 && !streams_.count(file) && ftruncate(file, static_cast<off_t>(size)) == 0;
 }
 
 bool LinuxFileSystem::create_file(const std::string& name) {
+    NameKind kind = kind_of_name(name);
+    // Creating a device opens it: that succeeds for the two there are.
+    if (kind == NameKind::null_device || kind == NameKind::console) return true;
     std::string path = host_path(name);
     if (path.empty()) return false;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || read_only_mode(st.st_mode)))
+    struct statx sx;
+    uint32_t bits;
+    if (stat_path(path, sx, bits) &&
+        (!S_ISREG(sx.stx_mode) || read_only_mode(static_cast<mode_t>(sx.stx_mode))))
         return false;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = open_path(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY, 0666);
     return fd >= 0 && ::close(fd) == 0;
 }
 
 bool LinuxFileSystem::create_directory(const std::string& name) {
-    std::string path = host_path(name);
-    return !path.empty() && mkdir(path.c_str(), 0777) == 0;
+    std::string path = host_path(name), last;
+    if (path.empty()) return false;
+    ParentFd parent{open_parent(path, last)};
+    return parent.fd != -2 && mkdirat(parent.fd, last.c_str(), 0777) == 0;
 }
 
 bool LinuxFileSystem::delete_file(const std::string& name) {
-    std::string path = host_path(name);
+    std::string path = host_path(name), last;
+    if (path.empty()) return false;
+    ParentFd parent{open_parent(path, last)};
     struct stat st;
-    if (path.empty() || lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (parent.fd == -2 || fstatat(parent.fd, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISDIR(st.st_mode))
+        return false;
     if (!S_ISLNK(st.st_mode) && read_only_mode(st.st_mode)) return false;
-    return unlink(path.c_str()) == 0;
+    return unlinkat(parent.fd, last.c_str(), 0) == 0;
 }
 
 bool LinuxFileSystem::remove_directory(const std::string& name) {
-    std::string path = host_path(name);
+    std::string path = host_path(name), last;
+    if (path.empty()) return false;
+    ParentFd parent{open_parent(path, last)};
     struct stat st;
-    if (path.empty() || lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (parent.fd == -2 || fstatat(parent.fd, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(st.st_mode))
+        return false;
     if (read_only_mode(st.st_mode)) return false;
-    return rmdir(path.c_str()) == 0;
+    return unlinkat(parent.fd, last.c_str(), AT_REMOVEDIR) == 0;
 }
 
 bool LinuxFileSystem::copy_file(const std::string& from, const std::string& to) {
     std::string source = host_path(from), target = host_path(to);
     if (source.empty() || target.empty()) return false;
-    int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = open_path(source, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (in < 0) return false;
     struct stat st;
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(in);
         return false;
     }
-    int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int out = open_path(target, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (out < 0) {
         ::close(in);
         return false;
     }
     bool ok = copy_contents(in, out);
-    // The copy keeps the last write time and the attributes, read-only included.
+    // The copy keeps the last write time and the attributes, read-only
+    // included; never the set-user-ID and set-group-ID bits.
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     ok = ok && futimens(out, times) == 0;
+    if (ok) {
+        store_bits(fd_path(out), stored_bits(fd_path(in)));
+        fchmod(out, st.st_mode & 0777);
+    }
     ok = ::close(out) == 0 && ok;
     ::close(in);
     if (!ok) {
-        unlink(target.c_str());
+        std::string last;
+        ParentFd parent{open_parent(target, last)};
+        if (parent.fd != -2) unlinkat(parent.fd, last.c_str(), 0);
         return false;
     }
-    store_bits(target, stored_bits(source));
-    chmod(target.c_str(), st.st_mode & 07777);
     return true;
 }
 
 bool LinuxFileSystem::move_file(const std::string& from, const std::string& to) {
     std::string source = host_path(from), target = host_path(to);
     if (source.empty() || target.empty()) return false;
-    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
+    std::string source_last, target_last;
+    ParentFd source_dir{open_parent(source, source_last)};
+    ParentFd target_dir{open_parent(target, target_last)};
+    if (source_dir.fd == -2 || target_dir.fd == -2) return false;
+    const char* a = source_last.c_str();
+    const char* b = target_last.c_str();
+    if (renameat2(source_dir.fd, a, target_dir.fd, b, RENAME_NOREPLACE) == 0) return true;
     if (errno == EINVAL || errno == ENOSYS) {
         // A file system without the no-replace rename: check, then rename.
         struct stat st;
-        if (lstat(target.c_str(), &st) == 0) return false;
-        return rename(source.c_str(), target.c_str()) == 0;
+        if (fstatat(target_dir.fd, b, &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+        return renameat(source_dir.fd, a, target_dir.fd, b) == 0;
     }
     if (errno != EXDEV) return false;
     // Another file system: a file is copied and the original removed.
     struct stat st;
-    if (lstat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (fstatat(source_dir.fd, a, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return false;
     if (!copy_file(from, to)) return false;
-    if (unlink(source.c_str()) != 0) {
-        unlink(target.c_str());
+    if (unlinkat(source_dir.fd, a, 0) != 0) {
+        unlinkat(target_dir.fd, b, 0);
         return false;
     }
     return true;
@@ -386,30 +604,39 @@ bool LinuxFileSystem::move_file(const std::string& from, const std::string& to) 
 std::optional<FileInfo> LinuxFileSystem::info(const std::string& name) {
     std::string path = host_path(name);
     struct statx sx;
-    if (path.empty() || !stat_of(path, sx)) return std::nullopt;
-    return info_of(path, sx);
+    uint32_t bits;
+    if (path.empty() || !stat_path(path, sx, bits)) return std::nullopt;
+    return info_of(path, sx, bits);
 }
 
 bool LinuxFileSystem::set_attributes(const std::string& name, uint32_t attributes) {
     std::string path = host_path(name);
+    if (path.empty()) return false;
+    int fd = open_path(path, O_PATH);
+    if (fd < 0) return false;
+    struct ParentFd file {
+        fd
+    };
+    const std::string at = fd_path(fd);
     struct stat st;
-    if (path.empty() || stat(path.c_str(), &st) != 0) return false;
+    if (fstat(fd, &st) != 0) return false;
     bool hidden_by_name = dot_name(last_component(path));
     if (hidden_by_name && !(attributes & file_attribute::kHidden)) return false;
     uint32_t bits = attributes & kStoredBits;
     if (hidden_by_name) bits &= ~file_attribute::kHidden;
     bool want_read_only = attributes & file_attribute::kReadOnly;
     // The extended attribute first: a read-only file may refuse it to a user.
-    if (bits != stored_bits(path) && !store_bits(path, bits)) return false;
+    if (bits != stored_bits(at) && !store_bits(at, bits)) return false;
     if (want_read_only != read_only_mode(st.st_mode)) {
         mode_t mode = st.st_mode & 07777;
         mode = want_read_only ? (mode & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH}) : (mode | S_IWUSR);
-        if (chmod(path.c_str(), mode) != 0) return false;
+        if (chmod(at.c_str(), mode) != 0) return false;
     }
     return true;
 }
 
 bool LinuxFileSystem::set_time(const std::string& name, FileTimeKind kind, FileTime time) {
+    if (kind_of_name(name) != NameKind::file) return false;
     FileHandle file = open_write(name);
     if (file == kNoFile) return false;
     bool ok = false;
@@ -429,6 +656,7 @@ bool LinuxFileSystem::set_time(const std::string& name, FileTimeKind kind, FileT
 
 std::vector<FoundFile> LinuxFileSystem::find(const std::string& mask) {
     std::vector<FoundFile> found;
+    if (kind_of_name(mask, true) != NameKind::file) return found;
     size_t cut = mask.find_last_of("\\/");
     std::string dir_part = cut == std::string::npos ? std::string() : mask.substr(0, cut + 1);
     std::string pattern = cut == std::string::npos ? mask : mask.substr(cut + 1);
@@ -440,14 +668,19 @@ std::vector<FoundFile> LinuxFileSystem::find(const std::string& mask) {
     if (!has_wildcards(pattern)) {
         std::string path = host_path(mask);
         struct statx sx;
-        if (!path.empty() && pattern != "." && pattern != ".." && stat_of(path, sx))
-            found.push_back({last_component(path), info_of(path, sx)});
+        uint32_t bits;
+        if (!path.empty() && pattern != "." && pattern != ".." && stat_path(path, sx, bits))
+            found.push_back({last_component(path), info_of(path, sx, bits)});
         return found;
     }
     std::string dir = host_path(dir_part.empty() ? std::string(".") : dir_part);
     if (dir.empty()) return found;
-    DIR* d = opendir(dir.c_str());
-    if (!d) return found;
+    int fd = open_path(dir, O_RDONLY | O_DIRECTORY);
+    DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0) ::close(fd);
+        return found;
+    }
     std::vector<std::string> names;
     while (dirent* e = readdir(d))
         if (matches_mask(e->d_name, pattern)) names.push_back(e->d_name);
@@ -457,7 +690,8 @@ std::vector<FoundFile> LinuxFileSystem::find(const std::string& mask) {
     for (std::string& name : names) {
         std::string path = (dir == "/" ? std::string() : dir) + "/" + name;
         struct statx sx;
-        if (stat_of(path, sx)) found.push_back({std::move(name), info_of(path, sx)});
+        uint32_t bits;
+        if (stat_path(path, sx, bits)) found.push_back({std::move(name), info_of(path, sx, bits)});
     }
     return found;
 }
@@ -468,7 +702,11 @@ std::string LinuxFileSystem::current_directory() {
 
 bool LinuxFileSystem::set_current_directory(const std::string& name) {
     std::string path = host_path(name);
-    return !path.empty() && chdir(path.c_str()) == 0;
+    if (path.empty()) return false;
+    int fd = open_path(path, O_PATH | O_DIRECTORY);
+    bool ok = fd >= 0 && fchdir(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok;
 }
 
 bool LinuxFileSystem::drive_present(char letter) {

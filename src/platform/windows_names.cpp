@@ -247,3 +247,49 @@ bool matches_mask(std::string_view name, std::string_view mask) {
 }
 
 }  // namespace kv
+
+namespace kv {
+
+namespace {
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+NameKind device_of(std::string_view component) {
+    std::string_view base = component.substr(0, component.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.remove_suffix(1);
+    if (equal_ignoring_ascii_case(base, "NUL")) return NameKind::null_device;
+    if (equal_ignoring_ascii_case(base, "CON")) return NameKind::console;
+    if (equal_ignoring_ascii_case(base, "AUX") || equal_ignoring_ascii_case(base, "PRN"))
+        return NameKind::other_device;
+    if (base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
+        (equal_ignoring_ascii_case(base.substr(0, 3), "COM") ||
+         equal_ignoring_ascii_case(base.substr(0, 3), "LPT")))
+        return NameKind::other_device;
+    return NameKind::file;
+}
+
+}  // namespace
+
+NameKind kind_of_name(std::string_view name, bool mask) {
+    const bool drive =
+        name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '\0' || c == '<' || c == '>' || c == '"' || c == '|') return NameKind::invalid;
+        if (c == ':' && !(drive && i == 1)) return NameKind::invalid;
+        if (!mask && (c == '?' || c == '*')) return NameKind::invalid;
+    }
+    std::vector<std::string> parts = split_components(drive ? name.substr(2) : name);
+    if (parts.empty()) return NameKind::file;
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+        if (device_of(parts[i]) != NameKind::file) return NameKind::invalid;
+    return device_of(parts.back());
+}
+
+}  // namespace kv

@@ -54,3 +54,22 @@ bool matches_mask(std::string_view name, std::string_view mask);
 bool has_wildcards(std::string_view name);
 
 }  // namespace kv
+
+namespace kv {
+
+// What a name stands for on Windows, by its last component: that
+// component's part before the first dot, without trailing blanks, compared
+// without regard to letter case, names a device when it is NUL, CON, AUX,
+// PRN, COM1 ... COM9 or LPT1 ... LPT9 ("nul.txt" is the null device too).
+enum class NameKind {
+    file,          // an ordinary name
+    null_device,   // NUL: reads nothing, takes every write
+    console,       // CON: standard input and output
+    other_device,  // AUX, PRN, COMn, LPTn: not available as files
+    invalid,       // holds < > : " | ? * or a 0 byte (':' is allowed after a
+                   // drive letter), or a device name before its last component
+};
+// `mask`: '?' and '*' are wildcards, not invalid characters.
+NameKind kind_of_name(std::string_view name, bool mask = false);
+
+}  // namespace kv

@@ -55,6 +55,19 @@ TEST_F(FileOperations, CopyAndMoveNeverReplaceAFile) {
     EXPECT_FALSE(state.error());
 }
 
+// A copy keeps the permission bits but never the set-user-ID, set-group-ID
+// or sticky bits: copying a program must not hand out its owner's rights.
+TEST_F(FileOperations, ACopyNeverCarriesSetIdBits) {
+    tree.write("tool", "#!/bin/sh\n");
+    chmod(tree.path("tool").c_str(), 07755);
+    state.set_read_name(name("tool"));
+    state.set_write_name(name("copy"));
+    EXPECT_TRUE(file_copy(state));
+    struct stat st;
+    ASSERT_EQ(stat(tree.path("copy").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
 TEST_F(FileOperations, NewFilesAndDirectoriesWithTheirParents) {
     EXPECT_TRUE(file_new(state, "  " + name("one\\two\\three.dat") + " "));
     EXPECT_TRUE(tree.exists("one/two/three.dat"));

@@ -1,6 +1,8 @@
 #include "library/file_state.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -216,13 +218,38 @@ TEST_F(FileStateTest, FailuresRaiseTheStickyFlag) {
     EXPECT_TRUE(state.error());
     EXPECT_EQ(state.read_file_size(), 0);
     state.set_error(false);
-    // A device that takes no bytes: the failure shows when the bytes go out.
-    state.set_write_name("/dev/full");
+    // A file that takes no bytes (a file-size limit of 0): the failure shows
+    // when the bytes go out.
+    state.set_write_name(tree.path("limited.dat"));
     state.write_text0("lost");
     EXPECT_FALSE(state.error());
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit none = {0, saved.rlim_max};
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &none);
     state.close_files();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
     EXPECT_TRUE(state.error());
     EXPECT_EQ(state.pending_count(), 0);
+}
+
+// Only regular files open as files: a device or a FIFO under its own name
+// is refused at once (an open never waits for a FIFO's other end).
+TEST_F(FileStateTest, DevicesAndFifosAreNotFiles) {
+    mkfifo(tree.path("pipe").c_str(), 0600);
+    for (const std::string& name :
+         {std::string("/dev/full"), std::string("/dev/zero"), tree.path("pipe")}) {
+        state.set_error(false);
+        state.set_write_name(name);
+        state.write_byte(1);
+        EXPECT_TRUE(state.error()) << name;
+        state.set_error(false);
+        state.set_read_name(name);
+        EXPECT_EQ(state.read_byte(), 0) << name;
+        EXPECT_TRUE(state.error()) << name;
+    }
 }
 
 TEST_F(FileStateTest, LargeFilesThroughTheWindowAndTheBuffer) {

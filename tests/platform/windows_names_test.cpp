@@ -70,6 +70,45 @@ TEST_F(WindowsNames, DriveFormOfHostPaths) {
     EXPECT_FALSE(c_elsewhere.root('Q', root));
 }
 
+TEST(FileNames, DeviceNamesAndForbiddenCharacters) {
+    struct Case {
+        std::string name;
+        NameKind kind;
+    } cases[] = {
+        {"NUL", NameKind::null_device},
+        {"nul.txt", NameKind::null_device},
+        {"C:\\games\\Nul.Tar.Gz", NameKind::null_device},
+        {"nul .dat", NameKind::null_device},
+        {"con", NameKind::console},
+        {"CON.log", NameKind::console},
+        {"AUX", NameKind::other_device},
+        {"prn.txt", NameKind::other_device},
+        {"COM1", NameKind::other_device},
+        {"lpt9.out", NameKind::other_device},
+        {"COM0", NameKind::file},
+        {"COM10", NameKind::file},
+        {"nullish.txt", NameKind::file},
+        {"console", NameKind::file},
+        {"x.nul", NameKind::file},
+        {"C:\\data\\level1.txt", NameKind::file},
+        {"c:relative", NameKind::file},
+        {"nul\\inside.txt", NameKind::invalid},
+        {"a<b", NameKind::invalid},
+        {"a>b", NameKind::invalid},
+        {"ab:c", NameKind::invalid},
+        {"a\"b", NameKind::invalid},
+        {"a|b", NameKind::invalid},
+        {"a?b", NameKind::invalid},
+        {"*.txt", NameKind::invalid},
+        {std::string("a\0b", 3), NameKind::invalid},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kind_of_name(c.name), c.kind) << c.name;
+    // In a mask the wildcards are wildcards.
+    EXPECT_EQ(kind_of_name("*.t?t", true), NameKind::file);
+    EXPECT_EQ(kind_of_name("a|*.txt", true), NameKind::invalid);
+}
+
 TEST(FileMasks, WildcardsIgnoreLetterCase) {
     struct Case {
         const char* name;
