@@ -242,7 +242,8 @@ LinuxFileSystem::~LinuxFileSystem() {
     if (root_fd_ >= 0) ::close(root_fd_);
 }
 
-bool LinuxFileSystem::confine_to(const std::string& directory, std::string& error) {
+bool LinuxFileSystem::confine_to(const std::string& directory, std::string& error,
+                                 bool kernel_resolves) {
     char real[PATH_MAX];
     if (!realpath(directory.c_str(), real)) {
         error = std::strerror(errno);
@@ -273,7 +274,7 @@ bool LinuxFileSystem::confine_to(const std::string& directory, std::string& erro
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH;
     long probe = syscall(SYS_openat2, root_fd_, ".", &how, sizeof how);
-    beneath_ = !(probe < 0 && errno == ENOSYS);
+    beneath_ = kernel_resolves && !(probe < 0 && errno == ENOSYS);
     if (probe >= 0) ::close(static_cast<int>(probe));
     return true;
 }

@@ -31,7 +31,9 @@ class LinuxFileSystem final : public FileSystem {
 
     // Confines every name to `directory`, which becomes the current
     // directory; false (and `error` set) when it is not a directory.
-    bool confine_to(const std::string& directory, std::string& error);
+    // `kernel_resolves` false walks names component by component, following
+    // no link, as on kernels without openat2.
+    bool confine_to(const std::string& directory, std::string& error, bool kernel_resolves = true);
     bool confined() const { return root_fd_ >= 0; }
 
     FileHandle open_read(const std::string& name) override;

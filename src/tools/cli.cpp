@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,10 +17,10 @@
 #include <vector>
 
 #include "image/patch_record.h"
-#include "process/exit.h"
-#include "platform/headless/event_script.h"
 #include "platform/desktop/sdl_wave_out.h"
+#include "platform/headless/event_script.h"
 #include "platform/headless/headless_backend.h"
+#include "process/exit.h"
 #include "runtime/startup.h"
 #include "tools/pack.h"
 #include "tools/source_commands.h"
@@ -68,6 +69,9 @@ const char kRunHelp[] =
     "  --events FILE    scripted events, one \"TICK EVENT\" per line; events: quit\n"
     "  --audio-out FILE write everything the program played to FILE, a 16-bit stereo\n"
     "                   22050 Hz WAV file (silence where nothing played)\n"
+    "  --sandbox DIR    the program sees only DIR: every drive and every name lies\n"
+    "                   inside it (symbolic links too), DIR is its current folder,\n"
+    "                   exec and exec_wait start nothing and the clock cannot be set\n"
     "  -h, --help       show this help\n";
 
 int usage_error(const std::string& what, const char* help_hint) {
@@ -78,6 +82,12 @@ int usage_error(const std::string& what, const char* help_hint) {
 std::string full_path(const std::string& path) {
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+std::string absolute(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char here[PATH_MAX];
+    return getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
 }
 
 std::string own_executable() {
@@ -208,6 +218,17 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
             if (++i == args.size())
                 return usage_error("--audio-out needs a file", "kovra run --help");
             options.audio_out = args[i];
+        } else if (a == "--sandbox") {
+            if (++i == args.size())
+                return usage_error("--sandbox needs a directory", "kovra run --help");
+            struct stat st;
+            const bool found = stat(args[i].c_str(), &st) == 0;
+            if (!found || !S_ISDIR(st.st_mode)) {
+                std::fprintf(stderr, "kovra: %s: %s\n", args[i].c_str(),
+                             found ? "not a directory" : std::strerror(errno));
+                return kUsageError;
+            }
+            options.parts.sandbox = full_path(args[i]);
         } else if (a == "--events") {
             if (++i == args.size()) return usage_error("--events needs a file", "kovra run --help");
             std::ifstream in(args[i], std::ios::binary);
@@ -227,11 +248,15 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
             return usage_error("unknown option '" + a + "'", "kovra run --help");
         }
     }
+    // The sandbox becomes the current directory: the runner's own files are
+    // named from where kovra was started.
+    const bool sandboxed = !options.parts.sandbox.empty();
+    if (sandboxed) options.audio_out = absolute(options.audio_out);
     StartOptions start;
     start.random_seed = seed;
     start.warn = warn;
     if (i < args.size()) {
-        start.image_path = args[i];
+        start.image_path = sandboxed ? absolute(args[i]) : args[i];
         start.program_path = full_path(args[i]);
         start.command_name = args[i];
         start.arguments.assign(args.begin() + static_cast<long>(i) + 1, args.end());

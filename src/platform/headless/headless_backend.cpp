@@ -1,9 +1,22 @@
 #include "platform/headless/headless_backend.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace kv {
 
+namespace {
+
+HeadlessOptions clock_options(const HeadlessBackendOptions& options) {
+    HeadlessOptions o = options.time_and_events;
+    if (!options.sandbox.empty()) o.refuse_clock_setting = true;
+    return o;
+}
+
+}  // namespace
+
 HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
-    : clock_(options.time_and_events),
+    : clock_(clock_options(options)),
       messages_(clock_, options.time_and_events),
       system_programs_(files_),
       host_{clock_,
@@ -11,9 +24,17 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
             environment_,
             console_,
             files_,
-            options.refuse_programs ? static_cast<ProgramRunner&>(refused_programs_)
-                                    : system_programs_,
+            options.refuse_programs || !options.sandbox.empty()
+                ? static_cast<ProgramRunner&>(refused_programs_)
+                : system_programs_,
             options.wave_out ? *options.wave_out : static_cast<WaveOut&>(wave_out_),
-            system_text_renderer()} {}
+            system_text_renderer()} {
+    std::string error;
+    if (!options.sandbox.empty() && !files_.confine_to(options.sandbox, error)) {
+        // Checked by the caller; should it have gone since, nothing runs unconfined.
+        std::fprintf(stderr, "kovra: %s: %s\n", options.sandbox.c_str(), error.c_str());
+        std::exit(2);
+    }
+}
 
 }  // namespace kv

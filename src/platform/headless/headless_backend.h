@@ -5,6 +5,8 @@
 // headless clock); it runs real programs, since programs rely on them,
 // unless `refuse_programs` asks that every program start fail as for a
 // missing program.
+#include <string>
+
 #include "platform/backend.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/headless_wave_out.h"
@@ -18,6 +20,10 @@ namespace kv {
 struct HeadlessBackendOptions {
     HeadlessOptions time_and_events;
     bool refuse_programs = false;
+    // A sandbox: every file name resolves inside this directory (which
+    // becomes the current directory), no program starts and the clock cannot
+    // be set. Empty: none. The caller has checked that it is a directory.
+    std::string sandbox;
     // A wave device of the caller's (it outlives the backend) in place of the
     // headless one, for runs in real time that play through the system's audio.
     WaveOut* wave_out = nullptr;

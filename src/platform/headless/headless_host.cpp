@@ -18,6 +18,7 @@ int64_t system_unix_ms() {
 
 HeadlessClock::HeadlessClock(const HeadlessOptions& options)
     : realtime_(options.realtime),
+      refuse_setting_(options.refuse_clock_setting),
       work_unit_us_(options.work_unit_us),
       real_start_(std::chrono::steady_clock::now()),
       wall_start_ms_(options.start_unix_ms ? *options.start_unix_ms : system_unix_ms()) {}
@@ -49,6 +50,7 @@ LocalTime HeadlessClock::local_time() {
 }
 
 bool HeadlessClock::set_wall_clock(FileTime utc) {
+    if (refuse_setting_) return false;
     int64_t seconds, nanoseconds;
     host_time_of_file_time(utc, seconds, nanoseconds);
     wall_start_ms_ = seconds * 1000 + nanoseconds / 1000000 - static_cast<int64_t>(now_us() / 1000);

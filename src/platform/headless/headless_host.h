@@ -25,6 +25,8 @@ struct HeadlessOptions {
     std::vector<ScriptedEvent> events;
     // Virtual microseconds charged per unit of work (one loop round).
     uint32_t work_unit_us = 1;
+    // Setting the clock fails (a sandboxed run) instead of moving this clock.
+    bool refuse_clock_setting = false;
 };
 
 class HeadlessClock final : public Clock {
@@ -33,7 +35,7 @@ class HeadlessClock final : public Clock {
     uint64_t now_ms() override { return now_us() / 1000; }
     LocalTime local_time() override;
     // Moves this clock's wall time only: a headless run never sets the
-    // system's clock.
+    // system's clock. Refused with refuse_clock_setting.
     bool set_wall_clock(FileTime utc) override;
     void account_work(uint32_t units) override;
 
@@ -43,6 +45,7 @@ class HeadlessClock final : public Clock {
 
   private:
     bool realtime_;
+    bool refuse_setting_;
     uint32_t work_unit_us_;
     uint64_t virtual_us_ = 0;
     std::chrono::steady_clock::time_point real_start_;
