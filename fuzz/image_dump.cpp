@@ -14,8 +14,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kv::Result<kv::ProgramImage> read = kv::ProgramImage::read({data, size});
     if (!read.ok()) return 0;
-    kv::DumpResult dump = kv::dump_image(*read);
-    if (!dump.ok()) return 0;  // nested deeper than a source holds
+    const kv::Result<kv::DumpedSource> dumped = kv::dump_image(*read);
+    if (!dumped) return 0;  // nested deeper than a source holds
+    const kv::DumpedSource& dump = *dumped;
     std::map<std::string, std::string> files(dump.files.begin(), dump.files.end());
     kv::BuildOptions options;
     options.files = &files;

@@ -79,11 +79,12 @@ int command_dump(const std::vector<std::string>& args) {
         std::fprintf(stderr, "kovra dump: %s: %s\n", image_path.c_str(), read.error().c_str());
         return 1;
     }
-    DumpResult dump = dump_image(*read);
-    if (!dump.ok()) {
-        std::fprintf(stderr, "kovra dump: %s: %s\n", image_path.c_str(), dump.error.c_str());
+    const Result<DumpedSource> dumped = dump_image(*read);
+    if (!dumped) {
+        std::fprintf(stderr, "kovra dump: %s: %s\n", image_path.c_str(), dumped.error().c_str());
         return 1;
     }
+    const DumpedSource& dump = *dumped;
     if (!have_dir) {
         if (!dump.files.empty()) {
             std::fprintf(stderr,

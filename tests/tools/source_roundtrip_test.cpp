@@ -66,8 +66,9 @@ ProgramImage read(const std::string& bytes) {
 // again from there.
 std::string dump_and_build(const std::string& image, std::string* source = nullptr) {
     ProgramImage img = read(image);
-    DumpResult d = dump_image(img);
-    EXPECT_TRUE(d.ok()) << d.error;
+    const Result<DumpedSource> dumped = dump_image(img);
+    EXPECT_TRUE(dumped) << dumped.error();
+    const DumpedSource d = dumped ? *dumped : DumpedSource{};
     const std::string dir = test::temp_dir();
     for (const auto& [name, bytes] : d.files)
         std::ofstream(dir + "/" + name, std::ios::binary) << bytes;

@@ -66,9 +66,9 @@ class Dumper {
   public:
     explicit Dumper(const ProgramImage& img) : img_(img) {}
 
-    DumpResult run() {
-        DumpResult result;
-        if (!read_trees(result.error)) return result;
+    Result<DumpedSource> run() {
+        std::string error;
+        if (!read_trees(error)) return failure(error);
         read_texts();
         choose_labels();
         claim_bodies();
@@ -102,9 +102,7 @@ class Dumper {
         if (img_.text_blocks().empty()) pool_[kChunkText] = count_of(kChunkText);
         media_.reset();
         render();
-        result.source = chunk_lines(img_, explicit_imports_) + out_;
-        result.files = media_.files();
-        return result;
+        return DumpedSource{chunk_lines(img_, explicit_imports_) + out_, media_.files()};
     }
 
   private:
@@ -1105,7 +1103,7 @@ class Dumper {
 
 }  // namespace
 
-DumpResult dump_image(const ProgramImage& image) {
+Result<DumpedSource> dump_image(const ProgramImage& image) {
     Dumper d(image);
     return d.run();
 }

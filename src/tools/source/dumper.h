@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "image/program_image.h"
+#include "platform/result.h"
 
 namespace kv {
 
-struct DumpResult {
+struct DumpedSource {
     std::string source;
     // Media files (name relative to the source, bytes) that the source names.
     std::vector<std::pair<std::string, std::string>> files;
-    std::string error;  // empty when the image could be written as a source
-    bool ok() const { return error.empty(); }
 };
 
-DumpResult dump_image(const ProgramImage& image);
+// A failure when the image cannot be written as a source.
+Result<DumpedSource> dump_image(const ProgramImage& image);
 
 }  // namespace kv
