@@ -91,6 +91,10 @@ Background convert_bitmap_pixels(const BitmapPixels& image) {
     const TrueColourLayout layout = bpp == 16   ? TrueColourLayout::kBgr555
                                     : bpp == 24 ? TrueColourLayout::kBgr24
                                                 : TrueColourLayout::kBgrx32;
+    if (image.rows.size() >= static_cast<size_t>(stride) * static_cast<size_t>(h)) {
+        diffusion.convert_rows(image.rows.data(), stride, h, layout, dst);
+        return out;
+    }
     for (int32_t y = 0; y < h; ++y, dst += w)
         diffusion.convert_row(source_row(y), layout, dst);
     return out;

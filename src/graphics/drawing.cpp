@@ -8,6 +8,10 @@
 
 #include "graphics/palette.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kv {
 
 void Canvas::mark_pixels(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
@@ -207,39 +211,109 @@ void fill_box(const Canvas& c, int64_t x1, int64_t y1, int64_t x2, int64_t y2, u
     c.mark_pixels(x1, y1, x2 - 1, y2 - 1);
 }
 
+namespace {
+
+// Scans of one row, 16 bytes at a time: the first position from `i` on (up
+// to `end`) whose byte is (or is not) `v`; `end` when there is none.
+#if defined(__SSE2__)
+int32_t find_byte(const uint8_t* row, int32_t i, int32_t end, uint8_t v, bool equal) {
+    const __m128i pattern = _mm_set1_epi8(static_cast<char>(v));
+    // Whole blocks of 64 bytes that hold no match are passed in one step.
+    for (; i + 64 <= end; i += 64) {
+        const auto* p = reinterpret_cast<const __m128i*>(row + i);
+        const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(p), pattern);
+        const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), pattern);
+        const __m128i c = _mm_cmpeq_epi8(_mm_loadu_si128(p + 2), pattern);
+        const __m128i d = _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), pattern);
+        const int any =
+            equal ? _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))
+                  : _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d))) ^
+                        0xFFFF;
+        if (any) break;
+    }
+    for (; i + 16 <= end; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern)));
+        if (!equal) mask ^= 0xFFFF;
+        if (mask) return i + __builtin_ctz(mask);
+    }
+    for (; i < end; ++i)
+        if ((row[i] == v) == equal) return i;
+    return end;
+}
+// The same leftward: the last position below `i` (down to `begin`) whose
+// byte is not `v`; begin - 1 when there is none.
+int32_t find_other_left(const uint8_t* row, int32_t i, int32_t begin, uint8_t v) {
+    const __m128i pattern = _mm_set1_epi8(static_cast<char>(v));
+    for (; i - 16 >= begin; i -= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i - 16));
+        const unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern))) ^ 0xFFFF;
+        if (mask) return i - 16 + 31 - __builtin_clz(mask);
+    }
+    for (--i; i >= begin; --i)
+        if (row[i] != v) return i;
+    return begin - 1;
+}
+#else
+int32_t find_byte(const uint8_t* row, int32_t i, int32_t end, uint8_t v, bool equal) {
+    for (; i < end; ++i)
+        if ((row[i] == v) == equal) return i;
+    return end;
+}
+int32_t find_other_left(const uint8_t* row, int32_t i, int32_t begin, uint8_t v) {
+    for (--i; i >= begin; --i)
+        if (row[i] != v) return i;
+    return begin - 1;
+}
+#endif
+
+}  // namespace
+
 void flood_fill(const Canvas& c, int64_t x, int64_t y, uint8_t colour) {
     if (!c.inside(x, y)) return;
     const uint8_t old = c.row(static_cast<int32_t>(y))[x];
     if (old == colour) return;
     // Pending seeds: a pixel of a row to look at. Each popped seed that still
     // has the old colour grows to its whole segment, which is filled; the
-    // rows above and below get one seed per run of the old colour under it.
+    // rows above and below get one seed per run of the old colour beside it.
+    // A seed remembers the segment of the row it came from (`from` rows
+    // away, 0 for the start), which is filled already and need not be
+    // looked at again from the new segment.
     struct Seed {
         int32_t x, y;
+        int32_t from, parent_left, parent_right;
     };
     std::vector<Seed> stack;
-    stack.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y)});
+    stack.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y), 0, 0, -1});
     const int32_t w = c.width;
     while (!stack.empty()) {
         const Seed s = stack.back();
         stack.pop_back();
         uint8_t* row = c.row(s.y);
         if (row[s.x] != old) continue;
-        int32_t left = s.x, right = s.x;
-        while (left > 0 && row[left - 1] == old)
-            --left;
-        while (right + 1 < w && row[right + 1] == old)
-            ++right;
+        const int32_t left = find_other_left(row, s.x, 0, old) + 1;
+        const int32_t right = find_byte(row, s.x, w, old, false) - 1;
         std::memset(row + left, colour, static_cast<size_t>(right - left + 1));
         c.mark_pixels(left, s.y, right, s.y);
-        for (int32_t ny : {s.y - 1, s.y + 1}) {
+        for (int32_t step : {-1, 1}) {
+            const int32_t ny = s.y + step;
             if (ny < 0 || ny >= c.height) continue;
             const uint8_t* next = c.row(ny);
-            for (int32_t i = left; i <= right; ++i) {
-                if (next[i] != old) continue;
-                stack.push_back({i, ny});
-                while (i <= right && next[i] == old)
-                    ++i;
+            // The parent's segment is skipped: it holds the new colour now.
+            const bool parent = step == s.from;
+            auto seeds = [&](int32_t from, int32_t to) {
+                for (int32_t i = find_byte(next, from, to + 1, old, true); i <= to;
+                     i = find_byte(next, i, to + 1, old, true)) {
+                    stack.push_back({i, ny, -step, left, right});
+                    i = find_byte(next, i, to + 1, old, false);
+                }
+            };
+            if (parent && s.parent_left <= s.parent_right) {
+                seeds(left, std::min(right, s.parent_left - 1));
+                seeds(std::max(left, s.parent_right + 1), right);
+            } else {
+                seeds(left, right);
             }
         }
     }

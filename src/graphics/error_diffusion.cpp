@@ -38,22 +38,30 @@ ErrorDiffusion::~ErrorDiffusion() {
     memory::free(errors_);
 }
 
-uint8_t ErrorDiffusion::colour(int x, int blue, int green, int red) {
-    int32_t* e = errors_ + (x + 1) * 3;  // this column: the row above's error, until written
-    const int source[3] = {blue, green, red};
-    int corrected[3];
-    for (int c = 0; c < 3; ++c) {
+namespace {
+
+// One pixel's diffusion step with the lookup table at hand: the column's
+// errors `e` (the row above's until written, the left neighbour's at e - 3).
+inline uint8_t diffuse(int32_t* e, const uint8_t* lookup, int blue, int green, int red) {
+    auto corrected = [e](int c, int source) {
         const int32_t spread = e[c - 3] + e[c] + e[c + 3];
-        corrected[c] = std::clamp(source[c] - spread * 5 / 8, 0, 255);
-    }
-    const uint8_t index =
-        nearest_index(static_cast<uint8_t>(corrected[0]), static_cast<uint8_t>(corrected[1]),
-                      static_cast<uint8_t>(corrected[2]));
+        const int v = source - spread * 5 / 8;
+        return v < 0 ? 0 : v > 255 ? 255 : v;
+    };
+    const int b = corrected(0, blue), g = corrected(1, green), r = corrected(2, red);
+    const uint8_t index = lookup[colour_lookup_position(
+        static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r))];
     const Rgb& chosen = kPalette[index];
-    e[0] = chosen.blue - source[0];
-    e[1] = chosen.green - source[1];
-    e[2] = chosen.red - source[2];
+    e[0] = chosen.blue - blue;
+    e[1] = chosen.green - green;
+    e[2] = chosen.red - red;
     return index;
+}
+
+}  // namespace
+
+uint8_t ErrorDiffusion::colour(int x, int blue, int green, int red) {
+    return diffuse(errors_ + (x + 1) * 3, colour_lookup_table().data(), blue, green, red);
 }
 
 uint8_t ErrorDiffusion::keep(int x, uint8_t index) {
@@ -63,32 +71,68 @@ uint8_t ErrorDiffusion::keep(int x, uint8_t index) {
 }
 
 void ErrorDiffusion::convert_row(const uint8_t* pixels, TrueColourLayout layout, uint8_t* indexes) {
-    const int step = bytes_per_pixel(layout);
-    for (int x = 0; x < width_; ++x) {
-        const uint8_t* p = pixels + static_cast<std::ptrdiff_t>(x) * step;
-        int blue, green, red;
-        switch (layout) {
-            case TrueColourLayout::kBgr555: {
-                const int v = p[0] | p[1] << 8;
-                indexes[x] = colour(x, widen_5_bits(v & 31), widen_5_bits(v >> 5 & 31),
-                                    widen_5_bits(v >> 10 & 31));
-                continue;
-            }
-            case TrueColourLayout::kBgr24:
-            case TrueColourLayout::kBgrx32:
-                blue = p[0], green = p[1], red = p[2];
-                break;
-            default:
-                red = p[0], green = p[1], blue = p[2];
-                break;
+    const uint8_t* lookup = colour_lookup_table().data();
+    int32_t* e = errors_ + 3;
+    if (layout == TrueColourLayout::kBgr555) {
+        for (int x = 0; x < width_; ++x, e += 3) {
+            const int v = pixels[2 * x] | pixels[2 * x + 1] << 8;
+            indexes[x] = diffuse(e, lookup, widen_5_bits(v & 31), widen_5_bits(v >> 5 & 31),
+                                 widen_5_bits(v >> 10 & 31));
         }
-        if (is_transparent(blue, green, red))
-            indexes[x] = keep(x, kTransparentIndex);
-        else if (is_shadow(blue, green, red))
-            indexes[x] = keep(x, kShadowIndex);
-        else
-            indexes[x] = colour(x, blue, green, red);
+        return;
     }
+    const int step = bytes_per_pixel(layout);
+    const bool bgr = layout == TrueColourLayout::kBgr24 || layout == TrueColourLayout::kBgrx32;
+    const uint8_t* p = pixels;
+    for (int x = 0; x < width_; ++x, e += 3, p += step) {
+        const int blue = bgr ? p[0] : p[2], green = p[1], red = bgr ? p[2] : p[0];
+        if (is_transparent(blue, green, red) || is_shadow(blue, green, red)) {
+            indexes[x] = is_transparent(blue, green, red) ? kTransparentIndex : kShadowIndex;
+            e[0] = e[1] = e[2] = 0;
+        } else {
+            indexes[x] = diffuse(e, lookup, blue, green, red);
+        }
+    }
+}
+
+void ErrorDiffusion::convert_rows(const uint8_t* pixels, std::ptrdiff_t stride, int rows,
+                                  TrueColourLayout layout, uint8_t* indexes) {
+    if (layout == TrueColourLayout::kBgr555 || width_ < 8) {
+        for (int y = 0; y < rows; ++y)
+            convert_row(pixels + y * stride, layout, indexes + std::ptrdiff_t{y} * width_);
+        return;
+    }
+    // Four rows at once, each two columns behind the one before: a pixel
+    // needs its left neighbour and the errors above and above-right, which
+    // the rows ahead have written by then and not yet overwritten. The four
+    // chains of dependent steps run side by side; the result is that of
+    // converting the rows one after another.
+    const uint8_t* lookup = colour_lookup_table().data();
+    const int step = bytes_per_pixel(layout);
+    const bool bgr = layout == TrueColourLayout::kBgr24 || layout == TrueColourLayout::kBgrx32;
+    constexpr int kRows = 4, kLag = 2;
+    int y = 0;
+    for (; y + kRows <= rows; y += kRows) {
+        const int span = width_ + kLag * (kRows - 1);
+        for (int t = 0; t < span; ++t) {
+            for (int k = 0; k < kRows; ++k) {
+                const int x = t - kLag * k;
+                if (x < 0 || x >= width_) continue;
+                const uint8_t* p = pixels + (y + k) * stride + std::ptrdiff_t{x} * step;
+                int32_t* e = errors_ + (x + 1) * 3;
+                uint8_t& out = indexes[std::ptrdiff_t{y + k} * width_ + x];
+                const int blue = bgr ? p[0] : p[2], green = p[1], red = bgr ? p[2] : p[0];
+                if (is_transparent(blue, green, red) || is_shadow(blue, green, red)) {
+                    out = is_transparent(blue, green, red) ? kTransparentIndex : kShadowIndex;
+                    e[0] = e[1] = e[2] = 0;
+                } else {
+                    out = diffuse(e, lookup, blue, green, red);
+                }
+            }
+        }
+    }
+    for (; y < rows; ++y)
+        convert_row(pixels + y * stride, layout, indexes + std::ptrdiff_t{y} * width_);
 }
 
 void ErrorDiffusion::convert_working_row(const WorkingPixel* pixels, uint8_t* indexes) {
@@ -103,8 +147,7 @@ void true_colour_to_indexes(const uint8_t* pixels, int width, int height, std::p
                             TrueColourLayout layout, uint8_t* indexes) {
     if (width <= 0 || height <= 0) return;
     ErrorDiffusion diffusion(width);
-    for (int y = 0; y < height; ++y)
-        diffusion.convert_row(pixels + y * stride, layout, indexes + std::ptrdiff_t{y} * width);
+    diffusion.convert_rows(pixels, stride, height, layout, indexes);
 }
 
 WorkingPixel working_pixel_of(uint8_t index) {

@@ -64,6 +64,11 @@ class ErrorDiffusion {
     // (1); 16-bit rows have neither.
     void convert_row(const uint8_t* pixels, TrueColourLayout layout, uint8_t* indexes);
 
+    // `rows` rows, `stride` bytes apart, into rows of `width` indexes: the same
+    // as converting them one after another.
+    void convert_rows(const uint8_t* pixels, std::ptrdiff_t stride, int rows,
+                      TrueColourLayout layout, uint8_t* indexes);
+
     // One row of the working form (see working_to_indexes).
     void convert_working_row(const WorkingPixel* pixels, uint8_t* indexes);
 

@@ -137,7 +137,15 @@ class PangoRenderFont final : public RenderFont {
 
 class PangoTextRenderer final : public TextRenderer {
   public:
-    PangoTextRenderer() {
+    // Fontconfig is started on first use, so that runs without text pay nothing.
+    PangoTextRenderer() = default;
+    ~PangoTextRenderer() override {
+        if (context_) g_object_unref(context_);
+        if (map_) g_object_unref(map_);
+    }
+
+    void start() {
+        if (context_) return;
         map_ = pango_cairo_font_map_new();
         context_ = pango_font_map_create_context(map_);
         cairo_font_options_t* options = cairo_font_options_create();
@@ -148,12 +156,9 @@ class PangoTextRenderer final : public TextRenderer {
         cairo_font_options_destroy(options);
         pango_cairo_context_set_resolution(context_, 96);
     }
-    ~PangoTextRenderer() override {
-        g_object_unref(context_);
-        g_object_unref(map_);
-    }
 
     std::unique_ptr<RenderFont> open_font(const FontRequest& request) override {
+        start();
         return std::make_unique<PangoRenderFont>(context_, request);
     }
 
@@ -193,6 +198,7 @@ class PangoTextRenderer final : public TextRenderer {
     }
 
     std::vector<std::string> families() override {
+        start();
         PangoFontFamily** list = nullptr;
         int count = 0;
         pango_font_map_list_families(map_, &list, &count);

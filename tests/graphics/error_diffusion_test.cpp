@@ -182,5 +182,30 @@ TEST_F(ErrorDiffusionTest, DiffusedWorkingFormMixesLikeTrueColour) {
     EXPECT_EQ(std::set<uint8_t>(nearest.begin(), nearest.end()).size(), 1u);
 }
 
+TEST_F(ErrorDiffusionTest, SeveralRowsAtOnceGiveTheRowByRowResult) {
+    // Random colours with transparent and shadow pixels among them, in every
+    // layout, and heights that leave rows over after groups of four.
+    uint32_t state = 12345;
+    auto next = [&] { return state = state * 1103515245 + 12345, (state >> 16) & 255; };
+    for (const TrueColourLayout layout : {TrueColourLayout::kBgr24, TrueColourLayout::kBgrx32,
+                                          TrueColourLayout::kRgb24, TrueColourLayout::kBgr555}) {
+        const int w = 37, h = 11, bytes = bytes_per_pixel(layout);
+        const std::ptrdiff_t stride = (w * bytes + 3) / 4 * 4;
+        std::vector<uint8_t> pixels(size_t(stride) * h);
+        for (uint8_t& p : pixels)
+            p = static_cast<uint8_t>(next());
+        for (int i = 0; i < 20; ++i) {
+            uint8_t* p = pixels.data() + (next() % h) * stride + (next() % w) * bytes;
+            if (bytes >= 3) p[0] = 140, p[1] = 34, p[2] = 149;
+        }
+        std::vector<uint8_t> together(size_t(w) * h), apart(size_t(w) * h);
+        true_colour_to_indexes(pixels.data(), w, h, stride, layout, together.data());
+        ErrorDiffusion one(w);
+        for (int y = 0; y < h; ++y)
+            one.convert_row(pixels.data() + y * stride, layout, apart.data() + y * w);
+        EXPECT_EQ(together, apart) << static_cast<int>(layout);
+    }
+}
+
 }  // namespace
 }  // namespace kv
