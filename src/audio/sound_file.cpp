@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/sound_ops.h"
+#include "platform/result.h"
 
 namespace kv {
 
@@ -56,19 +57,21 @@ struct Reader {
     int64_t file_size;
 
     int64_t available() const { return std::max<int64_t>(file_size - files.read_offset(), 0); }
-    Sound fail() {
+    // The file holds no sound: the error flag, and the read offset back at the start.
+    Failure fail(std::string why) {
         files.raise_error();
         files.set_read_offset(start);
-        return Sound();
+        return failure(std::move(why));
     }
 };
 
-Sound read_wav(Reader& in, const uint8_t* head, uint32_t n, uint16_t tag) {
+Result<Sound> read_wav(Reader& in, const uint8_t* head, uint32_t n, uint16_t tag) {
     FileState& files = in.files;
     const int64_t end = in.start + 8 + int64_t{u32(head + 4)};
     // The format header: the fields stored at bytes 20 ... 35, then the rest
     // of the format chunk.
-    if (n - 16 > static_cast<uint64_t>(in.available())) return in.fail();
+    if (n - 16 > static_cast<uint64_t>(in.available()))
+        return in.fail("the format chunk runs past the end of the file");
     std::vector<uint8_t> header(n);
     put16(header.data(), tag);
     std::memcpy(header.data() + 2, head + 22, 14);
@@ -80,7 +83,7 @@ Sound read_wav(Reader& in, const uint8_t* head, uint32_t n, uint16_t tag) {
         uint8_t chunk[8];
         files.read_block(chunk, 8);
         const uint32_t length = u32(chunk + 4);
-        if (length > INT32_MAX) break;  // a negative length ends the search
+        if (length > INT32_MAX) return in.fail("a chunk with a negative length");
         if (std::memcmp(chunk, "data", 4) != 0) {
             files.set_read_offset(files.read_offset() + length);
             continue;
@@ -101,7 +104,7 @@ Sound read_wav(Reader& in, const uint8_t* head, uint32_t n, uint16_t tag) {
                 u16(head + 32) == bits / 8 * channels)
                 narrow_wide_pcm(s, bits, channels);
         } else {
-            if (int64_t{bytes} + n > INT32_MAX) return in.fail();
+            if (int64_t{bytes} + n > INT32_MAX) return in.fail("more data than a sound holds");
             s = new_sound(static_cast<int32_t>(n) + bytes);
             std::memcpy(s->owned, header.data(), n);
             files.read_block(s->owned + n, static_cast<size_t>(bytes));
@@ -114,7 +117,7 @@ Sound read_wav(Reader& in, const uint8_t* head, uint32_t n, uint16_t tag) {
         files.set_read_offset(end);
         return s;
     }
-    return in.fail();
+    return in.fail("no data chunk");
 }
 
 // A tag of ID3 version 2 before the first frame: its length, else 0.
@@ -124,7 +127,7 @@ int64_t id3v2_length(const uint8_t* b) {
     return 10 + size + ((b[5] & 0x10) ? 10 : 0);
 }
 
-Sound read_mp3(Reader& in, const uint8_t* head) {
+Result<Sound> read_mp3(Reader& in, const uint8_t* head) {
     FileState& files = in.files;
     MpegFrameHeader frame;
     bool found = parse_mpeg_frame_header(head, frame);
@@ -138,13 +141,13 @@ Sound read_mp3(Reader& in, const uint8_t* head) {
             found = parse_mpeg_frame_header(after, frame);
         }
     }
-    if (!found) return in.fail();
+    if (!found) return in.fail("neither a WAV file nor an MPEG layer III frame");
     const bool had_error = files.error();
     files.flush();
-    if (!had_error && files.error()) return in.fail();
+    if (!had_error && files.error()) return in.fail("the write file could not be written");
     files.set_read_offset(in.start);
     const int64_t length = std::max<int64_t>(in.file_size - in.start, 0);
-    if (length + kMpegFormatHeaderBytes > INT32_MAX) return in.fail();
+    if (length + kMpegFormatHeaderBytes > INT32_MAX) return in.fail("more data than a sound holds");
     Sound s = new_sound(static_cast<int32_t>(length) + kMpegFormatHeaderBytes);
     s->rate = frame.rate;
     s->channels = frame.channels;
@@ -201,9 +204,14 @@ void make_mpeg_format_header(const MpegFrameHeader& h, uint8_t* p) {
 }
 
 Sound read_sound(FileState& files) {
+    Result<Sound> s = read_sound_file(files);
+    return s ? std::move(*s) : Sound();
+}
+
+Result<Sound> read_sound_file(FileState& files) {
     Reader in{files, files.read_offset(), 0};
     in.file_size = files.read_file_size();
-    if (!files.read_file_open()) return in.fail();
+    if (!files.read_file_open()) return in.fail("the read file cannot be opened");
     uint8_t head[36] = {};
     const auto got = static_cast<size_t>(std::min<int64_t>(in.available(), 36));
     files.read_block(head, got);
@@ -216,7 +224,7 @@ Sound read_sound(FileState& files) {
     const bool wav = got == 36 && std::memcmp(head, "RIFF", 4) == 0 && u32(head + 4) > 35 &&
                      std::memcmp(head + 8, "WAVEfmt ", 8) == 0 && n <= kLargestFormatChunk;
     if (wav) return read_wav(in, head, n, tag);
-    if (got < 4) return in.fail();
+    if (got < 4) return in.fail("too short for a sound file");
     return read_mp3(in, head);
 }
 

@@ -7,10 +7,14 @@
 // offset where it was; nothing is allocated beyond what the file really holds.
 #include "audio/audio_media.h"
 #include "library/file_state.h"
+#include "platform/result.h"
 
 namespace kv {
 
 Sound read_sound(FileState& files);
+// The same, with the reason when the file holds no sound (the flag is raised
+// and the offset restored all the same).
+Result<Sound> read_sound_file(FileState& files);
 void write_sound(FileState& files, const SoundRecord& sound);
 
 // The frame header that opens an MP3 stream (4 bytes, byte 0 first).

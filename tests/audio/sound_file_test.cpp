@@ -193,15 +193,35 @@ class SoundFileBytes : public ::testing::Test {
 };
 
 TEST_F(SoundFileBytes, DamagedAndForeignFilesAreRefused) {
-    expect_refused(read("not a sound file at all, just some text here....."));
-    expect_refused(read(""));
-    expect_refused(read(wav(100, 16, "LIST" + le(4) + "abcd")));         // no data chunk
-    expect_refused(read(wav(100, 16, "junk" + le(0x80000000) + "...")));  // a negative length
-    expect_refused(read(wav(100, 200000, "data" + le(4) + "abcd")));    // format chunk too long
-    expect_refused(read(wav(100, 50, "data" + le(4) + "abcd")));        // format past the end
-    // An ID3 tag with no frame behind it, and a frame header of layer I.
-    expect_refused(read(std::string("ID3\x03\x00\x00\x00\x00\x00\x02zz", 12)));
-    expect_refused(read(std::string("\xff\xfe\x90\x00", 4) + std::string(200, '\0')));
+    const struct {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"not a sound file at all, just some text here.....",
+         "neither a WAV file nor an MPEG layer III frame"},
+        {"", "too short for a sound file"},
+        {wav(100, 16, "LIST" + le(4) + "abcd"), "no data chunk"},
+        {wav(100, 16, "junk" + le(0x80000000) + "..."), "a chunk with a negative length"},
+        // A format chunk over 100000 bytes is no WAV file; one past the end is damaged.
+        {wav(100, 200000, "data" + le(4) + "abcd"),
+         "neither a WAV file nor an MPEG layer III frame"},
+        {wav(100, 50, "data" + le(4) + "abcd"), "the format chunk runs past the end of the file"},
+        // An ID3 tag with no frame behind it, and a frame header of layer I.
+        {std::string("ID3\x03\x00\x00\x00\x00\x00\x02zz", 12),
+         "neither a WAV file nor an MPEG layer III frame"},
+        {std::string("\xff\xfe\x90\x00", 4) + std::string(200, '\0'),
+         "neither a WAV file nor an MPEG layer III frame"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Sound s = read(c.bytes);
+        expect_refused(s);
+        files.set_read_offset(5);
+        const Result<Sound> why = read_sound_file(files);
+        ASSERT_FALSE(why);
+        EXPECT_EQ(why.error(), c.reason);
+        EXPECT_EQ(files.read_offset(), 5);
+    }
 }
 
 TEST_F(SoundFileBytes, WavChunkRules) {
