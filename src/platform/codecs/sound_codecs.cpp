@@ -164,21 +164,33 @@ Mpg123 open_mpg123(const PcmFormat& format) {
     Mpg123 h(mpg123_new(nullptr, &error));
     if (!h) return nullptr;
     mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // Every rate is allowed, so that the decoder never resamples (its
+    // resampler can take seconds on a damaged frame of another rate); the
+    // reader stops at a frame whose rate is not the stream's.
     mpg123_format_none(h.get());
     const int channels = format.channels == 2 ? MPG123_STEREO : MPG123_MONO;
-    if (mpg123_format(h.get(), format.rate, channels, MPG123_ENC_SIGNED_16) != MPG123_OK)
-        return nullptr;
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(h.get(), rates[i], channels, MPG123_ENC_SIGNED_16);
     if (mpg123_open_feed(h.get()) != MPG123_OK) return nullptr;
     return h;
 }
 
 // Reads every sample that the bytes fed so far complete. False on a decoding
 // error (the samples before it stay in `out`).
-bool drain_mpg123(mpg123_handle* h, std::vector<int16_t>& out) {
+bool drain_mpg123(mpg123_handle* h, long rate, std::vector<int16_t>& out) {
     unsigned char block[16384];
     for (;;) {
         size_t done = 0;
         const int r = mpg123_read(h, block, sizeof block, &done);
+        if (r == MPG123_NEW_FORMAT) {
+            long now = 0;
+            int channels = 0, encoding = 0;
+            if (mpg123_getformat(h, &now, &channels, &encoding) != MPG123_OK || now != rate)
+                return false;
+        }
         const size_t samples = done / 2;
         if (out.size() + samples > kMostSamples) return false;
         if (samples > 0) {
@@ -196,14 +208,19 @@ class Mpg123Stream final : public StreamDecoder {
     explicit Mpg123Stream(const PcmFormat& format) : h_(open_mpg123(format)) { format_ = format; }
     bool ready() const { return h_ != nullptr; }
     void feed(std::span<const uint8_t> bytes, std::vector<int16_t>& out) override {
-        if (!h_ || bytes.empty()) return;
+        if (!h_ || stopped_ || bytes.empty()) return;
         if (mpg123_feed(h_.get(), bytes.data(), bytes.size()) != MPG123_OK) return;
-        drain_mpg123(h_.get(), out);
+        // After a frame of another rate the stream gives nothing more.
+        if (!drain_mpg123(h_.get(), format_.rate, out)) stopped_ = true;
     }
-    void restart() override { h_ = open_mpg123(format_); }
+    void restart() override {
+        h_ = open_mpg123(format_);
+        stopped_ = false;
+    }
 
   private:
     Mpg123 h_;
+    bool stopped_ = false;
 };
 
 }  // namespace
@@ -235,7 +252,7 @@ bool decode_sound(std::span<const uint8_t> header, std::span<const uint8_t> stre
     if (u16(header.data()) == kFormatMpegLayer3) {
         Mpg123 h = open_mpg123(target);
         if (h && mpg123_feed(h.get(), stream.data(), stream.size()) == MPG123_OK) {
-            ok = drain_mpg123(h.get(), out) || !out.empty();
+            ok = drain_mpg123(h.get(), target.rate, out) || !out.empty();
         }
     } else {
         ok = sndfile_decode(wav_image(header, stream), target, out);
