@@ -280,7 +280,37 @@ bool LinuxFileSystem::confine_to(const std::string& directory, std::string& erro
 }
 
 std::string LinuxFileSystem::resolve(const std::string& name) {
-    ResolvedName r = resolve_windows_name(name, drives_, working_directory());
+    // Confined, letter case is matched by looking beneath the folder only.
+    const DirectoryLook beneath{
+        [this](const std::string& path) {
+            std::string last;
+            int parent = open_parent(path, last);
+            struct stat st;
+            bool found =
+                parent != -2 && fstatat(parent, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+            if (parent >= 0) ::close(parent);
+            return found || path == root_;
+        },
+        [this](const std::string& path) {
+            int fd = open_path(path.empty() ? std::string("/") : path, O_PATH | O_DIRECTORY);
+            if (fd >= 0) ::close(fd);
+            return fd >= 0;
+        },
+        [this](const std::string& dir) {
+            std::vector<std::string> names;
+            int fd = open_path(dir.empty() ? std::string("/") : dir, O_RDONLY | O_DIRECTORY);
+            DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+            if (!d) {
+                if (fd >= 0) ::close(fd);
+                return names;
+            }
+            while (dirent* e = readdir(d))
+                names.emplace_back(e->d_name);
+            closedir(d);
+            return names;
+        }};
+    ResolvedName r =
+        resolve_windows_name(name, drives_, working_directory(), confined() ? &beneath : nullptr);
     if (!r.ok) return {};
     // Confined: whatever the name, the path lies in the sandbox.
     if (confined() && !root_.empty() && !holds_path(root_, r.path)) return {};

@@ -48,19 +48,25 @@ bool is_directory(const std::string& path) {
     return stat(path.empty() ? "/" : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The entry of `dir` equal to `component` but for letter case; the first in
-// name order when several are, empty when none is.
-std::string find_other_case(const std::string& dir, const std::string& component) {
+std::vector<std::string> entries_of(const std::string& dir) {
+    std::vector<std::string> names;
     DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
-    if (!d) return {};
+    if (!d) return names;
+    while (dirent* e = readdir(d))
+        names.emplace_back(e->d_name);
+    closedir(d);
+    return names;
+}
+
+// The entry of `names` equal to `component` but for letter case; the first
+// in name order when several are, empty when none is.
+std::string find_other_case(const std::vector<std::string>& names, const std::string& component) {
     std::string best;
-    while (dirent* e = readdir(d)) {
-        std::string_view name = e->d_name;
+    for (const std::string& name : names) {
         if (name == "." || name == "..") continue;
         if (!same_name_ignoring_case(name, component)) continue;
         if (best.empty() || name_order(name, best)) best = name;
     }
-    closedir(d);
     return best;
 }
 
@@ -125,7 +131,9 @@ char DriveMap::drive_of(const std::string& host_path) const {
 }
 
 ResolvedName resolve_windows_name(std::string_view name, const DriveMap& drives,
-                                  const std::string& cwd) {
+                                  const std::string& cwd, const DirectoryLook* look) {
+    static const DirectoryLook direct{exists, is_directory, entries_of};
+    if (!look) look = &direct;
     ResolvedName result;
     std::string root;  // the walk never climbs above it
     std::string base;  // where the name's own components start
@@ -164,8 +172,10 @@ ResolvedName resolve_windows_name(std::string_view name, const DriveMap& drives,
     bool parent_exists = true;
     for (const std::string& part : parts) {
         std::string candidate = path + "/" + part;
-        if (parent_exists && !exists(candidate)) {
-            std::string other = is_directory(path) ? find_other_case(path, part) : std::string();
+        if (parent_exists && !look->exists(candidate)) {
+            std::string other = look->is_directory(path)
+                                    ? find_other_case(look->entries(path), part)
+                                    : std::string();
             if (other.empty()) {
                 parent_exists = false;
             } else {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kv {
 
@@ -36,8 +37,16 @@ struct ResolvedName {
 // differs only in letter case; "." and ".." are taken apart by name and never
 // climb above the drive's root; trailing dots and blanks of a component are
 // dropped.
+//
+// `look` says how the disk is looked at (by default through the paths
+// themselves); a confined file system looks only beneath its folder.
+struct DirectoryLook {
+    std::function<bool(const std::string& path)> exists;  // the entry, not followed
+    std::function<bool(const std::string& path)> is_directory;
+    std::function<std::vector<std::string>(const std::string& dir)> entries;
+};
 ResolvedName resolve_windows_name(std::string_view name, const DriveMap& drives,
-                                  const std::string& cwd);
+                                  const std::string& cwd, const DirectoryLook* look = nullptr);
 
 // The drive path of a host path ("/tmp/a" → "C:\tmp\a"); a path outside every
 // drive keeps its host form with '\' separators.
