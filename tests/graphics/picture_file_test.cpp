@@ -198,7 +198,7 @@ TEST_F(PictureFileTest, RunLengthRows) {
         "\2\5\0\3\6\7\10\0\0\0"  // row 0: 5 5 6 7 8 0
         "\0\2\1\11"              // row 1: delta read as pairs: 1 x 9
         "\7\4\0\1",
-        20);
+        18);
     const std::vector<uint32_t> greys = [] {
         std::vector<uint32_t> g;
         for (uint32_t i = 0; i < 16; ++i)
