@@ -2,7 +2,9 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#if !defined(__x86_64__)
 #include <ucontext.h>
+#endif
 #include <unistd.h>
 
 #include <vector>
@@ -25,9 +27,11 @@ struct Region {
 };
 
 Region region;
-ucontext_t caller_context;
-ucontext_t stack_context;
 void (*entry)() = nullptr;
+#ifdef KOVRA_FIBER_ANNOTATIONS
+const void* caller_stack_bottom = nullptr;
+size_t caller_stack_size = 0;
+#endif
 size_t peak = 0;
 
 size_t page_size() {
@@ -63,14 +67,45 @@ size_t used_bytes() {
 
 void start_on_stack() {
 #ifdef KOVRA_FIBER_ANNOTATIONS
-    __sanitizer_finish_switch_fiber(nullptr, nullptr, nullptr);
+    __sanitizer_finish_switch_fiber(nullptr, &caller_stack_bottom, &caller_stack_size);
 #endif
     entry();
 #ifdef KOVRA_FIBER_ANNOTATIONS
-    __sanitizer_start_switch_fiber(nullptr, nullptr, 0);
+    // Back for good: this stack's fake frames are released.
+    __sanitizer_start_switch_fiber(nullptr, caller_stack_bottom, caller_stack_size);
 #endif
-    // Returning resumes caller_context (uc_link).
 }
+
+#if defined(__x86_64__)
+// Calls start_on_stack with the stack pointer at `top` (16-byte aligned) and
+// puts the caller's stack pointer back afterwards. Every register a call may
+// change is declared changed.
+void call_on_stack(uint8_t* top) {
+    asm volatile(
+        "mov %%rsp, %%rbx\n\t"
+        "mov %0, %%rsp\n\t"
+        "call *%1\n\t"
+        "mov %%rbx, %%rsp\n\t"
+        :
+        : "r"(top), "r"(start_on_stack)
+        : "rbx", "rax", "rcx", "rdx", "rsi", "rdi", "r8", "r9", "r10", "r11", "xmm0", "xmm1",
+          "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12",
+          "xmm13", "xmm14", "xmm15", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)",
+          "st(7)", "cc", "memory");
+}
+#else
+ucontext_t caller_context;
+ucontext_t stack_context;
+
+void call_on_stack(uint8_t* top) {
+    getcontext(&stack_context);
+    stack_context.uc_stack.ss_sp = region.base + page_size();
+    stack_context.uc_stack.ss_size = static_cast<size_t>(top - (region.base + page_size()));
+    stack_context.uc_link = &caller_context;
+    makecontext(&stack_context, start_on_stack, 0);
+    swapcontext(&caller_context, &stack_context);
+}
+#endif
 
 // Without a stack of our own: the current stack's limit, as far as it is known.
 uintptr_t floor_of_current_stack() {
@@ -97,7 +132,7 @@ size_t interpreter_stack_bytes() {
 
 void run_on_interpreter_stack(void (*fn)()) {
     peak = 0;
-    if (!map_region() || getcontext(&stack_context) != 0) {
+    if (!map_region()) {
         const uintptr_t saved = g_stack_floor;
         g_stack_floor = floor_of_current_stack();
         fn();
@@ -105,17 +140,15 @@ void run_on_interpreter_stack(void (*fn)()) {
         return;
     }
     entry = fn;
-    stack_context.uc_stack.ss_sp = region.base + page_size();
-    stack_context.uc_stack.ss_size = region.size;
-    stack_context.uc_link = &caller_context;
-    makecontext(&stack_context, start_on_stack, 0);
+    uint8_t* bottom = region.base + page_size();
+    uint8_t* top = bottom + region.size;  // page-aligned, so 16-byte aligned too
     const uintptr_t saved = g_stack_floor;
-    g_stack_floor = reinterpret_cast<uintptr_t>(region.base + page_size()) + body_reserve_bytes();
+    g_stack_floor = reinterpret_cast<uintptr_t>(bottom) + body_reserve_bytes();
 #ifdef KOVRA_FIBER_ANNOTATIONS
     void* fake_stack = nullptr;
-    __sanitizer_start_switch_fiber(&fake_stack, region.base + page_size(), region.size);
+    __sanitizer_start_switch_fiber(&fake_stack, bottom, region.size);
 #endif
-    swapcontext(&caller_context, &stack_context);
+    call_on_stack(top);
 #ifdef KOVRA_FIBER_ANNOTATIONS
     __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
 #endif
