@@ -399,7 +399,6 @@ void draw_sphere(const Canvas& c, int64_t x, int64_t y, int64_t diameter, uint8_
     const int64_t x1 = std::min<int64_t>(x + big_r / 2, c.width - 1);
     const int64_t y0 = std::max<int64_t>(y - (big_r - 1) / 2, 0);
     const int64_t y1 = std::min<int64_t>(y + big_r / 2, c.height - 1);
-    const double scale = n * 2.2 / double(big_r);
     for (int64_t py = y0; py <= y1; ++py) {
         uint8_t* row = c.row(static_cast<int32_t>(py));
         const int64_t ey = 2 * (py - y), ly2 = 2 * (py - ly);
@@ -408,7 +407,7 @@ void draw_sphere(const Canvas& c, int64_t x, int64_t y, int64_t diameter, uint8_
             if (ex * ex + ey * ey > big_r * big_r) continue;
             const int64_t lx2 = 2 * (px - lx);
             const double t = std::sqrt(double(lx2 * lx2 + ly2 * ly2));
-            const auto level = static_cast<int64_t>(t * scale);
+            const auto level = static_cast<int64_t>(t * n * 2.2 / double(big_r));
             const bool odd_x = px & 1, odd_y = py & 1;
             int64_t b = level / 4;
             switch (level % 4) {
