@@ -143,6 +143,35 @@ void ErrorDiffusion::convert_working_row(const WorkingPixel* pixels, uint8_t* in
     }
 }
 
+void ErrorDiffusion::convert_working_rows(const WorkingPixel* pixels, int rows, uint8_t* indexes) {
+    // As convert_rows: four rows side by side, each two columns behind.
+    const uint8_t* lookup = colour_lookup_table().data();
+    constexpr int kRows = 4, kLag = 2;
+    int y = 0;
+    for (; width_ >= 8 && y + kRows <= rows; y += kRows) {
+        const int span = width_ + kLag * (kRows - 1);
+        for (int t = 0; t < span; ++t) {
+            for (int k = 0; k < kRows; ++k) {
+                const int x = t - kLag * k;
+                if (x < 0 || x >= width_) continue;
+                const std::ptrdiff_t at = std::ptrdiff_t{y + k} * width_ + x;
+                const WorkingPixel& p = pixels[at];
+                int32_t* e = errors_ + (x + 1) * 3;
+                if (is_see_through(p)) {
+                    indexes[at] = see_through_index(p);
+                    e[0] = e[1] = e[2] = 0;
+                } else {
+                    indexes[at] = diffuse(e, lookup, p.blue, p.green, p.red);
+                }
+            }
+        }
+    }
+    for (; y < rows; ++y) {
+        const std::ptrdiff_t row = std::ptrdiff_t{y} * width_;
+        convert_working_row(pixels + row, indexes + row);
+    }
+}
+
 void true_colour_to_indexes(const uint8_t* pixels, int width, int height, std::ptrdiff_t stride,
                             TrueColourLayout layout, uint8_t* indexes) {
     if (width <= 0 || height <= 0) return;
@@ -167,10 +196,7 @@ void working_to_indexes(const WorkingPixel* pixels, int width, int height, bool 
     if (width <= 0 || height <= 0) return;
     if (diffuse) {
         ErrorDiffusion diffusion(width);
-        for (int y = 0; y < height; ++y) {
-            const std::ptrdiff_t row = std::ptrdiff_t{y} * width;
-            diffusion.convert_working_row(pixels + row, indexes + row);
-        }
+        diffusion.convert_working_rows(pixels, height, indexes);
         return;
     }
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);

@@ -71,6 +71,8 @@ class ErrorDiffusion {
 
     // One row of the working form (see working_to_indexes).
     void convert_working_row(const WorkingPixel* pixels, uint8_t* indexes);
+    // `rows` rows of `width` pixels: the same as converting them one by one.
+    void convert_working_rows(const WorkingPixel* pixels, int rows, uint8_t* indexes);
 
     // One pixel at column x, 0 <= x < width (the pixels of a row go left to
     // right): the corrected colour's nearest index; or, for a transparent or

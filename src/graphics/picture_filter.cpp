@@ -42,9 +42,15 @@ FilterTaps filter_taps(int32_t n, int32_t m) {
 
 namespace {
 
+// Rounds to the nearest integer, halves to even (as the processor's default
+// rounding does), and cuts to 0 ... 255. Adding and taking away 2^52 leaves
+// the rounded value in a double without a call into the maths library.
 uint8_t channel_byte(double v) {
-    v = std::nearbyint(v);  // halves to even
-    return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    if (!(v > 0)) return 0;
+    if (v >= 255) return 255;
+    constexpr double kShift = 4503599627370496.0;  // 2^52
+    const double shifted = v + kShift;             // not folded away: that would change the value
+    return static_cast<uint8_t>(shifted - kShift);
 }
 
 // A target pixel from its five weighted sums.

@@ -207,5 +207,23 @@ TEST_F(ErrorDiffusionTest, SeveralRowsAtOnceGiveTheRowByRowResult) {
     }
 }
 
+TEST_F(ErrorDiffusionTest, WorkingRowsAtOnceGiveTheRowByRowResult) {
+    uint32_t state = 777;
+    auto next = [&] { return state = state * 1103515245 + 12345, (state >> 16) & 255; };
+    const int w = 29, h = 13;
+    std::vector<WorkingPixel> pixels(size_t(w) * h);
+    for (WorkingPixel& p : pixels) {
+        p = {uint8_t(next()), uint8_t(next()), uint8_t(next()), 0, 0};
+        if (next() < 20) p.transparency = static_cast<uint8_t>(next());
+        if (next() < 20) p.shadow = static_cast<uint8_t>(next());
+    }
+    std::vector<uint8_t> together(size_t(w) * h), apart(size_t(w) * h);
+    working_to_indexes(pixels.data(), w, h, true, together.data());
+    ErrorDiffusion one(w);
+    for (int y = 0; y < h; ++y)
+        one.convert_working_row(pixels.data() + y * w, apart.data() + y * w);
+    EXPECT_EQ(together, apart);
+}
+
 }  // namespace
 }  // namespace kv
