@@ -110,6 +110,8 @@ TEST(QuitSignals, OneSignalEndsAnExecWaitInOrder) {
     const pid_t waited_for = std::stoi(started);
     auto sent = std::chrono::steady_clock::now();
     kill(pid, SIGTERM);
+    // An impatient second signal right behind the first changes nothing.
+    kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
