@@ -56,7 +56,8 @@ void mix(benchmark::State& state, const std::vector<int>& variants) {
         // that the sides read at different positions.
         engine.start(sounds.back(), 0, true, 0.3, (i % 5) * 0.4 - 0.8, v & 4 ? 0.93 : 1);
     }
-    for (auto _ : state) engine.refill();
+    for (auto _ : state)
+        engine.refill();
     state.counters["realtime_x"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * 3 * SoundEngine::kBlockFrames / 22050,
         benchmark::Counter::kIsRate);

@@ -53,7 +53,8 @@ inline int fuzz_sound_file(const uint8_t* data, std::size_t size) {
     check(r.size >= 0 && r.header_size >= 0 && r.header_size <= r.size);
     check(static_cast<std::size_t>(r.size) <= size + 30);
     unsigned sum = 0;
-    for (int32_t i = 0; i < r.size; ++i) sum += r.data[i];
+    for (int32_t i = 0; i < r.size; ++i)
+        sum += r.data[i];
     (void)sum;
     if (r.format != 1) {
         const std::span<const uint8_t> header(r.data, static_cast<std::size_t>(r.header_size));

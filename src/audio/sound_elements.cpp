@@ -143,8 +143,8 @@ constexpr ResultType kN = ResultType::kNumber, kL = ResultType::kLogic, kS = Res
 
 constexpr ParamSpec kSpeedParams[] = {{543, kS}, {544, kN, 1}};
 constexpr ParamSpec kToneParams[] = {{546, kN, 1000}, {547, kN, 1}};
-constexpr ParamSpec kPlayParams[] = {{398, kS},     {399, kN, 1}, {400, kN, 0},
-                                     {713, kN, 1},  {384, kN, 1}, {401, kL, 0, true}};
+constexpr ParamSpec kPlayParams[] = {{398, kS},    {399, kN, 1}, {400, kN, 0},
+                                     {713, kN, 1}, {384, kN, 1}, {401, kL, 0, true}};
 
 }  // namespace
 

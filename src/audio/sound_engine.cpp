@@ -125,9 +125,8 @@ void SoundEngine::start_mixer(const Sound& sound, int32_t loops, bool restart, d
     const double raw_right = std::clamp(0.8 + 0.2 * balance, -1.0, 1.0);
     const double size = r.size;
     const int32_t align = frame_bytes(r);
-    const double step =
-        std::clamp(static_cast<double>(align) * r.rate * finite_or(speed, 1) / kOutputRate, -size,
-                   size);
+    const double step = std::clamp(
+        static_cast<double>(align) * r.rate * finite_or(speed, 1) / kOutputRate, -size, size);
     const double offset = std::clamp((raw_right - raw_left) * step * 20, -size, size);
     volume = finite_or(volume, 1);
     const double gain_left = raw_left * volume, gain_right = raw_right * volume;
@@ -343,8 +342,9 @@ void SoundEngine::seek(double seconds) {
 double SoundEngine::position() {
     if (!open_) return 0;
     const SoundRecord& r = *current_.get();
-    if (direct_) return r.rate > 0 ? device_->position() / static_cast<double>(r.rate) + seek_base_
-                                   : seek_base_;
+    if (direct_)
+        return r.rate > 0 ? device_->position() / static_cast<double>(r.rate) + seek_base_
+                          : seek_base_;
     MixChannel* ch = channel_of(current_.get());
     if (!ch) return 0;
     const double per_second = bytes_per_second(r);

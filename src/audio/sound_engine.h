@@ -72,8 +72,8 @@ class SoundEngine {
     bool all_done();
     int choose_channel() const;
     MixChannel* channel_of(const SoundRecord* record);
-    void start_mixer(const Sound& sound, int32_t loops, bool restart, double volume,
-                     double balance, double speed);
+    void start_mixer(const Sound& sound, int32_t loops, bool restart, double volume, double balance,
+                     double speed);
     void start_direct(const Sound& sound, int32_t loops);
     void refill_mixer(bool program_paused);
     void refill_direct();

@@ -165,7 +165,7 @@ Result<Sound> read_mp3(Reader& in, const uint8_t* head) {
 
 bool parse_mpeg_frame_header(const uint8_t* b, MpegFrameHeader& out) {
     static constexpr int32_t kRates[4] = {44100, 48000, 32000, 0};
-    static constexpr int32_t kKilobitsV1[16] = {0,   32,  40,  48,  56,  64,  80, 96,
+    static constexpr int32_t kKilobitsV1[16] = {0,   32,  40,  48,  56,  64,  80,  96,
                                                 112, 128, 160, 192, 224, 256, 320, 0};
     static constexpr int32_t kKilobitsV2[16] = {0,  8,  16, 24,  32,  40,  48,  56,
                                                 64, 80, 96, 112, 128, 144, 160, 0};

@@ -103,8 +103,8 @@ struct Variant {
                 static_cast<uint32_t>(frame * kFrameBytes + static_cast<int64_t>(side_offset));
             if (!kInside && index + kSampleBytes > length) return false;
             value = sample_value<kWide>(data, index);
-            const uint64_t next = static_cast<uint32_t>(
-                (frame + 1) * kFrameBytes + static_cast<int64_t>(side_offset));
+            const uint64_t next = static_cast<uint32_t>((frame + 1) * kFrameBytes +
+                                                        static_cast<int64_t>(side_offset));
             if (kInside || next + kSampleBytes <= length)
                 value += fraction * (sample_value<kWide>(data, next) - value);
         }
@@ -115,7 +115,7 @@ struct Variant {
     // all lie inside the data with a frame to spare, so that they need no checks.
     static int32_t inside_run(double position, double offset, double step, uint64_t length,
                               int32_t frames) {
-        const double low = kFrameBytes;                                  // a frame to spare
+        const double low = kFrameBytes;                                     // a frame to spare
         const double high = static_cast<double>(length) - 3 * kFrameBytes;  // and the next
         const double spread = std::fabs(offset);
         const double first_low = position - spread, first_high = position + spread;
@@ -161,12 +161,12 @@ struct Variant {
                 const __m128d q = _mm_mul_pd(p, _mm_set1_pd(1.0 / kFrameBytes));
                 const __m128i k = _mm_cvttpd_epi32(q);  // q > 0: truncation is the floor
                 const __m128d fraction = _mm_sub_pd(q, _mm_cvtepi32_pd(k));
-                const auto left = static_cast<uint64_t>(
-                    index_of<true>(_mm_cvtsi128_si32(k), 0));
+                const auto left = static_cast<uint64_t>(index_of<true>(_mm_cvtsi128_si32(k), 0));
                 const auto right = static_cast<uint64_t>(
                     index_of<true>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1)), 1));
                 const __m128d v0 = sample_pair<kWide>(data, left, right);
-                const __m128d v1 = sample_pair<kWide>(data, left + kFrameBytes, right + kFrameBytes);
+                const __m128d v1 =
+                    sample_pair<kWide>(data, left + kFrameBytes, right + kFrameBytes);
                 v = _mm_add_pd(v0, _mm_mul_pd(fraction, _mm_sub_pd(v1, v0)));
             }
             const __m128d scaled = _mm_min_pd(_mm_max_pd(_mm_mul_pd(v, gains), low), high);

@@ -120,7 +120,8 @@ void to_stereo(Sound& s) {
             std::memcpy(to + 2 * i + 2, r.data + i, 2);
         }
     } else {
-        for (int32_t i = 0; i < r.size; ++i) to[2 * i] = to[2 * i + 1] = r.data[i];
+        for (int32_t i = 0; i < r.size; ++i)
+            to[2 * i] = to[2 * i + 1] = r.data[i];
     }
     s = std::move(out);
 }
@@ -135,8 +136,7 @@ void to_mono(Sound& s) {
     std::memset(to, 0, static_cast<size_t>(n));
     if (r.bits == 16) {
         for (int32_t i = 0; 4 * i + 3 < r.size; ++i)
-            store_s16(to + 2 * i,
-                      (load_s16(r.data + 4 * i) + load_s16(r.data + 4 * i + 2)) / 2);
+            store_s16(to + 2 * i, (load_s16(r.data + 4 * i) + load_s16(r.data + 4 * i + 2)) / 2);
     } else {
         // Halves round down at even and up at odd positions.
         for (int32_t i = 0; i < n; ++i)
@@ -175,8 +175,8 @@ void change_speed(Sound& s, double factor) {
                 store_s16(to, va + static_cast<int32_t>(std::nearbyint((vb - va) * fraction)));
             } else {
                 const int32_t va = *a, vb = *b;
-                *to = static_cast<uint8_t>(va +
-                                           static_cast<int32_t>(std::nearbyint((vb - va) * fraction)));
+                *to = static_cast<uint8_t>(
+                    va + static_cast<int32_t>(std::nearbyint((vb - va) * fraction)));
             }
         }
     }

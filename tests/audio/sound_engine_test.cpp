@@ -38,7 +38,8 @@ Sound pcm16(const std::vector<int16_t>& samples, int32_t rate, int32_t channels 
 // A sound whose every sample differs from its neighbours.
 std::vector<int16_t> ramp(int n) {
     std::vector<int16_t> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) v[i] = static_cast<int16_t>((i * 37) % 2001 - 1000 + i % 7);
+    for (int i = 0; i < n; ++i)
+        v[i] = static_cast<int16_t>((i * 37) % 2001 - 1000 + i % 7);
     return v;
 }
 
@@ -144,8 +145,10 @@ TEST_F(EngineCapture, BackwardsAndInterpolatedSpeeds) {
     ticks(40);
 
     std::vector<Frame> want(third + 2000);
-    for (int i = 0; i < 1000; ++i) want[i] = {gained(s[999 - i], 0.8), gained(s[999 - i], 0.8)};
-    for (int i = 0; i < 500; ++i) want[second + i] = {gained(s[2 * i], 0.8), gained(s[2 * i], 0.8)};
+    for (int i = 0; i < 1000; ++i)
+        want[i] = {gained(s[999 - i], 0.8), gained(s[999 - i], 0.8)};
+    for (int i = 0; i < 500; ++i)
+        want[second + i] = {gained(s[2 * i], 0.8), gained(s[2 * i], 0.8)};
     for (int i = 0; i < 2000; ++i) {
         const int k = i / 2;
         const double v = k + 1 < 1000 ? s[k] + 0.5 * (i % 2) * (s[k + 1] - s[k]) : s[k];
@@ -215,7 +218,8 @@ TEST_F(EngineCapture, ThePauseKeySendsSilentBuffersAndHoldsTheChannels) {
     EXPECT_EQ(engine.channel(0).position, 0);
     ticks(20);
     std::vector<Frame> want(3 * 4096 + 3000);
-    for (int i = 0; i < 3000; ++i) want[3 * 4096 + i] = {gained(s[i], 0.8), gained(s[i], 0.8)};
+    for (int i = 0; i < 3000; ++i)
+        want[3 * 4096 + i] = {gained(s[i], 0.8), gained(s[i], 0.8)};
     expect_capture(want);
 }
 
@@ -229,8 +233,10 @@ TEST_F(EngineCapture, SeekMovesThePlayPosition) {
     EXPECT_DOUBLE_EQ(engine.position(), 1.0);
     ticks(60);
     std::vector<Frame> want;
-    for (int i = 0; i < 12288; ++i) want.push_back({gained(s[i], 0.8), gained(s[i], 0.8)});
-    for (int i = 22050; i < 44100; ++i) want.push_back({gained(s[i], 0.8), gained(s[i], 0.8)});
+    for (int i = 0; i < 12288; ++i)
+        want.push_back({gained(s[i], 0.8), gained(s[i], 0.8)});
+    for (int i = 22050; i < 44100; ++i)
+        want.push_back({gained(s[i], 0.8), gained(s[i], 0.8)});
     expect_capture(want);
 
     // Seeking beyond the end puts the position at the end: the sound ends.
@@ -252,8 +258,10 @@ TEST(SoundEngine, OneChannelPerRecordAndTheFullestTakeover) {
     EXPECT_EQ(engine.active_count(), 0);
 
     std::vector<Sound> sounds;
-    for (int i = 0; i < 32; ++i) sounds.push_back(pcm16(std::vector<int16_t>(100 + i * 10), 22050));
-    for (int i = 0; i < 32; ++i) engine.start(sounds[i], 0, true, 1, 0, 1);
+    for (int i = 0; i < 32; ++i)
+        sounds.push_back(pcm16(std::vector<int16_t>(100 + i * 10), 22050));
+    for (int i = 0; i < 32; ++i)
+        engine.start(sounds[i], 0, true, 1, 0, 1);
     EXPECT_EQ(engine.active_count(), 32);
     // The same record again changes its channel; restart false keeps the position.
     MixChannel before = engine.channel(5);

@@ -108,7 +108,8 @@ TEST(SoundFiles, CompressedWavDataBecomePcm) {
         EXPECT_GE(s->size, c.frames * 2 * c.channels);
         EXPECT_LE(s->size, (c.frames + 1024) * 2 * c.channels);
         int nonzero = 0;
-        for (int32_t i = 0; i < s->size; i += 2) nonzero += (s->data[i] | s->data[i + 1]) != 0;
+        for (int32_t i = 0; i < s->size; i += 2)
+            nonzero += (s->data[i] | s->data[i + 1]) != 0;
         EXPECT_GT(nonzero, 0);
     }
 }
@@ -175,12 +176,14 @@ class SoundFileBytes : public ::testing::Test {
     static std::string wav(uint32_t riff, uint32_t fmt_length, const std::string& rest) {
         std::string s = "RIFF" + le(riff) + "WAVEfmt " + le(fmt_length);
         // PCM, mono, 8000 Hz, 8000 bytes per second, block align 1, 8 bits.
-        s += std::string("\x01\x00\x01\x00", 4) + le(8000) + le(8000) + std::string("\x01\x00\x08\x00", 4);
+        s += std::string("\x01\x00\x01\x00", 4) + le(8000) + le(8000) +
+             std::string("\x01\x00\x08\x00", 4);
         return s + rest;
     }
     static std::string le(uint32_t v) {
         std::string s(4, '\0');
-        for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            s[i] = static_cast<char>(v >> (8 * i));
         return s;
     }
     void expect_refused(const Sound& s) {
@@ -227,7 +230,8 @@ TEST_F(SoundFileBytes, DamagedAndForeignFilesAreRefused) {
 TEST_F(SoundFileBytes, WavChunkRules) {
     // Chunks before the data are skipped by their length, without pad bytes;
     // the read offset ends at the RIFF length's end.
-    Sound s = read(wav(60, 16, "odd " + le(3) + "abc" + "data" + le(4) + "\x10\x20\x30\x40" + "tail"));
+    Sound s =
+        read(wav(60, 16, "odd " + le(3) + "abc" + "data" + le(4) + "\x10\x20\x30\x40" + "tail"));
     ASSERT_FALSE(files.error());
     EXPECT_EQ(s->size, 4);
     EXPECT_EQ(s->rate, 11025);

@@ -53,8 +53,8 @@ TEST(SoundConversions, BitDepthsMapTheirExtremes) {
 TEST(SoundConversions, ConversionsOfTheWrongLayoutChangeNothing) {
     Sound s = pcm({1, 2, 3}, 22050, 1, 8);
     const SoundRecord* before = s.get();
-    to_8bit(s);    // already 8 bits
-    to_mono(s);    // already mono
+    to_8bit(s);  // already 8 bits
+    to_mono(s);  // already mono
     EXPECT_EQ(s.get(), before);
     Sound compressed = new_sound(40);  // a format no codec decodes
     compressed->format = 0x1234;

@@ -59,7 +59,8 @@ TEST(SdlWaveOut, PlaysTheQueuedBuffersInOrderAndReportsThemDone) {
                                       std::istreambuf_iterator<char>()};
     // Silence may come before the first buffer arrived; then the buffers, whole.
     size_t start = 0;
-    while (start < played.size() && played[start] == 0) ++start;
+    while (start < played.size() && played[start] == 0)
+        ++start;
     start -= start % 4;
     ASSERT_GE(played.size(), start + expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin() + start));

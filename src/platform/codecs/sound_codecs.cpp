@@ -76,7 +76,9 @@ sf_count_t mem_length(void* user) {
 sf_count_t mem_seek(sf_count_t offset, int whence, void* user) {
     auto* f = static_cast<MemoryFile*>(user);
     const auto size = static_cast<sf_count_t>(f->bytes->size());
-    sf_count_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? f->at + offset : size + offset;
+    sf_count_t to = whence == SEEK_SET   ? offset
+                    : whence == SEEK_CUR ? f->at + offset
+                                         : size + offset;
     f->at = std::clamp<sf_count_t>(to, 0, size);
     return f->at;
 }

@@ -70,7 +70,8 @@ bool SdlWaveOut::open(std::span<const uint8_t> format) {
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device_ == 0) return false;
     queued_ = 0;
-    for (int i = 0; i < kBuffers; ++i) busy_[i] = false;
+    for (int i = 0; i < kBuffers; ++i)
+        busy_[i] = false;
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -80,7 +81,8 @@ void SdlWaveOut::close() {
     SDL_CloseAudioDevice(device_);
     device_ = 0;
     decoder_.reset();
-    for (int i = 0; i < kBuffers; ++i) busy_[i] = false;
+    for (int i = 0; i < kBuffers; ++i)
+        busy_[i] = false;
 }
 
 uint64_t SdlWaveOut::consumed() const {
@@ -124,7 +126,8 @@ void SdlWaveOut::reset() {
     if (device_ == 0) return;
     SDL_ClearQueuedAudio(device_);
     queued_ = 0;
-    for (int i = 0; i < kBuffers; ++i) busy_[i] = false;
+    for (int i = 0; i < kBuffers; ++i)
+        busy_[i] = false;
     if (decoder_) decoder_->restart();
 }
 

@@ -9,7 +9,8 @@ namespace kv {
 namespace {
 
 void put(uint8_t* p, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < n; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 void write_wav_header(std::FILE* f, uint64_t frames) {
@@ -85,7 +86,8 @@ void HeadlessWaveOut::capture(uint64_t t, const int16_t* frame) {
     const int16_t right = format_.channels == 2 ? frame[1] : frame[0];
     uint8_t out[4] = {static_cast<uint8_t>(left), static_cast<uint8_t>(left >> 8),
                       static_cast<uint8_t>(right), static_cast<uint8_t>(right >> 8)};
-    for (uint64_t i = std::max(from, captured_); i < to; ++i) std::fwrite(out, 1, 4, capture_file_);
+    for (uint64_t i = std::max(from, captured_); i < to; ++i)
+        std::fwrite(out, 1, 4, capture_file_);
     captured_ = to;
 }
 
