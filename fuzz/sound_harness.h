@@ -20,27 +20,26 @@ inline void check(bool ok) {
     if (!ok) std::abort();
 }
 
-inline const std::string& fuzz_input_path() {
-    static const std::string path = [] {
-        // Memory-backed when the machine has it: truncating a disk file is slow.
+// The input goes into a file that has no name left (unlinked at once), read
+// through /proc/self/fd, so that no run leaves a file behind however it ends.
+// Memory-backed when the machine has it: truncating a disk file is slow.
+inline int fuzz_input_file() {
+    static const int fd = [] {
         const bool shm = access("/dev/shm", W_OK) == 0;
         char name[64];
         std::snprintf(name, sizeof name, "%s/kovra-fuzz-sound-XXXXXX", shm ? "/dev/shm" : "/tmp");
-        const int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        static std::string made = name;
-        std::atexit([] { unlink(made.c_str()); });
+        const int made = mkstemp(name);
+        if (made >= 0) unlink(name);
         return made;
     }();
-    return path;
+    return fd;
 }
 
 inline int fuzz_sound_file(const uint8_t* data, std::size_t size) {
-    const std::string& path = fuzz_input_path();
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    const int fd = fuzz_input_file();
+    check(fd >= 0 && ftruncate(fd, 0) == 0);
+    check(size == 0 || pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
     FileState files;
     files.set_read_name(path);
     Sound s = read_sound(files);
