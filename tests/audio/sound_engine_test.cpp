@@ -415,3 +415,96 @@ TEST_F(EngineCapture, DirectPlaybackSeeksByWholeBlocks) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The mixing rules, written out plainly for one frame side: the value of the
+// side's sample at read position p, or false when it lies outside the data.
+bool reference_value(const std::vector<uint8_t>& d, bool wide, bool stereo, bool interpolate,
+                     double p, int side, double& value) {
+    const int64_t sample = wide ? 2 : 1, frame = sample * (stereo ? 2 : 1);
+    auto inside = [&](int64_t index) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(index)) + sample <= d.size();
+    };
+    auto at = [&](int64_t index) -> double {
+        const auto i = static_cast<uint32_t>(index);
+        return wide ? static_cast<int16_t>(d[i] | d[i + 1] << 8) : (d[i] - 128) * 256;
+    };
+    if (!interpolate) {
+        auto index = static_cast<int64_t>(static_cast<uint32_t>(std::nearbyint(p)));
+        if (stereo) index = (index & ~(frame - 1)) + side * sample;
+        else if (wide) index &= ~int64_t{1};
+        if (!inside(index)) return false;
+        value = at(index);
+        return true;
+    }
+    const double k = std::floor(p / frame);
+    const auto first = static_cast<int64_t>(k) * frame + (stereo ? side * sample : 0);
+    if (!inside(first)) return false;
+    value = at(first);
+    if (inside(first + frame)) value += (p / frame - k) * (at(first + frame) - value);
+    return true;
+}
+
+TEST(SoundMixing, EveryVariantFollowsTheRulesFrameByFrame) {
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1664525 + 1013904223; };
+    for (int layout = 0; layout < 4; ++layout) {
+        const bool wide = layout & 1, stereo = layout & 2;
+        const int align = (wide ? 2 : 1) * (stereo ? 2 : 1);
+        for (int round = 0; round < 60; ++round) {
+            std::vector<uint8_t> data(200 + next() % 3000);
+            for (auto& b : data) b = static_cast<uint8_t>(next() >> 24);
+            MixChannel ch;
+            ch.length = static_cast<int32_t>(data.size());
+            ch.data = data.data();
+            ch.layout = static_cast<uint8_t>(layout);
+            // Natural speed (forwards or backwards) or any other; offsets
+            // and positions that straddle the ends, ties included.
+            const int kind = round % 4;
+            ch.step = kind == 0 ? align : kind == 1 ? -align : (next() % 2000) / 250.0 - 4;
+            ch.offset = (round % 3 == 0) ? 0 : (next() % 400) / 8.0 - 25;
+            ch.position = static_cast<double>(next() % (data.size() + 200)) - 100 + (round % 5) * 0.25;
+            ch.gain_left = (next() % 300) / 100.0 - 1;
+            ch.gain_right = (next() % 300) / 100.0;
+            const bool interpolate = ch.step != align && ch.step != -align;
+
+            std::vector<int16_t> got(2 * 4096), want(2 * 4096);
+            for (size_t i = 0; i < got.size(); ++i)
+                got[i] = want[i] = static_cast<int16_t>(static_cast<int>(next() % 60000) - 30000);
+            MixChannel before = ch;
+            const int32_t n = SoundEngine::mix(ch, got.data(), 4096);
+
+            double position = before.position;
+            int32_t frames = 0;
+            if (!(wide && !stereo && data.size() <= 1)) {
+                for (; frames < 4096; ++frames) {
+                    bool any = false;
+                    for (int side = 0; side < 2; ++side) {
+                        const double p = position + (side ? before.offset : -before.offset);
+                        double v;
+                        if (!reference_value(data, wide, stereo, interpolate, p, side, v)) continue;
+                        const double g = side ? before.gain_right : before.gain_left;
+                        const double sum = want[2 * frames + side] + std::nearbyint(v * g);
+                        want[2 * frames + side] =
+                            static_cast<int16_t>(std::clamp(sum, -32767.0, 32767.0));
+                        any = true;
+                    }
+                    if (!any) break;
+                    position += before.step;
+                }
+            }
+            ASSERT_EQ(n, frames) << "layout " << layout << " round " << round;
+            ASSERT_EQ(ch.position, position);
+            for (size_t i = 0; i < got.size(); ++i)
+                ASSERT_EQ(got[i], want[i]) << "layout " << layout << " round " << round
+                                           << " sample " << i << " step " << before.step
+                                           << " offset " << before.offset << " position "
+                                           << before.position;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kv
