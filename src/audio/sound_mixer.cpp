@@ -74,6 +74,22 @@ inline void add_clamped(int16_t& out, double value, double gain) {
     out = static_cast<int16_t>(std::clamp(sum, -32767, 32767));
 }
 
+#if defined(__SSE2__)
+// Adds a frame's two values, times their gains, to an output frame: the same
+// limit, rounding and clamp as add_clamped, both sides at once.
+inline void add_pair(int16_t* out, __m128d values, __m128d gains, __m128d low, __m128d high,
+                     __m128i floor16) {
+    const __m128d scaled = _mm_min_pd(_mm_max_pd(_mm_mul_pd(values, gains), low), high);
+    int32_t pair;
+    std::memcpy(&pair, out, 4);
+    const __m128i before = _mm_cvtsi32_si128(pair);
+    const __m128i widened = _mm_srai_epi32(_mm_unpacklo_epi16(before, before), 16);
+    const __m128i sum = _mm_add_epi32(widened, _mm_cvtpd_epi32(scaled));
+    pair = _mm_cvtsi128_si32(_mm_max_epi16(_mm_packs_epi32(sum, sum), floor16));
+    std::memcpy(out, &pair, 4);
+}
+#endif
+
 template <bool kWide, bool kStereo, bool kInterpolate>
 struct Variant {
     static constexpr uint64_t kSampleBytes = kWide ? 2 : 1;
@@ -141,6 +157,34 @@ struct Variant {
         const __m128d low = _mm_set1_pd(-65534.0), high = _mm_set1_pd(65534.0);
         const __m128i floor16 = _mm_set1_epi16(-32767);
         double pos = position;
+        if constexpr (!kInterpolate) {
+            // At natural speed the reads move by exactly one frame per frame, so
+            // after the first rounding the indexes just step, as long as neither
+            // side sits near a tie (where the sums' last bits could tip the
+            // rounding). The position still adds up frame by frame, as it must.
+            auto far_from_tie = [](double p) { return std::fabs(p - floor_of(p) - 0.5) > 0.01; };
+            if (frames > 0 && far_from_tie(pos - offset) && far_from_tie(pos + offset)) {
+                int64_t left = round_even(pos - offset), right = round_even(pos + offset);
+                if constexpr (kStereo) {
+                    left &= ~(kFrameBytes - 1);
+                    right = (right & ~(kFrameBytes - 1)) + static_cast<int64_t>(kSampleBytes);
+                } else if constexpr (kWide) {
+                    left &= ~int64_t{1};
+                    right &= ~int64_t{1};
+                }
+                const int64_t move = step > 0 ? kFrameBytes : -kFrameBytes;
+                for (int32_t f = 0; f < frames; ++f) {
+                    const __m128d v = sample_pair<kWide>(data, static_cast<uint64_t>(left),
+                                                         static_cast<uint64_t>(right));
+                    add_pair(out + 2 * f, v, gains, low, high, floor16);
+                    left += move;
+                    right += move;
+                    pos += step;
+                }
+                position = pos;
+                return;
+            }
+        }
         for (int32_t f = 0; f < frames; ++f) {
             const __m128d p = _mm_add_pd(_mm_set1_pd(pos), sides);
             __m128d v;
@@ -169,14 +213,7 @@ struct Variant {
                     sample_pair<kWide>(data, left + kFrameBytes, right + kFrameBytes);
                 v = _mm_add_pd(v0, _mm_mul_pd(fraction, _mm_sub_pd(v1, v0)));
             }
-            const __m128d scaled = _mm_min_pd(_mm_max_pd(_mm_mul_pd(v, gains), low), high);
-            int32_t pair;
-            std::memcpy(&pair, out + 2 * f, 4);
-            const __m128i before = _mm_cvtsi32_si128(pair);
-            const __m128i widened = _mm_srai_epi32(_mm_unpacklo_epi16(before, before), 16);
-            const __m128i sum = _mm_add_epi32(widened, _mm_cvtpd_epi32(scaled));
-            pair = _mm_cvtsi128_si32(_mm_max_epi16(_mm_packs_epi32(sum, sum), floor16));
-            std::memcpy(out + 2 * f, &pair, 4);
+            add_pair(out + 2 * f, v, gains, low, high, floor16);
             pos += step;
         }
         position = pos;

@@ -433,8 +433,10 @@ bool reference_value(const std::vector<uint8_t>& d, bool wide, bool stereo, bool
     };
     if (!interpolate) {
         auto index = static_cast<int64_t>(static_cast<uint32_t>(std::nearbyint(p)));
-        if (stereo) index = (index & ~(frame - 1)) + side * sample;
-        else if (wide) index &= ~int64_t{1};
+        if (stereo)
+            index = (index & ~(frame - 1)) + side * sample;
+        else if (wide)
+            index &= ~int64_t{1};
         if (!inside(index)) return false;
         value = at(index);
         return true;
@@ -455,7 +457,8 @@ TEST(SoundMixing, EveryVariantFollowsTheRulesFrameByFrame) {
         const int align = (wide ? 2 : 1) * (stereo ? 2 : 1);
         for (int round = 0; round < 60; ++round) {
             std::vector<uint8_t> data(200 + next() % 3000);
-            for (auto& b : data) b = static_cast<uint8_t>(next() >> 24);
+            for (auto& b : data)
+                b = static_cast<uint8_t>(next() >> 24);
             MixChannel ch;
             ch.length = static_cast<int32_t>(data.size());
             ch.data = data.data();
@@ -465,7 +468,8 @@ TEST(SoundMixing, EveryVariantFollowsTheRulesFrameByFrame) {
             const int kind = round % 4;
             ch.step = kind == 0 ? align : kind == 1 ? -align : (next() % 2000) / 250.0 - 4;
             ch.offset = (round % 3 == 0) ? 0 : (next() % 400) / 8.0 - 25;
-            ch.position = static_cast<double>(next() % (data.size() + 200)) - 100 + (round % 5) * 0.25;
+            ch.position =
+                static_cast<double>(next() % (data.size() + 200)) - 100 + (round % 5) * 0.25;
             ch.gain_left = (next() % 300) / 100.0 - 1;
             ch.gain_right = (next() % 300) / 100.0;
             const bool interpolate = ch.step != align && ch.step != -align;
@@ -498,10 +502,10 @@ TEST(SoundMixing, EveryVariantFollowsTheRulesFrameByFrame) {
             ASSERT_EQ(n, frames) << "layout " << layout << " round " << round;
             ASSERT_EQ(ch.position, position);
             for (size_t i = 0; i < got.size(); ++i)
-                ASSERT_EQ(got[i], want[i]) << "layout " << layout << " round " << round
-                                           << " sample " << i << " step " << before.step
-                                           << " offset " << before.offset << " position "
-                                           << before.position;
+                ASSERT_EQ(got[i], want[i])
+                    << "layout " << layout << " round " << round << " sample " << i << " step "
+                    << before.step << " offset " << before.offset << " position "
+                    << before.position;
         }
     }
 }
