@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue.h"
 #include "image/image_assembler.h"
 #include "image/image_writer.h"
 #include "image/program_image.h"
@@ -453,6 +454,38 @@ TEST(SourceRoundTrip, TheDumpSeedsDumpToSourcesThatBuildTheSameBytes) {
             continue;
         EXPECT_EQ(dump_and_build(bytes), bytes);
     }
+}
+
+TEST(SourceBuild, OnlyATaggedTextContinuesATextConstant) {
+    const std::string image = build(R"(languages en cs
+text a
+define main
+  body
+    console_out (text_add "[" a "]" "[" a "]\n")
+    console_out "one" cs:"jeden"
+)");
+    ProgramImage img = read(image);
+    // body, console_out, text_add and its six operands, console_out, one text
+    ASSERT_EQ(img.count(kChunkProgram), 11u);
+    EXPECT_EQ(img.tree_item(kChunkProgram, 2).function_id, id("text_add"));
+    for (uint32_t i : {3u, 5u, 6u, 8u})
+        EXPECT_EQ(img.tree_item(kChunkProgram, i).function_id, id("text_const")) << i;
+    EXPECT_EQ(img.tree_item(kChunkProgram, 4).table, kTableGlobal);
+    const TreeItem one = img.tree_item(kChunkProgram, 10);
+    EXPECT_EQ(one.function_id, id("text_const"));
+    auto text_of = [&](uint32_t block, int32_t index) {
+        auto bytes = img.text(block, static_cast<uint32_t>(index));
+        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+    EXPECT_EQ(text_of(0, one.name), "one");
+    EXPECT_EQ(text_of(1, one.name), "jeden");
+    // A text with only another language's variant, right after a text, is
+    // dumped in parentheses so that it stays an operand of its own.
+    std::string source;
+    const std::string mixed = build("languages en cs\ndefine main\n  body\n    console_out "
+                                    "(text_add \"a\" (cs:\"b\"))\n");
+    EXPECT_EQ(dump_and_build(mixed, &source), mixed);
+    EXPECT_NE(source.find("\"a\" (cs:\"b\")"), std::string::npos) << source;
 }
 
 }  // namespace

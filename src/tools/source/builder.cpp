@@ -1097,8 +1097,10 @@ class Builder {
             node = number_literal(tok);
             ++pos;
         } else if (tok.kind == TokenKind::kText) {
-            Tokens text;
-            while (pos < t.size() && t[pos].kind == TokenKind::kText)
+            // Texts of other languages (tag:"...") continue the constant; an
+            // untagged text after it is the next operand.
+            Tokens text{t[pos++]};
+            while (pos < t.size() && t[pos].kind == TokenKind::kText && !t[pos].tag.empty())
                 text.push_back(t[pos++]);
             node = element_node("text_const", element::kTextConst, tok.pos);
             node->line.item.name = alloc_text(text);

@@ -1,5 +1,6 @@
 #include "tools/source/dumper.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,14 @@ std::string quote(const std::string& bytes, uint32_t code_page) {
     std::string utf8;
     const bool exact = decode_exactly(bytes, code_page, utf8);
     return quote_text(exact ? utf8 : bytes, !exact);
+}
+
+// A text constant written with a language tag first: cs:"..." (or !cs:"...").
+bool is_tagged_text(const std::string& s) {
+    size_t i = s[0] == '!' ? 1 : 0;
+    while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '.'))
+        ++i;
+    return i > 0 && i + 1 < s.size() && s[i] == ':' && s[i + 1] == '"';
 }
 
 bool reserved_word(const std::string& s) {
@@ -850,6 +859,11 @@ class Dumper {
         for (int c : n.children) {
             auto part = argument(c, inner, false, budget + 1);
             if (!part) return std::nullopt;
+            // A text of another language right after a text would continue it.
+            if (!parts.empty() && parts.back().back() == '"' && (*part)[0] != '"' &&
+                (*part)[0] != '(' && part->find(":\"") != std::string::npos &&
+                is_tagged_text(*part))
+                *part = "(" + *part + ")";
             length += part->size() + 1;
             if (length > kInlineLimit) return std::nullopt;
             parts.push_back(*part);
