@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,13 @@
 namespace kv {
 
 const char kBuildHelp[] =
-    "usage: kovra build SOURCE -o IMAGE\n"
+    "usage: kovra build SOURCE [-o IMAGE]\n"
     "\n"
     "Builds the program image IMAGE from SOURCE, a program in the source language\n"
-    "(docs/source-language.md). Media files that SOURCE names are read relative to\n"
-    "SOURCE's folder. Errors are listed one per line as FILE:LINE:COLUMN: message;\n"
-    "then the exit status is 1 and no image is written.\n";
+    "(docs/source-language.md); without -o, IMAGE is SOURCE with the extension .kvi,\n"
+    "beside it. Media files that SOURCE names are read relative to SOURCE's folder.\n"
+    "Errors are listed one per line as FILE:LINE:COLUMN: message; then the exit\n"
+    "status is 1 and no image is written. `kovra run SOURCE` builds and runs it at once.\n";
 
 namespace {
 
@@ -30,6 +32,30 @@ int usage(const std::string& what) {
 }
 
 }  // namespace
+
+std::string image_path_for(const std::string& source) {
+    const size_t slash = source.rfind('/');
+    const size_t dot = source.rfind('.');
+    const bool has_extension =
+        dot != std::string::npos && (slash == std::string::npos ? dot > 0 : dot > slash + 1);
+    return (has_extension ? source.substr(0, dot) : source) + ".kvi";
+}
+
+std::optional<std::string> build_source_file(const std::string& source) {
+    const Result<std::string> text = read_file(source);
+    if (!text) {
+        std::fprintf(stderr, "kovra build: %s: %s\n", source.c_str(), text.error().c_str());
+        return std::nullopt;
+    }
+    BuildOptions options;
+    options.base_dir = folder_of(source);
+    BuildResult result = build_source(*text, options);
+    if (!result.ok()) {
+        std::fputs(format_errors(source, result.errors).c_str(), stderr);
+        return std::nullopt;
+    }
+    return write_image(result.model);
+}
 
 int command_build(const std::vector<std::string>& args) {
     std::string source, output;
@@ -48,20 +74,11 @@ int command_build(const std::vector<std::string>& args) {
             return usage("one SOURCE only");
         }
     }
-    if (source.empty() || output.empty()) return usage("SOURCE and -o IMAGE are needed");
-    const Result<std::string> text = read_file(source);
-    if (!text) {
-        std::fprintf(stderr, "kovra build: %s: %s\n", source.c_str(), text.error().c_str());
-        return 1;
-    }
-    BuildOptions options;
-    options.base_dir = folder_of(source);
-    BuildResult result = build_source(*text, options);
-    if (!result.ok()) {
-        std::fputs(format_errors(source, result.errors).c_str(), stderr);
-        return 1;
-    }
-    if (const Result<void> written = write_file(output, write_image(result.model)); !written) {
+    if (source.empty()) return usage("a SOURCE is needed");
+    if (output.empty()) output = image_path_for(source);
+    const std::optional<std::string> image = build_source_file(source);
+    if (!image) return 1;
+    if (const Result<void> written = write_file(output, *image); !written) {
         std::fprintf(stderr, "kovra build: %s: %s\n", output.c_str(), written.error().c_str());
         return 1;
     }

@@ -35,8 +35,9 @@ const char kHelp[] =
     "kovra: runs programs of the Kovra language\n"
     "\n"
     "usage:\n"
-    "  kovra run [options] [IMAGE [ARGS...]]  run a program image (none: the built-in sample)\n"
-    "  kovra build SOURCE -o IMAGE            build a program image from a source of the language\n"
+    "  kovra run [options] [IMAGE [ARGS...]]  run a program image (none: the built-in sample);\n"
+    "                                         a SOURCE.kvs is built in memory and run\n"
+    "  kovra build SOURCE [-o IMAGE]          build a program image (default: SOURCE.kvi)\n"
     "  kovra dump IMAGE [-o DIR]              write a program image as a source (media files into "
     "DIR)\n"
     "  kovra pack IMAGE -o FILE               write FILE, a standalone executable that runs IMAGE\n"
@@ -49,7 +50,8 @@ const char kRunHelp[] =
     "usage: kovra run [options] [IMAGE [ARGS...]]\n"
     "\n"
     "Runs a program image. IMAGE may be a raw image file, an executable made by\n"
-    "`kovra pack`, or a Windows executable that carries an image in a .kovprg section.\n"
+    "`kovra pack`, or a Windows executable that carries an image in a .kovprg section;\n"
+    "a source of the language (a name ending in .kvs) is built in memory first.\n"
     "Without IMAGE the built-in sample program runs. ARGS follow IMAGE on the\n"
     "program's command line. The exit status is the program's return code, or\n"
     "251 (image missing or damaged), 252 (no main window), 253 (out of memory).\n"
@@ -255,7 +257,18 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
     StartOptions start;
     start.random_seed = seed;
     start.warn = warn;
-    if (i < args.size()) {
+    static std::string built;  // a source's image, alive for the whole run
+    const bool is_source = i < args.size() && args[i].size() > 4 &&
+                           args[i].compare(args[i].size() - 4, 4, ".kvs") == 0;
+    if (is_source) {
+        std::optional<std::string> image = build_source_file(args[i]);
+        if (!image) return 1;
+        built = std::move(*image);
+        start.image_bytes = {reinterpret_cast<const uint8_t*>(built.data()), built.size()};
+        start.program_path = full_path(args[i]);
+        start.command_name = args[i];
+        start.arguments.assign(args.begin() + static_cast<long>(i) + 1, args.end());
+    } else if (i < args.size()) {
         start.image_path = sandboxed ? absolute(args[i]) : args[i];
         start.program_path = full_path(args[i]);
         start.command_name = args[i];

@@ -78,11 +78,38 @@ TEST(SourceCommands, ErrorsGoToStderrOneLineEachAndNoImageIsWritten) {
     r = run_process(kovra + " dump " + dir + "/bad.kvs");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("bad.kvs: "), std::string::npos) << r.err;
-    for (const char* usage : {" build", " build x.kvs", " dump", " dump a b", " build --what"}) {
+    for (const char* usage :
+         {" build", " build a.kvs b.kvs", " dump", " dump a b", " build --what"}) {
         r = run_process(kovra + usage);
         EXPECT_EQ(r.status, 2) << usage;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << usage << r.err;
     }
+}
+
+TEST(SourceCommands, BuildWithoutOutputWritesTheImageBesideAndRunBuildsASource) {
+    const std::string dir = test::temp_dir();
+    std::ofstream(dir + "/greet.kvs")
+        << "function main\ndefine main\n  iparam\n    command_line "
+           "args\n  oparam\n    return_code rc\n  body\n"
+           "    console_on\n    console_out (text_add \"[\" args \"]\\n\")\n"
+           "    rc = 7\n";
+    auto r = run_process(kovra + " build " + dir + "/greet.kvs");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(exists(dir + "/greet.kvi"));
+    // The built image and the source run alike; the command line starts with
+    // the name the program was started by.
+    r = run_process(kovra + " run " + dir + "/greet.kvi one two");
+    EXPECT_EQ(r.status, 7) << r.err;
+    EXPECT_EQ(r.out, "[" + dir + "/greet.kvi one two]\n");
+    r = run_process(kovra + " run " + dir + "/greet.kvs one two");
+    EXPECT_EQ(r.status, 7) << r.err;
+    EXPECT_EQ(r.out, "[" + dir + "/greet.kvs one two]\n");
+    // A source with errors lists them and runs nothing.
+    std::ofstream(dir + "/bad.kvs") << "define m\n  body\n    nosuch\n";
+    r = run_process(kovra + " run " + dir + "/bad.kvs");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("bad.kvs:3:5: the unknown name 'nosuch'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 }  // namespace
