@@ -339,6 +339,19 @@ TEST(SourceBuild, ErrorsAreOneLineEachWithPlaceAndWhatWasExpected) {
          "f.kvs:3:5: the unknown name 'nosuch', expected a declared name or an element of the "
          "language\n"},
         {"define m\n  body\n    (1 + 2\n", "f.kvs:3:5: an unclosed '(', expected ')'\n"},
+        // Unknown names: the closest name in sight, the parameters of what they bind to.
+        {"real total\ndefine m\n  body\n    totl = 1\n    console_ot \"x\"\n",
+         "f.kvs:4:5: the unknown name 'totl', expected a declared name or an element of the "
+         "language; did you mean total?\n"
+         "f.kvs:5:5: the unknown name 'console_ot', expected a declared name or an element of the "
+         "language; did you mean console_out?\n"},
+        {"define m\n  body\n    sound_play vol=0.5\n",
+         "f.kvs:3:16: the unknown name 'vol', expected a parameter of 'sound_play' (loop, sound, "
+         "volume, balance, stop, speed), a declared name or an element of the language; did you "
+         "mean volume?\n"},
+        {"function f\ndefine m\n  body\n    f c=1\ndefine f\n  iparam\n    real a\n",
+         "f.kvs:4:7: the unknown name 'c', expected a parameter of 'f' (a), a declared name or an "
+         "element of the language\n"},
         {"define m\n  body\n    1 + 2 * 3\n",
          "f.kvs:3:11: '*' after an operand of '+', expected '+' again or parentheses around mixed "
          "operators\n"},
@@ -356,7 +369,11 @@ TEST(SourceBuild, ErrorsAreOneLineEachWithPlaceAndWhatWasExpected) {
          "f.kvs:1:9: an unknown attribute 'size', expected flags, links, table, index, chunk, "
          "data, icon, name or id\n"},
         {"real\n    real\n  real\n",
-         "f.kvs:3:3: an indentation that matches no line above, expected 4 spaces or fewer\n"},
+         "f.kvs:3:3: an indentation of 2 spaces that matches no line above, expected 0 or 4 "
+         "spaces\n"},
+        {"group\n  group\n      group\n    real\n",
+         "f.kvs:4:5: an indentation of 4 spaces that matches no line above, expected 0, 2 or 6 "
+         "spaces\n"},
         {"\treal x\n", "f.kvs:1:1: a tab character, expected spaces\n"},
         {"picture p = \"missing.png\"\n",
          "f.kvs:1:13: the image \"missing.png\" cannot be read (No such file or directory), "

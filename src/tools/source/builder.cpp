@@ -1168,14 +1168,62 @@ class Builder {
             return node;
         }
         if (const ElementRow* row = find_element(name)) return element_node(name, row->id, tok.pos);
-        error(tok.pos, "the unknown name '" + name +
-                           "', expected a declared name or an element of the language");
+        error(tok.pos, unknown_name_message(name, ctx, bound));
         return nullptr;
+    }
+
+    // What an unknown name could have been: the parameters of the call or
+    // element it binds to, and the closest name in sight.
+    std::string unknown_name_message(const std::string& name, const Context& ctx, bool bound) {
+        std::string message = "the unknown name '" + name + "'";
+        std::vector<std::string> params;
+        std::string of;
+        if (bound && ctx.callee) {
+            for (const auto& [label, node] : ctx.callee->labels)
+                params.push_back(label);
+            of = "the function";
+            for (const auto& d : defines_)
+                if (&d->scope == ctx.callee && !d->label.empty()) of = "'" + d->label + "'";
+        } else if (bound && ctx.parent && ctx.parent->line.item.table == kTableImport &&
+                   ctx.parent->line.import_name) {
+            const std::string prefix = *ctx.parent->line.import_name + "_";
+            for (const ElementRow& row : all_elements())
+                if ((row.role == ElementRole::kParameter || row.role == ElementRole::kBranch) &&
+                    row.name.substr(0, prefix.size()) == prefix)
+                    params.push_back(std::string(row.name.substr(prefix.size())));
+            of = "'" + *ctx.parent->line.import_name + "'";
+        }
+        if (!params.empty()) {
+            message += ", expected a parameter of " + of + " (";
+            for (size_t i = 0; i < params.size(); ++i)
+                message += (i ? ", " : "") + params[i];
+            message += "), a declared name or an element of the language";
+        } else {
+            message += ", expected a declared name or an element of the language";
+        }
+        // Suggestions cost a look at every name: only for the errors that are shown.
+        if (++unknown_names_ > kMaxReportedErrors) return message;
+        std::vector<std::string_view> names(params.begin(), params.end());
+        if (ctx.locals)
+            for (const auto& [label, node] : ctx.locals->labels)
+                names.push_back(label);
+        for (const auto& [label, node] : global_scope_.labels)
+            names.push_back(label);
+        for (const ElementRow& row : all_elements())
+            if (row.role != ElementRole::kDigit && is_identifier(std::string(row.name)))
+                names.push_back(row.name);
+        std::optional<std::string> closest;
+        for (const std::string& param : params)
+            if (!closest && param.compare(0, name.size(), name) == 0) closest = param;
+        if (!closest) closest = closest_name(name, names);
+        if (closest) message += "; did you mean " + *closest + "?";
+        return message;
     }
 
     const BuildOptions& options_;
     std::vector<SourceError>& errors_;
     ImageModel model_;
+    size_t unknown_names_ = 0;
     BuildContext ctx_{options_, model_, errors_};
     ChunkCounts counts_;
     std::vector<Block> blocks_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 
 namespace kv {
 
@@ -129,6 +130,64 @@ bool bytes_from_hex(std::string_view hex, std::string& out) {
     }
     out = std::move(bytes);
     return true;
+}
+
+namespace {
+
+// Edits between a and b (optimal string alignment), or more than `limit`.
+size_t edit_distance(std::string_view a, std::string_view b, size_t limit) {
+    const size_t n = a.size(), m = b.size();
+    if ((n > m ? n - m : m - n) > limit) return limit + 1;
+    std::vector<size_t> before(m + 1), row(m + 1), now(m + 1);
+    for (size_t j = 0; j <= m; ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= n; ++i) {
+        now[0] = i;
+        size_t best = now[0];
+        for (size_t j = 1; j <= m; ++j) {
+            const size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            now[j] = std::min({row[j] + 1, now[j - 1] + 1, row[j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                now[j] = std::min(now[j], before[j - 2] + 1);
+            best = std::min(best, now[j]);
+        }
+        if (best > limit) return limit + 1;
+        before.swap(row);
+        row.swap(now);
+    }
+    return row[m];
+}
+
+bool is_subsequence(std::string_view part, std::string_view whole) {
+    size_t i = 0;
+    for (char c : whole)
+        if (i < part.size() && part[i] == c) ++i;
+    return i == part.size();
+}
+
+}  // namespace
+
+std::optional<std::string> closest_name(std::string_view name,
+                                        const std::vector<std::string_view>& names) {
+    // One slip in a short name, about one in three in a longer one.
+    const size_t limit = std::max<size_t>(1, name.size() / 3);
+    std::optional<std::string> best;
+    size_t best_distance = limit + 1;
+    bool best_keeps_letters = false;
+    for (std::string_view candidate : names) {
+        if (candidate == name) continue;
+        const size_t d = edit_distance(name, candidate, limit);
+        // Between equally close names, one that only adds letters is the
+        // likelier: letters are left out more often than mistyped.
+        const bool keeps = d <= limit && is_subsequence(name, candidate);
+        if (name.size() < 3 && !keeps) continue;  // any short name is one slip from another
+        if (d < best_distance || (d == best_distance && keeps && !best_keeps_letters)) {
+            best_distance = d;
+            best_keeps_letters = keeps;
+            best = std::string(candidate);
+        }
+    }
+    return best;
 }
 
 size_t number_length(std::string_view s, size_t i) {

@@ -4,6 +4,7 @@
 // functions, so that what is written reads back the same.
 #include <cstddef>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,13 @@ std::string quote_text(std::string_view bytes, bool escape_high);
 // `hex` is not an even number of hexadecimal digits.
 std::string hex_text(std::string_view bytes);
 bool bytes_from_hex(std::string_view hex, std::string& out);
+
+// ---- names -------------------------------------------------------------------
+
+// The name in `names` closest to `name` by edits (a letter added, left out,
+// changed, or two swapped), when it is close enough to be a likely slip.
+std::optional<std::string> closest_name(std::string_view name,
+                                        const std::vector<std::string_view>& names);
 
 // ---- numbers -------------------------------------------------------------------
 

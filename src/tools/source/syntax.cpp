@@ -258,12 +258,28 @@ bool is_operator_symbol(const std::string& s) {
     return false;
 }
 
+namespace {
+
+struct Open {
+    int indent;
+    SourceLine* line;
+};
+
+// The indentations that a line going back could take: those of the open
+// lines, "0, 2 or 4".
+std::string matching_indents(const std::vector<Open>& stack) {
+    std::string out;
+    for (size_t i = 0; i < stack.size(); ++i) {
+        if (i > 0) out += i + 1 == stack.size() ? " or " : ", ";
+        out += std::to_string(stack[i].indent);
+    }
+    return out;
+}
+
+}  // namespace
+
 SourceOutline parse_outline(const std::string& text, std::vector<SourceError>& errors) {
     SourceOutline outline;
-    struct Open {
-        int indent;
-        SourceLine* line;
-    };
     std::vector<Open> stack;  // the lines that later lines may be children of
     size_t start = 0;
     int line_no = 0;
@@ -291,9 +307,10 @@ SourceOutline parse_outline(const std::string& text, std::vector<SourceError>& e
             while (!stack.empty() && stack.back().indent >= level) {
                 if (stack.back().indent > level &&
                     (stack.size() == 1 || stack[stack.size() - 2].indent < level)) {
-                    errors.push_back(
-                        {node->pos, "an indentation that matches no line above, expected " +
-                                        std::to_string(stack.back().indent) + " spaces or fewer"});
+                    errors.push_back({node->pos, "an indentation of " + std::to_string(level) +
+                                                     " spaces that matches no line above, "
+                                                     "expected " +
+                                                     matching_indents(stack) + " spaces"});
                 }
                 stack.pop_back();
             }
