@@ -11,13 +11,19 @@
 namespace kv {
 
 const char kBuildHelp[] =
-    "usage: kovra build SOURCE [-o IMAGE]\n"
+    "usage: kovra build [--strict] SOURCE [-o IMAGE]\n"
     "\n"
     "Builds the program image IMAGE from SOURCE, a program in the source language\n"
     "(docs/source-language.md); without -o, IMAGE is SOURCE with the extension .kvi,\n"
     "beside it. Media files that SOURCE names are read relative to SOURCE's folder.\n"
     "Errors are listed one per line as FILE:LINE:COLUMN: message; then the exit\n"
-    "status is 1 and no image is written. `kovra run SOURCE` builds and runs it at once.\n";
+    "status is 1 and no image is written. Warnings say what the runtime would leave\n"
+    "out or ignore (an operand of the wrong type, a command where none can stand ...),\n"
+    "with the source line and a caret; the image is written all the same.\n"
+    "\n"
+    "  --strict   warnings count as errors\n"
+    "\n"
+    "`kovra run SOURCE` builds and runs it at once.\n";
 
 namespace {
 
@@ -41,7 +47,7 @@ std::string image_path_for(const std::string& source) {
     return (has_extension ? source.substr(0, dot) : source) + ".kvi";
 }
 
-std::optional<std::string> build_source_file(const std::string& source) {
+std::optional<std::string> build_source_file(const std::string& source, bool strict) {
     const Result<std::string> text = read_file(source);
     if (!text) {
         std::fprintf(stderr, "kovra build: %s: %s\n", source.c_str(), text.error().c_str());
@@ -49,7 +55,9 @@ std::optional<std::string> build_source_file(const std::string& source) {
     }
     BuildOptions options;
     options.base_dir = folder_of(source);
+    options.strict = strict;
     BuildResult result = build_source(*text, options);
+    std::fputs(format_warnings(source, *text, result.warnings).c_str(), stderr);
     if (!result.ok()) {
         std::fputs(format_errors(source, result.errors).c_str(), stderr);
         return std::nullopt;
@@ -59,10 +67,13 @@ std::optional<std::string> build_source_file(const std::string& source) {
 
 int command_build(const std::vector<std::string>& args) {
     std::string source, output;
+    bool strict = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-h" || args[i] == "--help") {
             std::fputs(kBuildHelp, stdout);
             return 0;
+        } else if (args[i] == "--strict") {
+            strict = true;
         } else if (args[i] == "-o") {
             if (++i == args.size()) return usage("-o needs a file name");
             output = args[i];
@@ -76,7 +87,7 @@ int command_build(const std::vector<std::string>& args) {
     }
     if (source.empty()) return usage("a SOURCE is needed");
     if (output.empty()) output = image_path_for(source);
-    const std::optional<std::string> image = build_source_file(source);
+    const std::optional<std::string> image = build_source_file(source, strict);
     if (!image) return 1;
     if (const Result<void> written = write_file(output, *image); !written) {
         std::fprintf(stderr, "kovra build: %s: %s\n", output.c_str(), written.error().c_str());

@@ -37,7 +37,7 @@ const char kHelp[] =
     "usage:\n"
     "  kovra run [options] [IMAGE [ARGS...]]  run a program image (none: the built-in sample);\n"
     "                                         a SOURCE.kvs is built in memory and run\n"
-    "  kovra build SOURCE [-o IMAGE]          build a program image (default: SOURCE.kvi)\n"
+    "  kovra build [--strict] SOURCE [-o IMAGE]  build a program image (default: SOURCE.kvi)\n"
     "  kovra dump IMAGE [-o DIR]              write a program image as a source (media files into "
     "DIR)\n"
     "  kovra pack IMAGE -o FILE               write FILE, a standalone executable that runs IMAGE\n"

@@ -104,6 +104,16 @@ TEST(SourceCommands, BuildWithoutOutputWritesTheImageBesideAndRunBuildsASource) 
     r = run_process(kovra + " run " + dir + "/greet.kvs one two");
     EXPECT_EQ(r.status, 7) << r.err;
     EXPECT_EQ(r.out, "[" + dir + "/greet.kvs one two]\n");
+    // Warnings go to stderr and the image is written; --strict refuses it.
+    std::ofstream(dir + "/warn.kvs") << "define m\n  body\n    break 3\n";
+    r = run_process(kovra + " build " + dir + "/warn.kvs");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warn.kvs:3:11: warning: the number 3 is ignored"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(exists(dir + "/warn.kvi"));
+    r = run_process(kovra + " build --strict " + dir + "/warn.kvs -o " + dir + "/strict.kvi");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(exists(dir + "/strict.kvi"));
     // A source with errors lists them and runs nothing.
     std::ofstream(dir + "/bad.kvs") << "define m\n  body\n    nosuch\n";
     r = run_process(kovra + " run " + dir + "/bad.kvs");

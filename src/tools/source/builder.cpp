@@ -12,6 +12,8 @@
 #include <span>
 
 #include "core/catalogue.h"
+#include "core/element_form.h"
+#include "interp/elements.h"
 #include "platform/bytes.h"
 #include "process/code_page.h"
 #include "process/language.h"
@@ -44,6 +46,7 @@ struct Node {
     int index = -1;
     SourcePos pos;
     const Scope* callee = nullptr;  // for calls: the callee's declarations
+    std::string label;              // declarations: the name the source gives them
 };
 
 struct Scope {
@@ -126,6 +129,7 @@ class Builder {
         flatten(local_, model_.trees[kTreeLocal]);
         flatten(program_, model_.trees[kTreeProgram]);
         finish_texts();
+        if (errors_.empty()) check_program();
         return std::move(model_);
     }
 
@@ -744,6 +748,7 @@ class Builder {
                       "the name '" + label + "' declared twice, expected one declaration per name");
             else
                 scope.labels[label] = node.get();
+            node->label = label;
         }
         const int32_t id = n.line.item.function_id;
         const bool is_ref = n.line.item.table != kTableImport;
@@ -1150,6 +1155,17 @@ class Builder {
         if (bound && ctx.callee) {
             auto it = ctx.callee->labels.find(name);
             if (it != ctx.callee->labels.end()) return ref_node(*it->second, kTableLocal, tok.pos);
+            // name=value below a call that has no such parameter: the call
+            // ignores it (when the name is found elsewhere; else it is an error).
+            std::string of = "the function", params;
+            for (const auto& d : defines_)
+                if (&d->scope == ctx.callee && !d->label.empty()) of = "'" + d->label + "'";
+            for (const auto& [label, node] : ctx.callee->labels)
+                params += (params.empty() ? "" : ", ") + label;
+            if (global_scope_.labels.count(name) ||
+                (ctx.locals && ctx.locals->labels.count(name)) || find_element(name))
+                warn(tok.pos, of + " has no parameter '" + name + "' (" + params +
+                                  "), and the call ignores it");
         }
         if (bound && ctx.parent && ctx.parent->line.item.table == kTableImport &&
             ctx.parent->line.import_name) {
@@ -1220,6 +1236,315 @@ class Builder {
         return message;
     }
 
+    // ---- warnings: what the runtime's compiler would leave out or ignore ------
+
+    // How an operand fares: compiles, is left out, or is left out and a
+    // warning already says why (so that what holds it says nothing more).
+    enum class Fit { ok, dropped, told };
+
+    void warn(SourcePos pos, const std::string& message) { warnings_.push_back({pos, message}); }
+
+    static const char* type_name(ResultType t) {
+        static constexpr const char* kNames[kResultTypeCount] = {
+            "a command",    "a number", "a logic value", "a text",  "a picture",
+            "a background", "a map",    "a sprite",      "a sound", "music"};
+        return kNames[static_cast<int>(t)];
+    }
+
+    static bool excluded(const Node& n) { return (n.line.item.flags & ~3) != 0; }
+
+    const Node* declaration_of(const Node& n) const {
+        const auto& lines = n.line.item.table == kTableGlobal ? global_lines_ : local_lines_;
+        const int32_t i = n.line.item.index;
+        return i >= 0 && static_cast<size_t>(i) < lines.size() ? lines[static_cast<size_t>(i)]
+                                                               : nullptr;
+    }
+
+    // How the source names an operand in a warning.
+    std::string shown(const Node& n) const {
+        const TreeItem& it = n.line.item;
+        if (it.table == kTableGlobal || it.table == kTableLocal) {
+            const Node* d = declaration_of(n);
+            return d && !d->label.empty() ? "'" + d->label + "'" : "the reference";
+        }
+        if (it.function_id == element::kNum) {
+            std::string digits;
+            for (const auto& c : n.children)
+                if (const char ch = digit_of(c->line.item.function_id)) digits += ch;
+            return "the number " + digits;
+        }
+        if (it.function_id == element::kTextConst) return "a text";
+        return "'" + std::string(element_name(it.function_id)) + "'";
+    }
+
+    // The value type of what a declaration holds (a variable's type, a list
+    // part's number), or kCommand.
+    static ResultType value_of(const Node& decl) {
+        return declared_type(decl.line.item.function_id);
+    }
+
+    // The type that a call of the function `callee` gives: its output parameter's.
+    std::optional<ResultType> call_type(const Scope* callee) const {
+        auto d = define_of_scope_.find(callee);
+        if (d == define_of_scope_.end() || !d->second->node) return std::nullopt;
+        for (const auto& part : d->second->node->children)
+            if (part->line.item.function_id == element::kOparam && !part->children.empty())
+                return value_of(*part->children[0]);
+        return std::nullopt;
+    }
+
+    // The children of `n` with the groups walked in their place.
+    static void operands(const Node& n, std::vector<const Node*>& out) {
+        std::vector<std::pair<const Node*, size_t>> walk{{&n, 0}};
+        while (!walk.empty()) {
+            auto& [node, next] = walk.back();
+            if (next == node->children.size()) {
+                walk.pop_back();
+                continue;
+            }
+            const Node* c = node->children[next++].get();
+            if (c->line.item.table == kTableImport && c->line.item.function_id == element::kGroup &&
+                !c->children.empty())
+                walk.push_back({c, 0});
+            else
+                out.push_back(c);
+        }
+    }
+
+    void check_program() {
+        register_elements();
+        for (const auto& d : defines_)
+            define_of_scope_[&d->scope] = d.get();
+        for (const auto& body : program_)
+            check_commands(*body, 0);
+        for (const auto& d : defines_)
+            if (d->node && !d->body && !d->label.empty())
+                warn(d->node->pos, "define '" + d->label +
+                                       "' has no body, expected a body line with its commands "
+                                       "(a call of it does nothing)");
+    }
+
+    void check_commands(const Node& list, int depth) {
+        std::vector<const Node*> items;
+        operands(list, items);
+        for (const Node* c : items)
+            if (!excluded(*c) && fit(*c, ResultType::kCommand, depth + 1) == Fit::dropped)
+                warn(c->pos, shown(*c) +
+                                 " cannot stand as a command there, and the compiler "
+                                 "leaves it out");
+    }
+
+    // Whether `n` compiles as `type`, warning about what inside it is left out.
+    Fit fit(const Node& n, ResultType type, int depth) {
+        if (depth > kMaxSourceDepth) return Fit::ok;  // the builder refused deeper sources
+        const TreeItem& it = n.line.item;
+        if (excluded(n)) return Fit::dropped;
+        if (it.table == kTableGlobal || it.table == kTableLocal)
+            return fit_reference(n, type, depth);
+        if (it.table != kTableImport) return Fit::ok;
+        const ElementRow* row = find_element(it.function_id);
+        if (!row) return Fit::dropped;
+        // An element of a subsystem that this runtime does not run yet is no
+        // slip of the program's: nothing to tell.
+        bool runs = false;
+        for (int t = 0; t < kResultTypeCount; ++t)
+            runs |= row->form(static_cast<ResultType>(t)) != nullptr;
+        if (!runs) return Fit::ok;
+        const ElementForm* form = row->form(type);
+        if (!form) return Fit::dropped;
+        // `=` and the other comparisons take numbers: texts compare with equ_text.
+        if (type == ResultType::kLogic && is_operator_symbol(std::string(row->name)) &&
+            has_text_operand(n)) {
+            warn(n.pos, "'" + std::string(row->name) +
+                            "' compares numbers, not texts, and the compiler leaves it out; "
+                            "expected equ_text (or text_greater) for texts");
+            return Fit::told;
+        }
+        switch (form->shape) {
+            case FormShape::leaf:
+                ignore_operands(n, row->name, depth);
+                return Fit::ok;
+            case FormShape::single:
+            case FormShape::optional: {
+                if (n.children.empty())
+                    return form->shape == FormShape::single ? Fit::dropped : Fit::ok;
+                const Fit f = fit(*n.children[0], form->operand, depth + 1);
+                if (f == Fit::dropped && form->shape == FormShape::single) {
+                    warn(n.children[0]->pos,
+                         shown(*n.children[0]) + " cannot stand as " + type_name(form->operand) +
+                             " in '" + std::string(row->name) + "', and the compiler leaves '" +
+                             std::string(row->name) + "' out with it");
+                    return Fit::told;
+                }
+                if (f == Fit::dropped)
+                    warn(n.children[0]->pos, shown(*n.children[0]) + " cannot stand as " +
+                                                 type_name(form->operand) + " in '" +
+                                                 std::string(row->name) + "' and is ignored");
+                if (f != Fit::ok && form->shape == FormShape::single) return Fit::told;
+                return Fit::ok;
+            }
+            case FormShape::list: {
+                std::vector<const Node*> items;
+                operands(n, items);
+                size_t kept = 0;
+                for (const Node* c : items) {
+                    const Fit f = fit(*c, form->operand, depth + 1);
+                    if (f == Fit::ok) {
+                        ++kept;
+                    } else if (f == Fit::dropped && !excluded(*c)) {
+                        warn(c->pos, shown(*c) + " cannot stand as " + type_name(form->operand) +
+                                         " in '" + std::string(row->name) +
+                                         "', and the compiler leaves it out");
+                    }
+                }
+                return kept ? Fit::ok : Fit::told;
+            }
+            case FormShape::params:
+                check_parameters(n, *row, *form, depth);
+                return Fit::ok;
+            case FormShape::custom:
+                // Structures with named parameters compile them as the params shape does.
+                if (!form->params.empty()) {
+                    check_parameters(n, *row, *form, depth);
+                    return Fit::ok;
+                }
+                // The bodies of a case hold commands like any branch.
+                if (row->id == id("case"))
+                    for (const auto& c : n.children) {
+                        const int32_t part = c->line.item.function_id;
+                        if (c->line.item.table == kTableImport &&
+                            (part == element::kCaseOn || part == element::kDefault))
+                            check_case_body(*c, depth + 1);
+                    }
+                return Fit::ok;
+        }
+        return Fit::ok;
+    }
+
+    void check_case_body(const Node& body, int depth) {
+        std::vector<const Node*> items;
+        operands(body, items);
+        for (const Node* c : items)
+            if (!excluded(*c) &&
+                !(c->line.item.table == kTableImport &&
+                  c->line.item.function_id == element::kCaseEqu) &&
+                fit(*c, ResultType::kCommand, depth + 1) == Fit::dropped)
+                warn(c->pos, shown(*c) +
+                                 " cannot stand as a command there, and the compiler "
+                                 "leaves it out");
+    }
+
+    bool has_text_operand(const Node& n) const {
+        for (const auto& c : n.children) {
+            const TreeItem& it = c->line.item;
+            if (it.table == kTableImport && it.function_id == element::kTextConst) return true;
+            if (it.table == kTableGlobal || it.table == kTableLocal)
+                if (const Node* d = declaration_of(*c); d && value_of(*d) == ResultType::kText)
+                    return true;
+        }
+        return false;
+    }
+
+    void ignore_operands(const Node& n, std::string_view name, int depth) {
+        (void)depth;
+        for (const auto& c : n.children)
+            if (!excluded(*c)) {
+                warn(c->pos,
+                     shown(*c) + " is ignored: '" + std::string(name) + "' takes no operands");
+                return;
+            }
+    }
+
+    void check_parameters(const Node& n, const ElementRow& row, const ElementForm& form,
+                          int depth) {
+        bool branch_given = false, has_branch = false;
+        for (const auto& c : n.children) {
+            if (excluded(*c)) continue;
+            const ParamSpec* spec = nullptr;
+            for (const ParamSpec& p : form.params)
+                if (p.id == c->line.item.function_id && c->line.item.table == kTableImport)
+                    spec = &p;
+            if (!spec) {
+                std::string names;
+                const std::string prefix = std::string(row.name) + "_";
+                for (const ParamSpec& p : form.params) {
+                    std::string pn(element_name(p.id));
+                    if (pn.compare(0, prefix.size(), prefix) == 0) pn = pn.substr(prefix.size());
+                    names += (names.empty() ? "" : ", ") + pn;
+                }
+                warn(c->pos, shown(*c) + " is ignored: '" + std::string(row.name) +
+                                 "' takes named parameters (" + names + "), expected name=value");
+                continue;
+            }
+            if (spec->type == ResultType::kCommand) {
+                branch_given = true;
+                check_commands(*c, depth + 1);
+            } else if (!c->children.empty() &&
+                       fit(*c->children[0], spec->type, depth + 1) == Fit::dropped &&
+                       !excluded(*c->children[0])) {
+                warn(c->children[0]->pos, shown(*c->children[0]) + " cannot stand as " +
+                                              type_name(spec->type) + " for '" +
+                                              std::string(element_name(spec->id)) +
+                                              "', and the compiler takes its default instead");
+            }
+        }
+        for (const ParamSpec& p : form.params)
+            has_branch |= p.type == ResultType::kCommand;
+        if (has_branch && !branch_given)
+            warn(n.pos,
+                 "'" + std::string(row.name) + "' without " +
+                     (row.id == element::kIf ? std::string("then or else")
+                                             : std::string(element_name(form.params.back().id))) +
+                     " does nothing, expected its commands below");
+    }
+
+    Fit fit_reference(const Node& n, ResultType type, int depth) {
+        const Node* d = declaration_of(n);
+        if (!d) return Fit::dropped;
+        const int32_t id = d->line.item.function_id;
+        if (id == element::kFunction) {
+            for (const auto& c : n.children)
+                if (!c->children.empty() && (c->line.item.table == kTableLocal) && !excluded(*c))
+                    if (const Node* p = declaration_of(*c);
+                        p && value_of(*p) != ResultType::kCommand &&
+                        fit(*c->children[0], value_of(*p), depth + 1) == Fit::dropped &&
+                        !excluded(*c->children[0]))
+                        warn(c->children[0]->pos,
+                             shown(*c->children[0]) + " cannot stand as " +
+                                 type_name(value_of(*p)) + " for '" + p->label +
+                                 "', and the call takes its initial value instead");
+            if (type == ResultType::kCommand) return Fit::ok;
+            const auto t = call_type(n.callee);
+            return t && *t == type ? Fit::ok : Fit::dropped;
+        }
+        const ResultType v = value_of(*d);
+        if (v == ResultType::kCommand) {
+            // Another element declared (command_line ...): it compiles as that element.
+            const ElementRow* row = find_element(id);
+            if (!row) return Fit::dropped;
+            bool runs = false;
+            for (int t = 0; t < kResultTypeCount; ++t)
+                runs |= row->form(static_cast<ResultType>(t)) != nullptr;
+            return !runs || row->form(type) ? Fit::ok : Fit::dropped;
+        }
+        if (type != ResultType::kCommand) return type == v ? Fit::ok : Fit::dropped;
+        if (id == element::kListSize || n.children.empty()) return Fit::dropped;
+        const Fit f = fit(*n.children[0], v, depth + 1);
+        if (f == Fit::dropped && !excluded(*n.children[0])) {
+            warn(n.children[0]->pos, shown(*n.children[0]) + " assigned to " + shown(n) +
+                                         ", which holds " + type_name(v) +
+                                         ": the compiler leaves the assignment out");
+            return Fit::told;
+        }
+        return f == Fit::ok ? Fit::ok : Fit::told;
+    }
+
+    std::map<const Scope*, const Define*> define_of_scope_;
+
+  public:
+    std::vector<SourceError> warnings_;
+
+  private:
     const BuildOptions& options_;
     std::vector<SourceError>& errors_;
     ImageModel model_;
@@ -1253,17 +1578,57 @@ BuildResult build_source(const std::string& text, const BuildOptions& options) {
     SourceOutline outline = parse_outline(text, result.errors);
     Builder builder(options, result.errors);
     result.model = builder.run(outline);
-    std::stable_sort(
-        result.errors.begin(), result.errors.end(), [](const SourceError& a, const SourceError& b) {
+    result.warnings = std::move(builder.warnings_);
+    if (options.strict) {
+        result.errors.insert(result.errors.end(), result.warnings.begin(), result.warnings.end());
+        result.warnings.clear();
+    }
+    auto in_order = [](std::vector<SourceError>& list, const std::string& noun) {
+        std::stable_sort(list.begin(), list.end(), [](const SourceError& a, const SourceError& b) {
             return a.pos.line != b.pos.line ? a.pos.line < b.pos.line : a.pos.column < b.pos.column;
         });
-    if (result.errors.size() > kMaxReportedErrors) {
-        const size_t more = result.errors.size() - kMaxReportedErrors;
-        result.errors.resize(kMaxReportedErrors);
-        result.errors.push_back(
-            {{}, "and " + std::to_string(more) + " more error" + (more == 1 ? "" : "s")});
-    }
+        if (list.size() > kMaxReportedErrors) {
+            const size_t more = list.size() - kMaxReportedErrors;
+            list.resize(kMaxReportedErrors);
+            list.push_back(
+                {{}, "and " + std::to_string(more) + " more " + noun + (more == 1 ? "" : "s")});
+        }
+    };
+    in_order(result.errors, "error");
+    in_order(result.warnings, "warning");
     return result;
+}
+
+std::string format_warnings(const std::string& file, const std::string& text,
+                            const std::vector<SourceError>& warnings) {
+    std::string out;
+    for (const SourceError& w : warnings) {
+        if (w.pos.line == 0) {
+            out += file + ": " + w.message + "\n";
+            continue;
+        }
+        out += file + ":" + std::to_string(w.pos.line) + ":" + std::to_string(w.pos.column) +
+               ": warning: " + w.message + "\n";
+        // The source line and a caret under the column.
+        size_t start = 0;
+        for (int l = 1; l < w.pos.line && start != std::string::npos; ++l) {
+            start = text.find('\n', start);
+            if (start != std::string::npos) ++start;
+        }
+        if (start == std::string::npos || start > text.size()) continue;
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out += "    " + line + "\n    ";
+        int column = 1;
+        for (size_t i = 0; i < line.size() && column < w.pos.column; ++i)
+            if ((static_cast<unsigned char>(line[i]) & 0xc0) != 0x80) {
+                out += ' ';
+                ++column;
+            }
+        out += "^\n";
+    }
+    return out;
 }
 
 std::string format_errors(const std::string& file, const std::vector<SourceError>& errors) {

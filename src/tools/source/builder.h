@@ -14,6 +14,8 @@ struct BuildOptions {
     // When set, media files come from here (by the name the source gives)
     // and the file system is not looked at.
     const std::map<std::string, std::string>* files = nullptr;
+    // Warnings count as errors.
+    bool strict = false;
 };
 
 // A build reports the first errors in source order, then one line with the
@@ -23,6 +25,9 @@ constexpr size_t kMaxReportedErrors = 100;
 struct BuildResult {
     ImageModel model;
     std::vector<SourceError> errors;  // in source order
+    // What the runtime's compiler would leave out or ignore, and likely slips:
+    // the image is written all the same (unless the build is strict).
+    std::vector<SourceError> warnings;
     bool ok() const { return errors.empty(); }
 };
 
@@ -31,5 +36,9 @@ BuildResult build_source(const std::string& text, const BuildOptions& options);
 // "file:line:column: message" lines ("file: message" for the count of errors
 // not reported).
 std::string format_errors(const std::string& file, const std::vector<SourceError>& errors);
+// "file:line:column: warning: message" lines, each followed by the source line
+// and a caret under the column.
+std::string format_warnings(const std::string& file, const std::string& text,
+                            const std::vector<SourceError>& warnings);
 
 }  // namespace kv
