@@ -124,6 +124,23 @@ class PangoRenderFont final : public RenderFont {
         pango_layout_set_text(layout_, utf8.data(), static_cast<int>(utf8.size()));
     }
 
+    // The glyphs are drawn stretched by the width's scale; Pango places them
+    // at their natural advances, so the advances are stretched here alike.
+    void stretch_advances() {
+        if (x_scale_ == 1) return;
+        PangoLayoutIter* it = pango_layout_get_iter(layout_);
+        do {
+            PangoLayoutRun* run = pango_layout_iter_get_run(it);
+            if (!run) continue;
+            for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+                PangoGlyphGeometry& g = run->glyphs->glyphs[i].geometry;
+                g.width = static_cast<int>(std::lround(g.width * x_scale_));
+                g.x_offset = static_cast<int>(std::lround(g.x_offset * x_scale_));
+            }
+        } while (pango_layout_iter_next_run(it));
+        pango_layout_iter_free(it);
+    }
+
     PangoLayout* layout() { return layout_; }
     double x_scale() const { return x_scale_; }
     const FontRequest& request() const { return request_; }
@@ -173,17 +190,20 @@ class PangoTextRenderer final : public TextRenderer {
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         const double angle = font.request().escapement / 10.0 * kPi / 180;
         for (const MaskLine& line : lines) {
-            font.set_text(line.text);
             cairo_save(cr);
             cairo_translate(cr, line.x, line.y);
             cairo_rotate(cr, -angle);  // counter-clockwise on a screen whose y runs down
             cairo_scale(cr, font.x_scale(), 1);
             cairo_move_to(cr, 0, 0);
             pango_cairo_update_layout(cr, font.layout());
+            font.set_text(line.text);
+            font.stretch_advances();
             pango_cairo_show_layout(cr, font.layout());
             cairo_restore(cr);
         }
         cairo_destroy(cr);
+        // Measuring afterwards is done upright and unstretched again.
+        pango_context_set_matrix(context_, nullptr);
         cairo_surface_flush(surface);
         const unsigned char* bits = cairo_image_surface_get_data(surface);
         const int stride = cairo_image_surface_get_stride(surface);
