@@ -33,7 +33,9 @@ struct ParamSpec {
     ResultType type;             // kCommand: a branch (a command list)
     double default_number = 0;   // the default of a number parameter
     bool default_logic = false;  // the default of a logic parameter
-    // Text and media parameters default to the empty value.
+    // Text and media parameters default to the empty value, unless this
+    // gives the callback that makes their default (for example the main map).
+    Callback (*default_value)() = nullptr;
 };
 
 enum class FormShape : uint8_t { leaf, single, list, params, optional, custom };

@@ -29,6 +29,11 @@ void set_tick_step(TickStep step, TickFunction function);
 // the sprite motion and the redraw are skipped.
 void timer_tick();
 
+// The redraw of the graphic area that every wait runs after its tick, and
+// that `wait 0` runs (graphics fills it; empty until then).
+void set_wait_redraw(TickFunction function);
+void wait_redraw();
+
 // The Pause key holds the program: sprites stop, the display is not redrawn
 // and waits last until the pause ends. Window input sets it.
 bool program_paused();

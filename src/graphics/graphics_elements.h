@@ -1,7 +1,12 @@
 #pragma once
-// The elements of backgrounds and drawing, registered in the catalogue.
+// The elements of the graphics subsystem, registered in the catalogue.
 namespace kv {
 
+// Every element of pictures, maps, the display, backgrounds and drawing, and
+// the display's steps of the timer tick.
+void register_graphics_elements();
+
+void register_picture_elements();  // pictures, maps, cells, icon files, screen capture
 void register_background_elements();
 void register_drawing_elements();
 

@@ -44,16 +44,31 @@ bool encode(png_structp png, png_infop info, const PaletteFrameView& frame, size
     for (size_t i = 0; i < options.colours.size(); ++i)
         colours[i] = {options.colours[i].red, options.colours[i].green, options.colours[i].blue};
     png_byte alpha[1] = {0};
+    std::vector<png_byte> rgb(options.true_colour ? size_t{frame.width} * 3 : 0);
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &out, write_bytes, flush);
-    png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_PALETTE,
+    png_set_IHDR(png, info, frame.width, frame.height, 8,
+                 options.true_colour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, colours, static_cast<int>(options.colours.size()));
-    if (options.transparent_first) png_set_tRNS(png, info, alpha, 1, nullptr);
+    if (!options.true_colour) {
+        png_set_PLTE(png, info, colours, static_cast<int>(options.colours.size()));
+        if (options.transparent_first) png_set_tRNS(png, info, alpha, 1, nullptr);
+    }
     png_write_info(png, info);
     for (uint32_t y = 0; y < frame.height; ++y) {
         const uint32_t row = frame.bottom_row_first ? frame.height - 1 - y : y;
-        png_write_row(png, frame.pixels.data() + size_t{row} * stride);
+        const uint8_t* indexes = frame.pixels.data() + size_t{row} * stride;
+        if (!options.true_colour) {
+            png_write_row(png, indexes);
+            continue;
+        }
+        for (uint32_t x = 0; x < frame.width; ++x) {
+            const png_color& c = colours[indexes[x] < options.colours.size() ? indexes[x] : 0];
+            rgb[x * 3] = c.red;
+            rgb[x * 3 + 1] = c.green;
+            rgb[x * 3 + 2] = c.blue;
+        }
+        png_write_row(png, rgb.data());
     }
     png_write_end(png, nullptr);
     return true;

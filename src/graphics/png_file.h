@@ -31,9 +31,10 @@ struct PaletteFrameView {
 struct PngPaletteOptions {
     std::span<const Rgb> colours{kPalette};  // at most 256 entries
     bool transparent_first = false;          // index 0 shows as transparent
+    bool true_colour = false;                // each index written as its colour: an RGB file
 };
 
-// An 8-bit indexed PNG of the frame; fails on an empty frame, pixels shorter
+// An 8-bit indexed PNG of the frame (or an RGB one); fails on an empty frame, pixels shorter
 // than the rows, or more than 256 colours.
 Result<std::string> write_palette_png(const PaletteFrameView& frame,
                                       const PngPaletteOptions& options = {});

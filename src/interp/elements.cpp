@@ -2,6 +2,7 @@
 
 #include "audio/sound_elements.h"
 #include "devices/console.h"
+#include "graphics/graphic_area.h"
 #include "graphics/graphics_elements.h"
 #include "image/loader.h"
 #include "image/program_tree.h"
@@ -135,6 +136,10 @@ void register_interp_elements() {
 }  // namespace
 
 void append_empty_value(const ParamSpec& param) {
+    if (param.default_value) {
+        append(param.default_value());
+        return;
+    }
     switch (param.type) {
         case ResultType::kNumber:
             append_number(param.default_number);
@@ -174,6 +179,9 @@ void register_elements() {
     register_drawing_elements();
     register_colour_constant();
     register_sound_elements();
+    register_graphics_elements();
+    // A screen capture waits while the window is hidden.
+    set_wait_ticks_service(&wait_ticks);
     register_console_elements();
     register_key_constants();
 }

@@ -5,6 +5,7 @@
 
 #include "core/notices.h"
 #include "devices/console.h"
+#include "graphics/graphic_area.h"
 #include "image/program_tree.h"
 #include "interp/compiler.h"
 #include "interp/fusion.h"
@@ -55,6 +56,7 @@ void op_if() {
 void op_while() {
     RunState& r = run();
     const ExecItem* condition = r.pc;
+    LoopWatch watch = start_loop_watch();
     for (;;) {
         r.pc = condition;
         if (!run_logic()) {
@@ -63,7 +65,7 @@ void op_while() {
         }
         run_branch();
         if (leave_loop()) return;
-        loop_service();
+        loop_service(watch);
     }
 }
 
@@ -73,11 +75,12 @@ void op_repeat() {
     const int32_t count = integer_operand(static_cast<double>(run_number()));
     const int64_t n = count == INT32_MIN ? 0 : std::llabs(int64_t{count});
     const ExecItem* body = r.pc;
+    LoopWatch watch = start_loop_watch();
     for (int64_t i = 0; i < n; ++i) {
         r.pc = body;
         run_branch();
         if (leave_loop()) return;
-        loop_service();
+        loop_service(watch);
     }
     r.pc = body;
     skip_operand();
@@ -136,7 +139,7 @@ void op_wait() {
         return;
     }
     run_message_loop(false);
-    // The redraw of the graphic area belongs to the display.
+    redraw();
     while (program_paused() && !run().interrupts)
         wait_ticks(1);
 }
@@ -145,7 +148,11 @@ void op_wait_tick() {
     wait_ticks(1);
 }
 
-void loop_service_round() {
+LoopWatch start_loop_watch() {
+    return {graphic_area().redraw_countdown};
+}
+
+void loop_service_round(LoopWatch& watch) {
     loop_message_countdown() = kLoopMessageRounds;
     // The rounds since the last look are charged as work done together: the
     // clock is only looked at here, so time moves the same as round by round.
@@ -155,7 +162,17 @@ void loop_service_round() {
         while (program_paused() && !run().interrupts)
             wait_ticks(1);
     }
-    // The redraw of a changed display belongs to the display.
+    // The redraw countdown moves only with the ticks handled here (or in a
+    // wait of the body, which redraws itself).
+    GraphicArea& area = graphic_area();
+    if (area.redraw_countdown == watch.countdown) return;
+    // The first change is the loop's own start; from the second on, every
+    // tick that passes in the loop shows what it drew.
+    if (watch.changes++ > 0) {
+        area.redraw_countdown = 0;
+        redraw();
+    }
+    watch.countdown = area.redraw_countdown;
 }
 
 // --- case ---------------------------------------------------------------------------

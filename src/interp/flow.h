@@ -25,13 +25,21 @@ bool compile_if(int32_t index, const ElementForm& form);
 bool compile_while(int32_t index, const ElementForm& form);
 bool compile_repeat(int32_t index, const ElementForm& form);
 
-// After every round of a loop: counts the round as work done, and every 50
-// rounds lets waiting messages (a timer tick) through. The countdown is
+// What a loop has seen of the display's redraw countdown.
+struct LoopWatch {
+    int32_t countdown;  // the value seen last
+    int32_t changes = 0;
+};
+LoopWatch start_loop_watch();
+// After every round of a loop: counts the round as work done, every 50
+// rounds lets waiting messages (a timer tick) through and, when the redraw
+// countdown changed again since the loop began, redraws the graphic area (so
+// a busy loop still shows what it draws, once per tick). The countdown is
 // inline (a loop round costs one decrement); the 50th round calls the rest.
-void loop_service_round();
-inline void loop_service() {
+void loop_service_round(LoopWatch& watch);
+inline void loop_service(LoopWatch& watch) {
     if (--loop_message_countdown() > 0) return;
-    loop_service_round();
+    loop_service_round(watch);
 }
 // Waits for n timer ticks (longer while the program is paused).
 void wait_ticks(int64_t n);

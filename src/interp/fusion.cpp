@@ -124,6 +124,7 @@ template <class Test, Plain A, Plain B>
 void op_while_comparison() {
     RunState& r = g_run;
     const ExecItem* o = r.pc + 1;
+    LoopWatch watch = start_loop_watch();
     for (;;) {
         const bool holds = Test::holds(plain_value<A>(o[0]), plain_value<B>(o[1]));
         r.pc = o + 2;
@@ -137,7 +138,7 @@ void op_while_comparison() {
             r.interrupts &= ~static_cast<uint32_t>(kInterruptBreak);
             return;
         }
-        loop_service();
+        loop_service(watch);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "interp/variables.h"
 
+#include "graphics/graphic_area.h"
+
 namespace kv {
 
 int32_t wrap_index(int64_t v, int32_t size) {
@@ -59,6 +61,9 @@ void write_value() {
     const typename T::Entry value = evaluate<T>();
     store<T>(T::table()[w.entry], value);
     apply_auto_step(w.list);
+    // The graphic area always has the main map's size.
+    if constexpr (T::type == ResultType::kMap)
+        if (w.entry == 0) main_map_assigned();
 }
 
 template <class T>

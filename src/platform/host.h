@@ -6,6 +6,7 @@
 // join this bundle beside the ones here.
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -24,6 +25,7 @@ struct Host {
     ProgramRunner& programs;
     WaveOut& wave_out;  // sound output; a backend without one gives a device that never opens
     TextRenderer& text;  // text drawn into one-bit masks (the same on every backend)
+    Display& display;  // the main window's client area
 };
 
 // The host of the running program. Before a backend has set one (in tests

@@ -3,6 +3,8 @@
 #include "runtime/subsystem_steps.h"
 
 #include "audio/sound_engine.h"
+#include "graphics/graphic_area.h"
+#include "graphics/screenshot.h"
 #include "graphics/palette.h"
 #include "image/loader.h"
 #include "image/program_image.h"
@@ -41,7 +43,10 @@ bool create_main_window() {
     return true;
 }  // window: headless runs need none
 
-void prepare_run_tables() {}  // window elements, network, serial, sound, display, figures
+// Window elements, network, serial, sound and figures: not built yet.
+void prepare_run_tables() {
+    start_graphic_area();
+}
 
 void close_files() {
     file_state().shutdown();
@@ -53,7 +58,11 @@ void stop_music() {}             // audio: music and CD
 void stop_network() {}           // devices: network sessions
 void leave_full_screen() {}      // window: display modes
 void free_console() {}           // devices: console
-void close_main_window() {}      // window
+// The screenshot asked for at the end shows the area as the program left it.
+void close_main_window() {
+    final_screenshot();
+    stop_graphic_area();
+}  // window: the main window itself
 void close_mixer() {}            // audio: mixer controls
 void delete_window_brushes() {}  // window
 void close_serial_ports() {}     // devices: serial ports

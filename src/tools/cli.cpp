@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/screenshot.h"
 #include "image/patch_record.h"
 #include "platform/desktop/sdl_wave_out.h"
 #include "platform/headless/event_script.h"
@@ -74,6 +76,10 @@ const char kRunHelp[] =
     "  --sandbox DIR    the program sees only DIR: every drive and every name lies\n"
     "                   inside it (symbolic links too), DIR is its current folder,\n"
     "                   exec and exec_wait start nothing and the clock cannot be set\n"
+    "  --screenshot FILE.png\n"
+    "                   write the graphic area as a PNG file when the program ends\n"
+    "  --screenshots DIR --every N\n"
+    "                   write the graphic area every N ticks (default 1) as DIR/TICK.png\n"
     "  -h, --help       show this help\n";
 
 int usage_error(const std::string& what, const char* help_hint) {
@@ -167,6 +173,7 @@ bool parse_start_time(const std::string& text, int64_t& unix_ms) {
 int command_run(const std::vector<std::string>& args, std::span<const uint8_t> sample) {
     RunOptions options;
     HeadlessOptions& headless = options.parts.time_and_events;
+    ScreenshotOptions shots;
     std::optional<uint32_t> seed;
     bool warn = false;
     size_t i = 0;
@@ -246,6 +253,19 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
                 return kUsageError;
             }
             headless.events = std::move(*script);
+        } else if (a == "--screenshot" || a == "--screenshots") {
+            if (++i == args.size())
+                return usage_error(a + " needs a " + (a == "--screenshot" ? "file" : "folder"),
+                                   "kovra run --help");
+            (a == "--screenshot" ? shots.at_end : shots.directory) = args[i];
+        } else if (a == "--every") {
+            char* end = nullptr;
+            const unsigned long long n =
+                ++i < args.size() ? std::strtoull(args[i].c_str(), &end, 10) : 0;
+            if (i == args.size() || args[i].empty() || *end || args[i][0] == '-' || n == 0 ||
+                n > 0xffffffffull)
+                return usage_error("--every needs a positive number of ticks", "kovra run --help");
+            shots.every = static_cast<uint32_t>(n);
         } else {
             return usage_error("unknown option '" + a + "'", "kovra run --help");
         }
@@ -253,7 +273,23 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
     // The sandbox becomes the current directory: the runner's own files are
     // named from where kovra was started.
     const bool sandboxed = !options.parts.sandbox.empty();
-    if (sandboxed) options.audio_out = absolute(options.audio_out);
+    if (sandboxed) {
+        options.audio_out = absolute(options.audio_out);
+        shots.at_end = absolute(shots.at_end);
+        shots.directory = absolute(shots.directory);
+    }
+    if (shots.every != 1 && shots.directory.empty())
+        return usage_error("--every needs --screenshots DIR", "kovra run --help");
+    if (!shots.directory.empty()) {
+        std::error_code failed;
+        std::filesystem::create_directories(shots.directory, failed);
+        if (failed) {
+            std::fprintf(stderr, "kovra: %s: %s\n", shots.directory.c_str(),
+                         failed.message().c_str());
+            return kUsageError;
+        }
+    }
+    set_screenshot_options(shots);
     StartOptions start;
     start.random_seed = seed;
     start.warn = warn;

@@ -7,7 +7,10 @@
 namespace kv {
 
 void run_message_loop(bool waiting) {
-    if (waiting) timer_tick();  // and the redraw, which belongs to the display
+    if (waiting) {
+        timer_tick();
+        wait_redraw();
+    }
     Message m;
     while (host().messages.next(m, waiting)) {
         if (is<TimerMessage>(m)) {

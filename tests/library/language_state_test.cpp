@@ -57,7 +57,7 @@ class LanguageState : public ::testing::Test {
     // The default parts, with an environment that records what it is asked.
     Host& base = host();
     Host bundle{base.clock, base.messages, environment, base.console, base.files, base.programs,
-                base.wave_out, base.text};
+                base.wave_out, base.text, base.display};
 };
 
 TEST_F(LanguageState, KnownNumberBecomesCurrentAndUnknownReturnsToStartup) {

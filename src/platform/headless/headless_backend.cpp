@@ -28,7 +28,8 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
                 ? static_cast<ProgramRunner&>(refused_programs_)
                 : system_programs_,
             options.wave_out ? *options.wave_out : static_cast<WaveOut&>(wave_out_),
-            system_text_renderer()} {
+            system_text_renderer(),
+            display_} {
     std::string error;
     if (!options.sandbox.empty() && !files_.confine_to(options.sandbox, error)) {
         // Checked by the caller; should it have gone since, nothing runs unconfined.

@@ -4,10 +4,12 @@
 // headless run never sets the system's clock (setting the clock moves the
 // headless clock); it runs real programs, since programs rely on them,
 // unless `refuse_programs` asks that every program start fail as for a
-// missing program.
+// missing program. Its display is a window without a frame whose client
+// area is the graphic area at scale 1.
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/headless_wave_out.h"
 #include "platform/linux_files.h"
@@ -37,6 +39,7 @@ class HeadlessBackend final : public Backend {
     HeadlessClock& clock() { return clock_; }
     HeadlessMessages& messages() { return messages_; }
     HeadlessWaveOut& wave_out() { return wave_out_; }
+    HeadlessDisplay& display() { return display_; }
 
   private:
     HeadlessClock clock_;
@@ -47,6 +50,7 @@ class HeadlessBackend final : public Backend {
     SystemPrograms system_programs_;
     RefusedPrograms refused_programs_;
     HeadlessWaveOut wave_out_{clock_};
+    HeadlessDisplay display_;
     Host host_;
 };
 

@@ -1,0 +1,393 @@
+#include "graphics/graphic_area.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "graphics/drawing_kind.h"
+#include "graphics/media_tables.h"
+#include "graphics/paint_area.h"
+#include "graphics/palette.h"
+#include "graphics/picture_ops.h"
+#include "graphics/sprite_drawing.h"
+#include "platform/host.h"
+
+namespace kv {
+
+namespace {
+
+GraphicArea the_area;
+void (*wait_ticks_service)(int64_t) = nullptr;
+void (*refresh_texts_service)() = nullptr;
+
+constexpr uint8_t kDirty = 1;
+constexpr uint8_t kVisited = 2;  // dirty, and collected in this redraw
+
+PixelRect empty_update(const GraphicArea& a) {
+    return {a.width, 0, a.height, 0};
+}
+
+PixelRect whole_area(const GraphicArea& a) {
+    return {0, a.width, 0, a.height};
+}
+
+// The display's listener: the host's window calls back through it.
+class AreaListener final : public DisplayListener {
+  public:
+    void paint() override { repaint_window(); }
+    void client_resized(int32_t width, int32_t height, WindowSizeState state) override {
+        rescale(width, height, state);
+    }
+    void correct_drag(int32_t& width, int32_t& height) override {
+        const GraphicArea& a = the_area;
+        Display* d = host_display();
+        drag_client_size(width, height, a.width, a.height, d && d->full_screen());
+    }
+};
+AreaListener listener;
+
+// --- collect -----------------------------------------------------------------------
+
+struct Collector {
+    GraphicArea& a;
+    std::vector<int32_t> visible;  // indexes of visible sprites
+    std::vector<uint8_t> listed;   // per sprite: already in the draw list
+    std::vector<int32_t> pending;  // tiles newly marked, to visit at once
+
+    void visit(int32_t tile) {
+        pending.push_back(tile);
+        while (!pending.empty()) {
+            const int32_t t = pending.back();
+            pending.pop_back();
+            a.dirty[t] = kVisited;
+            const int32_t tx = t % a.tiles_x, ty = t / a.tiles_x;
+            const int32_t left = tx * kTileSize, bottom = ty * kTileSize;
+            extend_update(
+                {left, left + kTileSize, a.height - bottom - kTileSize, a.height - bottom});
+            for (int32_t s : visible) {
+                if (listed[s]) continue;
+                SpriteObject& sprite = sprite_table()[s];
+                const SpriteBox box = sprite_box(sprite);
+                if (box.right <= left || box.left >= left + kTileSize || box.top <= bottom ||
+                    box.bottom >= bottom + kTileSize)
+                    continue;
+                listed[s] = 1;
+                a.draw_list.insert(s, sprite.looks->level, sprite.pixel_y);
+                mark_box(box);
+            }
+        }
+    }
+
+    // Marks the tiles a sprite covers; those not yet dirty are visited.
+    void mark_box(const SpriteBox& box) {
+        const int32_t c0 = std::max(floor_tile(box.left), 0);
+        const int32_t c1 = std::min(floor_tile(box.right - 1), a.tiles_x - 1);
+        const int32_t r0 = std::max(floor_tile(box.bottom), 0);
+        const int32_t r1 = std::min(floor_tile(box.top - 1), a.tiles_y - 1);
+        for (int32_t r = r0; r <= r1; ++r)
+            for (int32_t c = c0; c <= c1; ++c) {
+                const int32_t t = r * a.tiles_x + c;
+                if (a.dirty[t] != 0) continue;
+                a.dirty[t] = kVisited;
+                pending.push_back(t);
+            }
+    }
+
+    static int32_t floor_tile(int32_t px) {
+        return px >= 0 ? px / kTileSize : -((-px + kTileSize - 1) / kTileSize);
+    }
+};
+
+void collect(GraphicArea& a) {
+    Collector c{a, {}, {}, {}};
+    SpriteTable& sprites = sprite_table();
+    c.listed.assign(static_cast<size_t>(sprites.count()), 0);
+    for (int32_t i = 0; i < sprites.count(); ++i)
+        if (sprites[i].visible) c.visible.push_back(i);
+    for (int32_t t = static_cast<int32_t>(a.dirty.size()) - 1; t >= 0; --t)
+        if (a.dirty[t] == kDirty) c.visit(t);
+}
+
+// --- compose -----------------------------------------------------------------------
+
+void draw_sprites(GraphicArea& a, bool below_tiles) {
+    const auto& entries = a.draw_list.entries();
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+        if ((e->level < 0) != below_tiles) continue;
+        if (!sprite_table().contains(e->sprite)) continue;
+        const PixelRect drawn = draw_sprite(a, sprite_table()[e->sprite]);
+        if (!drawn.empty()) extend_update(drawn);
+    }
+}
+
+void compose_dirty(GraphicArea& a) {
+    collect(a);
+    const MapRecord* map = main_map().get();
+    const int32_t n = static_cast<int32_t>(a.dirty.size());
+    auto tile_of = [&](int32_t t) { return map->cells[t].picture.get(); };
+    auto block = [&](int32_t t) {
+        const int32_t tx = t % a.tiles_x, ty = t / a.tiles_x;
+        return int64_t{ty} * kTileSize * a.width + int64_t{tx} * kTileSize;
+    };
+    // The main map always has the area's size; a map that does not (between
+    // an assignment and its resize) draws nothing.
+    const bool map_fits = map->width == a.tiles_x && map->height == a.tiles_y;
+
+    // Background blocks under the tiles that do not cover them.
+    for (int32_t t = n - 1; t >= 0; --t) {
+        if (!a.dirty[t]) continue;
+        if (map_fits && drawing_kind(tile_of(t)) == kStateOpaque) continue;
+        const int64_t at = block(t);
+        draw_block(a.composition.data() + at, a.width, {a.background.data() + at, a.width},
+                   kTileSize, kTileSize, kStateOpaque);
+    }
+    draw_sprites(a, true);
+    for (int32_t t = n - 1; t >= 0; --t) {
+        if (!a.dirty[t]) continue;
+        a.dirty[t] = 0;
+        if (!map_fits) continue;
+        PictureRecord* tile = tile_of(t);
+        draw_block(a.composition.data() + block(t), a.width, {tile->data, kTileSize}, kTileSize,
+                   kTileSize, drawing_kind(tile));
+    }
+    draw_sprites(a, false);
+    a.draw_list.clear();
+}
+
+// --- copy to the window ------------------------------------------------------------
+
+std::vector<uint8_t> scaled_buffer;
+
+void copy_to_window(GraphicArea& a, Display& d) {
+    PixelRect u = a.update;
+    u.left = std::max(u.left, 0);
+    u.top = std::max(u.top, 0);
+    u.right = std::min(u.right, a.width);
+    u.bottom = std::min(u.bottom, a.height);
+    if (u.empty()) return;
+    const AreaScale& s = a.scale;
+    FrameBlock block;
+    if (s.unscaled(a.width, a.height)) {
+        // Rows run from the top row of the rectangle downward.
+        block.top_row = a.composition_row(a.height - 1 - u.top) + u.left;
+        block.stride = -static_cast<std::ptrdiff_t>(a.width);
+        block.width = u.right - u.left;
+        block.height = u.bottom - u.top;
+        block.x = s.offset_x + u.left;
+        block.y = s.offset_y + u.top;
+    } else {
+        const PixelRect r = scaled_rect(s, u, a.width, a.height);
+        if (r.empty()) return;
+        const int32_t stride = (r.right - r.left + 3) & ~3;  // rows padded to 4 bytes
+        scaled_buffer.resize(static_cast<size_t>(stride) * static_cast<size_t>(r.bottom - r.top));
+        scale_block(s, a.composition.data(), r, scaled_buffer.data(), stride);
+        block.top_row = scaled_buffer.data();
+        block.stride = stride;
+        block.width = r.right - r.left;
+        block.height = r.bottom - r.top;
+        block.x = s.offset_x + r.left;
+        block.y = s.offset_y + r.top;
+    }
+    d.present(block);
+}
+
+DisplayPalette palette_colours() {
+    DisplayPalette colours{};
+    for (int i = 0; i < kPaletteSize; ++i) {
+        const Rgb& c = kPalette[i];
+        colours[i] = uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+    }
+    return colours;
+}
+
+}  // namespace
+
+GraphicArea& graphic_area() {
+    return the_area;
+}
+
+Display* host_display() {
+    return &host().display;
+}
+
+void set_wait_ticks_service(void (*wait_ticks)(int64_t)) {
+    wait_ticks_service = wait_ticks;
+}
+void set_refresh_texts_service(void (*refresh_texts)()) {
+    refresh_texts_service = refresh_texts;
+}
+
+void mark_pixels(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    GraphicArea& a = the_area;
+    if (a.tiles_x <= 0 || a.tiles_y <= 0) return;
+    auto tile = [](int32_t px) { return px >= 0 ? px / kTileSize : -1; };
+    const int32_t c0 = std::max(tile(std::min(x1, x2)), 0);
+    const int32_t c1 = std::min(tile(std::max(x1, x2)), a.tiles_x - 1);
+    const int32_t r0 = std::max(tile(std::min(y1, y2)), 0);
+    const int32_t r1 = std::min(tile(std::max(y1, y2)), a.tiles_y - 1);
+    for (int32_t r = r0; r <= r1; ++r)
+        std::fill_n(a.dirty.begin() + int64_t{r} * a.tiles_x + c0, std::max(c1 - c0 + 1, 0),
+                    kDirty);
+}
+
+void mark_all_tiles() {
+    std::fill(the_area.dirty.begin(), the_area.dirty.end(), kDirty);
+}
+
+void extend_update(const PixelRect& r) {
+    PixelRect& u = the_area.update;
+    u.left = std::min(u.left, r.left);
+    u.right = std::max(u.right, r.right);
+    u.top = std::min(u.top, r.top);
+    u.bottom = std::max(u.bottom, r.bottom);
+}
+
+void resize_area() {
+    GraphicArea& a = the_area;
+    const MapRecord* map = main_map().get();
+    const int32_t w = map->width * kTileSize, h = map->height * kTileSize;
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (a.background.size() < pixels) {
+        a.background.assign(pixels, kBlackIndex);
+        a.composition.assign(pixels, kBlackIndex);
+    }
+    const bool changed = w != a.width || h != a.height;
+    a.width = w;
+    a.height = h;
+    a.tiles_x = map->width;
+    a.tiles_y = map->height;
+    a.text_mask_stride = (w + 15) / 16 * 2;
+    a.text_mask.assign(static_cast<size_t>(a.text_mask_stride) * static_cast<size_t>(h), 0);
+    a.dirty.assign(static_cast<size_t>(a.tiles_x) * static_cast<size_t>(a.tiles_y), kDirty);
+    // Painting reaches the layer and the tile marking through this canvas.
+    set_paint_area({a.background.data(), w, h,
+                     [](void*, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+                         mark_pixels(x1, y1, x2, y2);
+                     },
+                     nullptr});
+    Display* d = host_display();
+    if (changed) {
+        std::fill_n(a.background.begin(), pixels, kBlackIndex);
+        a.scale.scaled_width = a.scale.scaled_height = -1;  // the tables are made again
+        const bool full = d && d->full_screen();
+        // The window fits the new area at its normal zoom (full screen keeps
+        // the screen's size and chooses its mode elsewhere).
+        if (d && !full)
+            d->fit_client_area(scaled_length(w, a.normal_zoom), scaled_length(h, a.normal_zoom));
+        else if (!d)
+            a.scale.set(1, w, h, w, h);
+    }
+    a.scale.offset_x = a.scale.offset_y = 0;
+    if (d) {
+        int32_t cw = 0, ch = 0;
+        d->client_size(cw, ch);
+        if (a.scale.scaled_width < 0) rescale(cw, ch, WindowSizeState::normal);
+    }
+    mark_all_tiles();
+    a.update = whole_area(a);
+    repaint_window();
+}
+
+void main_map_assigned() {
+    if (!map_table().contains(0)) return;
+    map_table()[0].make_unique();
+    resize_area();
+}
+
+void compose() {
+    GraphicArea& a = the_area;
+    if (a.dirty.empty()) return;
+    compose_dirty(a);
+}
+
+void redraw() {
+    GraphicArea& a = the_area;
+    Display* d = host_display();
+    if (a.console_mode) {
+        if (refresh_texts_service) refresh_texts_service();
+        return;
+    }
+    if (!a.window_shown) {
+        a.window_shown = true;
+        if (d) d->show_window(true);
+        return;  // the first paint draws everything
+    }
+    if (a.area_on) compose();
+    if (refresh_texts_service) refresh_texts_service();
+    if (a.area_on && d && !a.update.empty()) copy_to_window(a, *d);
+    a.update = empty_update(a);
+    a.redraw_countdown = kRedrawTicks;
+}
+
+void repaint_window() {
+    GraphicArea& a = the_area;
+    Display* d = host_display();
+    if (d && a.window_shown && a.area_on) {
+        const AreaScale& s = a.scale;
+        d->fill_outside(s.offset_x, s.offset_y, s.scaled_width, s.scaled_height, kBlackIndex);
+    }
+    a.update = whole_area(a);
+    redraw();
+}
+
+void rescale(int32_t client_width, int32_t client_height, WindowSizeState state) {
+    GraphicArea& a = the_area;
+    if (a.width <= 0 || a.height <= 0) return;
+    Display* d = host_display();
+    const bool full = d && d->full_screen();
+    const double zoom = fitting_zoom(client_width, client_height, a.width, a.height, full);
+    if (!full && state == WindowSizeState::normal) a.normal_zoom = zoom;
+    a.scale.set(zoom, a.width, a.height, client_width, client_height);
+    repaint_window();
+}
+
+void redraw_tick() {
+    if (the_area.redraw_countdown-- <= 1) redraw();
+}
+
+void screen_capture() {
+    GraphicArea& a = the_area;
+    Display* d = host_display();
+    if (d && a.width > 0 && a.height > 0) {
+        const bool was_shown = a.window_shown;
+        if (was_shown) {
+            d->show_window(false);
+            if (wait_ticks_service) wait_ticks_service(kCaptureWaitTicks);
+        }
+        const AreaScale& s = a.scale;
+        const int32_t x =
+            s.offset_x + static_cast<int32_t>(std::nearbyint((s.zoom - 1) * a.width / 2));
+        const int32_t y =
+            s.offset_y + static_cast<int32_t>(std::nearbyint((s.zoom - 1) * a.height / 2));
+        std::vector<uint8_t> rgb(static_cast<size_t>(a.width) * static_cast<size_t>(a.height) * 3,
+                                 0);
+        if (d->capture_screen(x, y, a.width, a.height, rgb)) {
+            for (int32_t row = 0; row < a.height; ++row) {
+                const uint8_t* from = rgb.data() + static_cast<size_t>(row) * a.width * 3;
+                uint8_t* to = a.background_row(a.height - 1 - row);
+                for (int32_t col = 0; col < a.width; ++col, from += 3)
+                    to[col] = nearest_index(from[2], from[1], from[0]);
+            }
+        }
+        if (was_shown) d->show_window(true);
+    }
+    mark_all_tiles();
+}
+
+void start_graphic_area() {
+    GraphicArea& a = the_area;
+    a = GraphicArea{};
+    if (Display* d = host_display()) {
+        d->set_listener(&listener);
+        d->set_palette(palette_colours());
+    }
+    resize_area();
+}
+
+void stop_graphic_area() {
+    if (Display* d = host_display()) d->set_listener(nullptr);
+    set_paint_area({});
+    the_area = GraphicArea{};
+}
+
+}  // namespace kv
