@@ -1,5 +1,6 @@
 #include "graphics/drawing_kind.h"
 
+#include <array>
 #include <cstring>
 
 #include "graphics/palette.h"
@@ -35,6 +36,42 @@ PixelState drawing_kind(BackgroundRecord* r) {
     return kind_of(r, static_cast<size_t>(r->pixel_count()));
 }
 
+namespace {
+
+// A word of 8 pixels that holds no 0 and no 1 is copied whole: masking off
+// the lowest bit leaves a zero byte exactly where a pixel was 0 or 1.
+constexpr uint64_t kLowBits = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+inline bool plain_word(uint64_t v) {
+    const uint64_t t = v & ~kLowBits;
+    return ((t - kLowBits) & ~t & kHighBits) == 0;
+}
+
+inline void draw_masked_pixels(uint8_t* target, const uint8_t* from, int32_t n,
+                               const std::array<uint8_t, kPaletteSize>& shadow) {
+    for (int32_t x = 0; x < n; ++x) {
+        const uint8_t p = from[x];
+        if (p == kTransparentIndex) continue;
+        target[x] = p == kShadowIndex ? shadow[target[x]] : p;
+    }
+}
+
+inline void draw_masked_row(uint8_t* target, const uint8_t* from, int32_t width,
+                            const std::array<uint8_t, kPaletteSize>& shadow) {
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        uint64_t v;
+        std::memcpy(&v, from + x, 8);
+        if (plain_word(v))
+            std::memcpy(target + x, &v, 8);
+        else
+            draw_masked_pixels(target + x, from + x, 8, shadow);
+    }
+    draw_masked_pixels(target + x, from + x, width - x, shadow);
+}
+
+}  // namespace
+
 void draw_block(uint8_t* target, std::ptrdiff_t target_stride, PixelBlock source, int32_t width,
                 int32_t height, PixelState kind) {
     if (width <= 0 || height <= 0 || kind == kStateTransparent) return;
@@ -45,13 +82,27 @@ void draw_block(uint8_t* target, std::ptrdiff_t target_stride, PixelBlock source
         return;
     }
     const auto& shadow = shadow_table();
-    for (int32_t y = 0; y < height; ++y, target += target_stride, from += source.stride) {
-        for (int32_t x = 0; x < width; ++x) {
-            const uint8_t p = from[x];
-            if (p == kTransparentIndex) continue;
-            target[x] = p == kShadowIndex ? shadow[target[x]] : p;
-        }
+    for (int32_t y = 0; y < height; ++y, target += target_stride, from += source.stride)
+        draw_masked_row(target, from, width, shadow);
+}
+
+void draw_tile(uint8_t* target, std::ptrdiff_t target_stride, const uint8_t* tile,
+               PixelState kind) {
+    if (kind == kStateTransparent) return;
+    if (kind == kStateOpaque) {
+        // A constant size: each row is two 16-byte moves, no call.
+        for (int32_t y = 0; y < kTileSize; ++y, target += target_stride, tile += kTileSize)
+            std::memcpy(target, tile, kTileSize);
+        return;
     }
+    const auto& shadow = shadow_table();
+    for (int32_t y = 0; y < kTileSize; ++y, target += target_stride, tile += kTileSize)
+        draw_masked_row(target, tile, kTileSize, shadow);
+}
+
+void copy_tile_block(uint8_t* target, const uint8_t* source, std::ptrdiff_t stride) {
+    for (int32_t y = 0; y < kTileSize; ++y, target += stride, source += stride)
+        std::memcpy(target, source, kTileSize);
 }
 
 }  // namespace kv

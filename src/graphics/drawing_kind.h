@@ -34,5 +34,9 @@ struct PixelBlock {
 // copies rows, masked skips 0 and shadows below 1, transparent draws nothing.
 void draw_block(uint8_t* target, std::ptrdiff_t target_stride, PixelBlock source, int32_t width,
                 int32_t height, PixelState kind);
+// The same for one 32 x 32 tile (rows of 32 bytes), and its opaque form for
+// a block of the background layer.
+void draw_tile(uint8_t* target, std::ptrdiff_t target_stride, const uint8_t* tile, PixelState kind);
+void copy_tile_block(uint8_t* target, const uint8_t* source, std::ptrdiff_t stride);
 
 }  // namespace kv

@@ -138,8 +138,7 @@ void compose_dirty(GraphicArea& a) {
         if (!a.dirty[t]) continue;
         if (map_fits && drawing_kind(tile_of(t)) == kStateOpaque) continue;
         const int64_t at = block(t);
-        draw_block(a.composition.data() + at, a.width, {a.background.data() + at, a.width},
-                   kTileSize, kTileSize, kStateOpaque);
+        copy_tile_block(a.composition.data() + at, a.background.data() + at, a.width);
     }
     draw_sprites(a, true);
     for (int32_t t = n - 1; t >= 0; --t) {
@@ -147,8 +146,7 @@ void compose_dirty(GraphicArea& a) {
         a.dirty[t] = 0;
         if (!map_fits) continue;
         PictureRecord* tile = tile_of(t);
-        draw_block(a.composition.data() + block(t), a.width, {tile->data, kTileSize}, kTileSize,
-                   kTileSize, drawing_kind(tile));
+        draw_tile(a.composition.data() + block(t), a.width, tile->data, drawing_kind(tile));
     }
     draw_sprites(a, false);
     a.draw_list.clear();
@@ -260,11 +258,10 @@ void resize_area() {
     a.text_mask.assign(static_cast<size_t>(a.text_mask_stride) * static_cast<size_t>(h), 0);
     a.dirty.assign(static_cast<size_t>(a.tiles_x) * static_cast<size_t>(a.tiles_y), kDirty);
     // Painting reaches the layer and the tile marking through this canvas.
-    set_paint_area({a.background.data(), w, h,
-                     [](void*, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-                         mark_pixels(x1, y1, x2, y2);
-                     },
-                     nullptr});
+    set_paint_area(
+        {a.background.data(), w, h,
+         [](void*, int32_t x1, int32_t y1, int32_t x2, int32_t y2) { mark_pixels(x1, y1, x2, y2); },
+         nullptr});
     Display* d = host_display();
     if (changed) {
         std::fill_n(a.background.begin(), pixels, kBlackIndex);

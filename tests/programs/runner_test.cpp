@@ -8,6 +8,10 @@
 //   NAME.in     the program's standard input (optional; default: empty)
 //   NAME.env    environment settings for the run, one NAME=VALUE per line
 //   NAME.run    options for `kovra run`, one per line (for example --max-ticks)
+//   NAME.events scripted events for the run (`--events`)
+//   NAME.png    the expected screenshot of the graphic area at the end: the
+//               run writes one (`--screenshot`) and its pixels must equal these
+//               (tests/programs/expected_screens.py works them out)
 //
 // Each program runs in a fresh, empty directory of its own (its current
 // directory), so files it writes under relative names stay there.
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/png_file.h"
 #include "support/run_process.h"
 
 namespace fs = std::filesystem;
@@ -48,6 +53,25 @@ std::vector<std::string> lines_of(const fs::path& path) {
     return lines;
 }
 
+// The first pixel (x, y from the top-left) where two pictures differ, or "".
+std::string screenshot_difference(const std::string& expected, const std::string& actual) {
+    const kv::Result<kv::IndexedImage> want = kv::import_png(read_file(expected));
+    const kv::Result<kv::IndexedImage> got = kv::import_png(read_file(actual));
+    if (!want) return expected + ": " + want.error();
+    if (!got) return "the screenshot " + actual + ": " + got.error();
+    if (want->width != got->width || want->height != got->height)
+        return "the screenshot is " + std::to_string(got->width) + " x " +
+               std::to_string(got->height) + ", expected " + std::to_string(want->width) + " x " +
+               std::to_string(want->height);
+    for (size_t i = 0; i < want->pixels.size(); ++i)
+        if (want->pixels[i] != got->pixels[i])
+            return "pixel " + std::to_string(i % want->width) + "," +
+                   std::to_string(want->height - 1 - i / want->width) + " is index " +
+                   std::to_string(got->pixels[i]) + ", expected " +
+                   std::to_string(want->pixels[i]) + " (see " + actual + ")";
+    return "";
+}
+
 class ProgramTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ProgramTest, RunsAsExpected) {
@@ -68,6 +92,14 @@ TEST_P(ProgramTest, RunsAsExpected) {
     command += " " + kovra + " run --headless";
     for (const std::string& option : lines_of(kPrograms / (name + ".run")))
         command += " " + shell_quote(option);
+    const fs::path events = kPrograms / (name + ".events");
+    if (fs::exists(events)) command += " --events " + shell_quote(events.string());
+    const fs::path expected_screen = kPrograms / (name + ".png");
+    const std::string screenshot = dir + "/" + name + ".png";
+    if (fs::exists(expected_screen)) {
+        fs::remove(screenshot);
+        command += " --screenshot " + shell_quote(screenshot);
+    }
     command += " " + shell_quote(image);
     for (const std::string& arg : lines_of(kPrograms / (name + ".args")))
         command += " " + shell_quote(arg);
@@ -79,6 +111,8 @@ TEST_P(ProgramTest, RunsAsExpected) {
         expected_exit = std::stoi(read_file((kPrograms / (name + ".exit")).string()));
     EXPECT_EQ(ran.out, read_file((kPrograms / (name + ".out")).string())) << "stderr: " << ran.err;
     EXPECT_EQ(ran.status, expected_exit) << "stderr: " << ran.err;
+    if (fs::exists(expected_screen))
+        EXPECT_EQ(screenshot_difference(expected_screen.string(), screenshot), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramTest, ::testing::ValuesIn(program_names()),
