@@ -13,7 +13,7 @@ packages=(
   zlib1g-dev libpng-dev libicu-dev
   libjpeg62-turbo-dev libmpg123-dev libsndfile1-dev
   libgtk-3-dev libsdl2-dev libxtst-dev fonts-liberation
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-xserver-utils
 )
 
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)

@@ -1,0 +1,82 @@
+// Reading the screen on X11, under a virtual X server of its own: the parts
+// of the rectangle on the screen show its colour, the parts beyond it stay
+// black. Skips when no X server can be started.
+#include "platform/desktop/screen_capture.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace kv {
+namespace {
+
+pid_t spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+int run(std::vector<std::string> args) {
+    const pid_t pid = spawn(std::move(args));
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ScreenCapture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string display = ":" + std::to_string(150 + getpid() % 500);
+        server_ =
+            spawn({"Xvfb", display, "-screen", "0", "320x240x24", "-nolisten", "tcp", "-noreset"});
+        if (server_ < 0) GTEST_SKIP() << "Xvfb cannot be started";
+        setenv("DISPLAY", display.c_str(), 1);
+        // Wait until the server takes clients. (-noreset: the root keeps its
+        // colour when xsetroot disconnects.)
+        for (int i = 0; i < 100; ++i) {
+            if (run({"xsetroot", "-solid", "#ff8000"}) == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        GTEST_SKIP() << "no X server answered on " << display;
+    }
+    void TearDown() override {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+    }
+    pid_t server_ = -1;
+};
+
+TEST_F(ScreenCapture, ReadsTheRootWindowAndLeavesTheRestBlack) {
+    // 20 x 20 at (310, -5): columns 310 ... 319 and rows 0 ... 14 lie on the
+    // 320 x 240 screen.
+    std::vector<uint8_t> rgb(20 * 20 * 3, 7);
+    ASSERT_TRUE(capture_screen_rect(310, -5, 20, 20, rgb));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const uint8_t* p = &rgb[(size_t(y) * 20 + size_t(x)) * 3];
+            const bool on_screen = x < 10 && y >= 5;
+            const std::vector<uint8_t> want =
+                on_screen ? std::vector<uint8_t>{255, 128, 0} : std::vector<uint8_t>{0, 0, 0};
+            ASSERT_EQ(std::vector<uint8_t>(p, p + 3), want) << x << "," << y;
+        }
+    EXPECT_FALSE(capture_screen_rect(0, 0, 4, 4, std::span<uint8_t>(rgb.data(), 10)));
+}
+
+}  // namespace
+}  // namespace kv
