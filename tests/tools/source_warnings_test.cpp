@@ -55,6 +55,8 @@ TEST(SourceWarnings, WhatTheCompilerLeavesOutOrIgnoresIsToldAtItsPlace) {
         {"    f a=t\n", "'t' cannot stand as a number for 'a'", 7, 9},
         {"    f a=2\n", "", 0, 0},
         {"    break 3\n", "the number 3 is ignored: 'break' takes no operands", 7, 11},
+        {"    console_out (text_add)\n", "'text_add' cannot stand as a text in 'console_out'", 7,
+         18},
         {"    console_out (text_add \"[\" t \"]\" \"[\" t \"]\\n\")\n", "", 0, 0},
         {"    !console_out 42\n", "", 0, 0},  // excluded on purpose: nothing to tell
         {"    group \"g\"\n      console_out 7\n", "the number 7 cannot stand as a text", 8, 19},

@@ -1387,17 +1387,22 @@ class Builder {
                 std::vector<const Node*> items;
                 operands(n, items);
                 size_t kept = 0;
+                bool told = false;
                 for (const Node* c : items) {
                     const Fit f = fit(*c, form->operand, depth + 1);
                     if (f == Fit::ok) {
                         ++kept;
-                    } else if (f == Fit::dropped && !excluded(*c)) {
+                    } else if (f == Fit::told) {
+                        told = true;
+                    } else if (!excluded(*c)) {
                         warn(c->pos, shown(*c) + " cannot stand as " + type_name(form->operand) +
                                          " in '" + std::string(row->name) +
                                          "', and the compiler leaves it out");
+                        told = true;
                     }
                 }
-                return kept ? Fit::ok : Fit::told;
+                // Without an operand the element itself is left out.
+                return kept ? Fit::ok : told ? Fit::told : Fit::dropped;
             }
             case FormShape::params:
                 check_parameters(n, *row, *form, depth);
