@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/drawing_kind.h"
 #include "graphics/palette.h"
 
 namespace kv {
@@ -23,26 +24,6 @@ int32_t text_centring_width() {
 }
 void set_text_centring_width(int32_t pixels) {
     centring = pixels;
-}
-
-int32_t classify_background(BackgroundRecord* r) {
-    ensure_decoded(r);
-    if (r->state != kStateDecoded) return r->state;
-    const uint8_t* p = r->data;
-    const int64_t n = r->pixel_count();
-    bool zero = false, other = false;
-    int32_t kind = kStateOpaque;
-    for (int64_t i = 0; i < n; ++i) {
-        if (p[i] == kShadowIndex) {
-            kind = kStateMasked;
-            break;
-        }
-        (p[i] == kTransparentIndex ? zero : other) = true;
-    }
-    if (kind != kStateMasked)
-        kind = zero && other ? kStateMasked : zero ? kStateTransparent : kStateOpaque;
-    r->state = kind;
-    return kind;
 }
 
 Background copy_from_area(const Canvas& a, int64_t x, int64_t y, int64_t w, int64_t h) {
@@ -73,20 +54,10 @@ void paint_to_area(const Canvas& a, const Background& b, int64_t x, int64_t y, i
     if (y < 0) by -= y, bh += y, y = 0;
     bw = std::min<int64_t>(bw, a.width - x), bh = std::min<int64_t>(bh, a.height - y);
     if (bw <= 0 || bh <= 0) return;
-    const int32_t kind = classify_background(b.get());
-    const uint8_t* src = b->data;
-    for (int64_t j = 0; j < bh && kind != kStateTransparent; ++j) {
-        const uint8_t* s = src + (by + j) * w + bx;
-        uint8_t* d = a.row(static_cast<int32_t>(y + j)) + x;
-        if (kind == kStateOpaque) {
-            std::memcpy(d, s, static_cast<size_t>(bw));
-            continue;
-        }
-        for (int64_t i = 0; i < bw; ++i) {
-            if (s[i] == kTransparentIndex) continue;
-            d[i] = s[i] == kShadowIndex ? shadow_of(d[i]) : s[i];
-        }
-    }
+    const PixelState kind = drawing_kind(b.get());
+    draw_block(a.row(static_cast<int32_t>(y)) + x, a.width,
+               {b->data + by * w + bx, static_cast<std::ptrdiff_t>(w)}, static_cast<int32_t>(bw),
+               static_cast<int32_t>(bh), kind);
     a.mark_pixels(x, y, x + bw - 1, y + bh - 1);
 }
 

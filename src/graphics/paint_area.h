@@ -1,8 +1,8 @@
 #pragma once
 // The background layer of the graphic area as the painting operations see
 // it: the display lends its layer and its tile marking here whenever the
-// area is made or changes size. Until then the area is empty and painting
-// does nothing.
+// area is made or changes size (graphic_area.cpp). Until then the area is
+// empty and painting does nothing.
 #include "graphics/drawing.h"
 #include "graphics/media.h"
 
@@ -24,8 +24,5 @@ Background copy_from_area(const Canvas& area, int64_t x, int64_t y, int64_t w, i
 // pixels and darkening the layer under shadow pixels.
 void paint_to_area(const Canvas& area, const Background& b, int64_t x, int64_t y, int64_t bx,
                    int64_t by, int64_t bw, int64_t bh);
-
-// The drawing kind of a decoded record, computed once and kept in its state.
-int32_t classify_background(BackgroundRecord* r);
 
 }  // namespace kv

@@ -76,18 +76,5 @@ TEST_F(PaintAreaTest, PaintsBlocksCutToPictureAndArea) {
     EXPECT_EQ(marks.size(), n);
 }
 
-TEST_F(PaintAreaTest, ClassifiesOnce) {
-    for (const auto& [pixels, kind] :
-         {std::pair{std::vector<uint8_t>{5, 6, 7, 8}, kStateOpaque},
-          std::pair{std::vector<uint8_t>{0, 0, 0, 0}, kStateTransparent},
-          std::pair{std::vector<uint8_t>{0, 6, 7, 8}, kStateMasked},
-          std::pair{std::vector<uint8_t>{1, 1, 1, 1}, kStateMasked}}) {
-        Background b = new_background(2, 2);
-        std::copy(pixels.begin(), pixels.end(), b->data);
-        EXPECT_EQ(classify_background(b.get()), kind);
-        EXPECT_EQ(b->state, kind);
-    }
-}
-
 }  // namespace
 }  // namespace kv
