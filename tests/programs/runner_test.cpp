@@ -111,8 +111,9 @@ TEST_P(ProgramTest, RunsAsExpected) {
         expected_exit = std::stoi(read_file((kPrograms / (name + ".exit")).string()));
     EXPECT_EQ(ran.out, read_file((kPrograms / (name + ".out")).string())) << "stderr: " << ran.err;
     EXPECT_EQ(ran.status, expected_exit) << "stderr: " << ran.err;
-    if (fs::exists(expected_screen))
+    if (fs::exists(expected_screen)) {
         EXPECT_EQ(screenshot_difference(expected_screen.string(), screenshot), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramTest, ::testing::ValuesIn(program_names()),
