@@ -19,6 +19,7 @@ namespace {
 GraphicArea the_area;
 void (*wait_ticks_service)(int64_t) = nullptr;
 void (*refresh_texts_service)() = nullptr;
+bool (*console_mode_service)() = nullptr;
 
 constexpr uint8_t kDirty = 1;
 constexpr uint8_t kVisited = 2;  // dirty, and collected in this redraw
@@ -214,6 +215,9 @@ void set_wait_ticks_service(void (*wait_ticks)(int64_t)) {
 void set_refresh_texts_service(void (*refresh_texts)()) {
     refresh_texts_service = refresh_texts;
 }
+void set_console_mode_service(bool (*console_mode)()) {
+    console_mode_service = console_mode;
+}
 
 void mark_pixels(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     GraphicArea& a = the_area;
@@ -300,7 +304,7 @@ void compose() {
 void redraw() {
     GraphicArea& a = the_area;
     Display* d = host_display();
-    if (a.console_mode) {
+    if (console_mode_service && console_mode_service()) {
         if (refresh_texts_service) refresh_texts_service();
         return;
     }
@@ -335,6 +339,12 @@ void rescale(int32_t client_width, int32_t client_height, WindowSizeState state)
     const double zoom = fitting_zoom(client_width, client_height, a.width, a.height, full);
     if (!full && state == WindowSizeState::normal) a.normal_zoom = zoom;
     a.scale.set(zoom, a.width, a.height, client_width, client_height);
+    repaint_window();
+}
+
+void set_graphic_area_on(bool on) {
+    if (the_area.area_on == on) return;
+    the_area.area_on = on;
     repaint_window();
 }
 

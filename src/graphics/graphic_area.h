@@ -50,7 +50,6 @@ struct GraphicArea {
     SpriteClip sprite_clip;
     bool window_shown = false;
     bool area_on = true;  // off while the main window holds window elements
-    bool console_mode = false;
 
     uint8_t* background_row(int32_t y) { return background.data() + int64_t{y} * width; }
     uint8_t* composition_row(int32_t y) { return composition.data() + int64_t{y} * width; }
@@ -80,6 +79,9 @@ void compose();
 void repaint_window();
 // The main window's client area is now client_width x client_height.
 void rescale(int32_t client_width, int32_t client_height, WindowSizeState state);
+// Switches the graphic area off while the main window holds window elements,
+// and on again; a change repaints the whole window.
+void set_graphic_area_on(bool on);
 // One timer tick: the redraw countdown, and the redraw when it runs out.
 void redraw_tick();
 // Refills the background layer with what the screen shows under the window.
@@ -93,9 +95,11 @@ void start_graphic_area();
 void stop_graphic_area();
 
 // Services of other subsystems the display calls (set at start-up, optional):
-// waiting a number of timer ticks while the message loop runs, and applying
-// the requested caption and status texts.
+// waiting a number of timer ticks while the message loop runs, applying the
+// requested caption and status texts, and whether the program runs in
+// console mode (then a redraw only applies the texts).
 void set_wait_ticks_service(void (*wait_ticks)(int64_t ticks));
 void set_refresh_texts_service(void (*refresh_texts)());
+void set_console_mode_service(bool (*console_mode)());
 
 }  // namespace kv

@@ -180,8 +180,10 @@ void register_elements() {
     register_colour_constant();
     register_sound_elements();
     register_graphics_elements();
-    // A screen capture waits while the window is hidden.
+    // A screen capture waits while the window is hidden; in console mode the
+    // window stays hidden.
     set_wait_ticks_service(&wait_ticks);
+    set_console_mode_service(&console_mode);
     register_console_elements();
     register_key_constants();
 }
