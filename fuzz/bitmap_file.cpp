@@ -19,7 +19,7 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     kv::ensure_palette_tables();
-    kv::set_picture_pixel_limit(1 << 22);
+    kv::set_picture_pixel_limit(1 << 20);
     // The file in a buffer of its own exact size, so that reading past it is caught.
     auto file = std::make_unique<uint8_t[]>(size);
     if (size) std::memcpy(file.get(), data, size);

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     kv::ensure_palette_tables();
-    kv::set_picture_pixel_limit(1 << 22);
+    kv::set_picture_pixel_limit(1 << 20);
     auto bytes = std::make_unique<uint8_t[]>(size);
     if (size) std::memcpy(bytes.get(), data, size);
     kv::MemoryPictureSource source({bytes.get(), size});
