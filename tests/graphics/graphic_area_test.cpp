@@ -146,6 +146,24 @@ TEST_F(GraphicAreaTest, TimedRedrawComesEveryFourthTick) {
     EXPECT_EQ(redraws, 3);
 }
 
+TEST_F(GraphicAreaTest, NothingIsCopiedInConsoleModeOrWhileTheAreaIsOff) {
+    static bool console = false;
+    set_console_mode_service([] { return console; });
+    console = true;
+    mark_all_tiles();
+    const uint64_t before = display().presented_pixels();
+    redraw();
+    EXPECT_EQ(display().presented_pixels(), before);
+    console = false;
+    set_graphic_area_on(false);
+    mark_all_tiles();
+    redraw();
+    EXPECT_EQ(display().presented_pixels(), before);
+    set_graphic_area_on(true);  // and the whole window again
+    EXPECT_EQ(display().presented_pixels(), before + 64 * 64);
+    set_console_mode_service(nullptr);
+}
+
 TEST_F(GraphicAreaTest, AssigningAnotherMainMapResizesEverything) {
     paint_background(30);
     map_table()[0] = new_map(3, 1);
