@@ -6,6 +6,7 @@
 #include "core/catalogue.h"
 #include "core/element_form.h"
 #include "core/exec.h"
+#include "core/window_link.h"
 #include "library/text.h"
 #include "platform/host.h"
 #include "process/code_page.h"
@@ -33,6 +34,7 @@ void write(const TextHandle& text, bool error) {
 
 void op_console_toggle() {
     mode = !mode;
+    g_console_mode = mode;
     // The main window hides and shows with it; the console title is the
     // caption, which arrives with the main window.
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/window_link.h"
 #include "graphics/drawing_kind.h"
 #include "graphics/media_tables.h"
 #include "graphics/paint_area.h"
@@ -339,6 +340,16 @@ void rescale(int32_t client_width, int32_t client_height, WindowSizeState state)
     const double zoom = fitting_zoom(client_width, client_height, a.width, a.height, full);
     if (!full && state == WindowSizeState::normal) a.normal_zoom = zoom;
     a.scale.set(zoom, a.width, a.height, client_width, client_height);
+    // The window's input reads the mouse in tile units through this layout.
+    AreaLayout& layout = area_layout();
+    layout = {a.width,
+              a.height,
+              a.scale.offset_x,
+              a.scale.offset_y,
+              a.scale.scaled_width,
+              a.scale.scaled_height,
+              zoom,
+              a.area_on};
     repaint_window();
 }
 

@@ -13,6 +13,7 @@
 #include "library/integer_operand.h"
 #include "library/library_elements.h"
 #include "window/key_constants.h"
+#include "window/window_elements.h"
 
 namespace kv {
 
@@ -186,6 +187,7 @@ void register_elements() {
     set_console_mode_service(&console_mode);
     register_console_elements();
     register_key_constants();
+    register_window_elements();
 }
 
 }  // namespace kv

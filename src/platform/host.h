@@ -13,12 +13,14 @@
 #include "platform/program_runner.h"
 #include "platform/text_renderer.h"
 #include "platform/wave_out.h"
+#include "platform/window.h"
 
 namespace kv {
 
 struct Host {
     Clock& clock;  // time, the local time and setting it
     MessageQueue& messages;
+    Window& window;
     Environment& environment;
     Console& console;
     FileSystem& files;

@@ -3,10 +3,25 @@
 #include "core/exec.h"
 #include "core/timer_tick.h"
 #include "platform/host.h"
+#include "window/input.h"
+#include "window/main_window.h"
 
 namespace kv {
 
+namespace {
+
+// The window procedure's part of a message the input handler passed on.
+void dispatch(const Message& m) {
+    if (is<CloseMessage>(m)) {
+        close_main_window_box();
+    }
+    // Sizes and painting reach the display through its own listener.
+}
+
+}  // namespace
+
 void run_message_loop(bool waiting) {
+    apply_pending_locks();
     if (waiting) {
         timer_tick();
         wait_redraw();
@@ -20,9 +35,11 @@ void run_message_loop(bool waiting) {
         } else if (is<QuitMessage>(m)) {
             run().interrupts |= kInterruptEnd;
             return;
+        } else if (!handle_input(m)) {
+            dispatch(m);
         }
-        // Input messages arrive with the window and its input handler.
     }
+    update_mouse_after_loop();
 }
 
 }  // namespace kv

@@ -8,9 +8,12 @@
 
 namespace kv {
 
-// Waiting: runs one timer tick, then blocks until the next timer message (or
-// the quit message) and handles what is queued behind it. Not waiting:
-// handles the messages that are there and returns.
+// Applies the lock states the program set. Waiting: runs one timer tick and
+// the redraw, then blocks until the next timer message (or the quit message)
+// and handles what is queued behind it. Not waiting: handles the messages
+// that are there. Every input message goes through the input handler; what
+// it passes on goes to the window procedure (the close box ends the program,
+// a new size rescales the area). Then the mouse's tile position is updated.
 void run_message_loop(bool waiting);
 
 // The countdown of loop rounds until a loop looks at the queue again; set to

@@ -56,8 +56,8 @@ class LanguageState : public ::testing::Test {
     RecordingEnvironment environment;
     // The default parts, with an environment that records what it is asked.
     Host& base = host();
-    Host bundle{base.clock, base.messages, environment, base.console, base.files, base.programs,
-                base.wave_out, base.text, base.display};
+    Host bundle{base.clock,   base.messages, base.window,   environment, base.console,
+                base.files,   base.programs, base.wave_out, base.text,  base.display};
 };
 
 TEST_F(LanguageState, KnownNumberBecomesCurrentAndUnknownReturnsToStartup) {

@@ -90,7 +90,16 @@ TEST(EventScript, ParsesTicksAndReportsTheFirstBadLine) {
         {"x quit", "1: expected a tick number, found 'x'"},
         {"-1 quit", "1: expected a tick number, found '-1'"},
         {"1 quit\n12", "2: expected an event after the tick"},
-        {"3 jump", "1: unknown event 'jump' (known: quit)"},
+        {"3 jump", "1: unknown event 'jump' (known: quit, close, key, char, charcode, mouse)"},
+        {"3 key down", "1: unknown key ''"},
+        {"3 key down f13", "1: unknown key 'f13'"},
+        {"3 key down 256", "1: unknown key '256'"},
+        {"3 key press a", "1: key needs down or up"},
+        {"3 char", "1: char needs a text"},
+        {"3 charcode 0", "1: charcode needs a character code"},
+        {"3 mouse press middle 1 2", "1: mouse press needs left or right"},
+        {"3 mouse move 1", "1: mouse move needs X and Y pixels"},
+        {"3 mouse move 1 2 3", "1: unexpected '3' after mouse"},
         {"3 quit now", "1: unexpected 'now' after quit"},
         {"99999999999999999999999 quit", "1: expected a tick number"},
     };
@@ -126,4 +135,44 @@ TEST(HeadlessTime, TheWallClockStartsAtTheStartTimeAndSettingItMovesOnlyThisCloc
     queue.next(m, true);
     EXPECT_TRUE(same(clock.local_time(), local_time_of(int64_t{946684800} * 1000 + 55)));
     EXPECT_EQ(clock.now_ms(), 21u * 55);  // the monotonic clock does not jump
+}
+
+TEST(EventScript, InputEventsReadBackAsTheyAreWrittenAndCarryTheHeldState) {
+    const std::string lines =
+        "0 key down rshift\n"
+        "0 key down a\n"
+        "1 key up rshift\n"
+        "1 key down 173\n"
+        "2 key down f12\n"
+        "2 key up 5\n"
+        "3 char \xC3\xA9x\n"  // two characters: e acute and x
+        "3 charcode 13\n"
+        "4 mouse press left 10 20\n"
+        "4 mouse move 11 21\n"
+        "5 mouse release left 0 479\n"
+        "5 mouse dclick right 3 4\n"
+        "6 close\n"
+        "7 quit\n";
+    const Result<std::vector<ScriptedEvent>> parsed = parse_event_script(lines);
+    ASSERT_TRUE(parsed) << parsed.error();
+    const std::vector<ScriptedEvent>& events = *parsed;
+    std::string written;
+    for (const ScriptedEvent& e : events)
+        written += event_line(e.tick, e.message) + "\n";
+    EXPECT_EQ(written,
+              "0 key down rshift\n0 key down a\n1 key up rshift\n1 key down 173\n"
+              "2 key down f12\n2 key up 5\n3 char \xC3\xA9\n3 char x\n3 charcode 13\n"
+              "4 mouse press left 10 20\n4 mouse move 11 21\n5 mouse release left 0 479\n"
+              "5 mouse dclick right 3 4\n6 close\n7 quit\n");
+
+    const auto& a = std::get<KeyMessage>(events[1].message);
+    EXPECT_EQ(a.key, Key::a);
+    EXPECT_TRUE(a.held.shift);  // right Shift is down
+    const auto& keypad_enter = std::get<KeyMessage>(events[3].message);
+    EXPECT_EQ(code_of(keypad_enter.key), 173);
+    EXPECT_FALSE(keypad_enter.held.shift);
+    const auto& drag = std::get<MouseMessage>(events[10].message);
+    EXPECT_TRUE(drag.left_held);
+    const auto& up = std::get<MouseMessage>(events[11].message);
+    EXPECT_FALSE(up.left_held);
 }

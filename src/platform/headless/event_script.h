@@ -1,7 +1,18 @@
 #pragma once
 // Scripted events for headless runs: a text file of lines "TICK EVENT [ARGS]".
 // Blank lines and lines starting with '#' are ignored. TICK counts timer ticks
-// from the start of the program (0 = before the first tick).
+// from the start of the program (0 = before the first tick). Events:
+//   quit                          the program is to end
+//   close                         the main window's close box
+//   key down KEY, key up KEY      KEY: a name (a, f1, rshift ...) or a code 0 ... 255
+//   char TEXT                     each character of TEXT (the rest of the line
+//                                 after one blank, UTF-8), one message each
+//   charcode N                    the character with Unicode code N (for
+//                                 control characters such as 13, Enter's)
+//   mouse move X Y                X, Y: client pixels, (0, 0) at the top left
+//   mouse press|release|dclick BUTTON X Y    BUTTON: left or right
+// The modifiers held with a key and the buttons held with a mouse event
+// follow from the events before it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,5 +29,9 @@ struct ScriptedEvent {
 
 // The events sorted by tick (stable), or "LINE: reason" for the first bad line.
 Result<std::vector<ScriptedEvent>> parse_event_script(const std::string& text);
+
+// One line of an events file for `message` at `tick` (no newline); empty
+// for messages an events file does not hold (timer ticks).
+std::string event_line(uint64_t tick, const Message& message);
 
 }  // namespace kv

@@ -21,6 +21,7 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
       system_programs_(files_),
       host_{clock_,
             messages_,
+            window_,
             environment_,
             console_,
             files_,
@@ -36,6 +37,7 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
         std::fprintf(stderr, "kovra: %s: %s\n", options.sandbox.c_str(), error.c_str());
         std::exit(2);
     }
+    messages_.set_observer([this](const Message& m) { window_.observe(m); });
 }
 
 }  // namespace kv

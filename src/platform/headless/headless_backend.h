@@ -12,6 +12,7 @@
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/headless_wave_out.h"
+#include "platform/headless/headless_window.h"
 #include "platform/linux_files.h"
 #include "platform/process_console.h"
 #include "platform/process_environment.h"
@@ -40,12 +41,14 @@ class HeadlessBackend final : public Backend {
     HeadlessMessages& messages() { return messages_; }
     HeadlessWaveOut& wave_out() { return wave_out_; }
     HeadlessDisplay& display() { return display_; }
+    HeadlessWindow& window() { return window_; }
 
   private:
     HeadlessClock clock_;
     HeadlessMessages messages_;
     ProcessEnvironment environment_;
     ProcessConsole console_;
+    HeadlessWindow window_;
     LinuxFileSystem files_;
     SystemPrograms system_programs_;
     RefusedPrograms refused_programs_;

@@ -89,6 +89,7 @@ bool HeadlessMessages::next(Message& out, bool wait) {
     if (pending_.empty()) return false;
     out = pending_.front();
     pending_.pop_front();
+    if (observer_) observer_(out);
     return true;
 }
 

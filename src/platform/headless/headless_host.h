@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,11 @@ class HeadlessMessages final : public MessageQueue {
     void stop_timer() override;
 
     uint64_t ticks() const { return ticks_; }
+    // Sees every message as it is taken, before the runtime does (the
+    // headless window follows lock keys and the pointer this way).
+    void set_observer(std::function<void(const Message&)> observer) {
+        observer_ = std::move(observer);
+    }
 
   private:
     void deliver_tick();
@@ -75,6 +81,7 @@ class HeadlessMessages final : public MessageQueue {
     uint64_t period_us_ = 0;  // 0: timer stopped
     uint64_t next_tick_us_ = 0;
     uint64_t ticks_ = 0;
+    std::function<void(const Message&)> observer_;
 };
 
 }  // namespace kv

@@ -1,0 +1,215 @@
+// The keyboard, mouse and main-window elements: thin callbacks over the
+// recorded input (input.h) and the main window (main_window.h).
+#include "window/window_elements.h"
+
+#include <cmath>
+#include <utility>
+
+#include "core/element_form.h"
+#include "core/exec.h"
+#include "core/timer_tick.h"
+#include "core/window_link.h"
+#include "library/text.h"
+#include "window/input.h"
+#include "window/main_window.h"
+#include "window/message_loop.h"
+
+namespace kv {
+
+namespace {
+
+using forms::leaf, forms::single, forms::params, forms::optional;
+constexpr ResultType kCommand = ResultType::kCommand, kNumber = ResultType::kNumber,
+                     kLogic = ResultType::kLogic, kText = ResultType::kText;
+
+// Waits, one timer tick at a time, until the ring holds something; a
+// pending interrupt or console mode ends the wait at once.
+template <size_t N>
+bool wait_for(const ByteRing<N>& ring) {
+    while (ring.empty()) {
+        if (run().interrupts || g_console_mode) return false;
+        run_message_loop(true);
+    }
+    return true;
+}
+
+long double op_key_vkey() {
+    ByteRing<kInputBuffer>& keys = keyboard().keys;
+    return keys.empty() ? 0 : keys.pop();
+}
+long double op_key_vkey_wait() {
+    return wait_for(keyboard().keys) ? keyboard().keys.pop() : 0;
+}
+void op_key_vkey_wait_command() {
+    if (wait_for(keyboard().keys)) keyboard().keys.pop();
+}
+
+void take_char(TextHandle& out) {
+    const char c = static_cast<char>(keyboard().chars.pop());
+    out.set_bytes(&c, 1);
+}
+void op_key_char(TextHandle& out) {
+    if (keyboard().chars.empty())
+        out.make_empty();
+    else
+        take_char(out);
+}
+void op_key_char_wait(TextHandle& out) {
+    if (wait_for(keyboard().chars))
+        take_char(out);
+    else
+        out.make_empty();
+}
+void op_key_char_wait_command() {
+    if (wait_for(keyboard().chars)) keyboard().chars.pop();
+}
+void op_key_flush() {
+    keyboard().keys.clear();
+    keyboard().chars.clear();
+}
+
+uint8_t op_key_pressed() {
+    const double code = std::nearbyint(static_cast<double>(run_number()));  // ties to even
+    if (code == 19) return program_paused();
+    if (!(code >= 0 && code <= 255)) return 0;
+    if (code == 0) return keyboard().held == 0 && !program_paused();
+    return keyboard().down[static_cast<size_t>(code)];
+}
+
+// data1: the LockKey.
+uint8_t op_lock_state() {
+    return keyboard().locks[static_cast<size_t>(self().data1)].on;
+}
+void op_set_lock_state() {
+    LockState& lock = keyboard().locks[static_cast<size_t>(self().data1)];
+    lock.on = run_logic() != 0;
+    lock.pending = true;
+}
+
+long double op_mouse_x() {
+    return mouse().tile_x;
+}
+long double op_mouse_y() {
+    return mouse().tile_y;
+}
+uint8_t op_mouse_l() {
+    return mouse().left;
+}
+uint8_t op_mouse_r() {
+    return mouse().right;
+}
+// data1: which flag (0 left click, 1 right click, 2 left double, 3 right double).
+uint8_t op_mouse_flag() {
+    MouseState& m = mouse();
+    bool* flags[] = {&m.left_click, &m.right_click, &m.left_double, &m.right_double};
+    bool& flag = *flags[self().data1];
+    return std::exchange(flag, false);
+}
+
+constexpr ParamSpec kRegionParams[] = {
+    {363, kNumber, 0},
+    {364, kNumber, 0},
+    {365, kNumber, 2000000},
+    {366, kNumber, 2000000},
+};
+uint8_t op_mouse_region() {
+    const double x = static_cast<double>(run_number());
+    const double y = static_cast<double>(run_number());
+    const double w = static_cast<double>(run_number());
+    const double h = static_cast<double>(run_number());
+    const MouseState& m = mouse();
+    return x <= m.tile_x && m.tile_x < x + w && y <= m.tile_y && m.tile_y < y + h;
+}
+
+void op_fullscreen_set() {
+    set_full_screen(run_logic() != 0);
+}
+void op_fullscreen_toggle() {
+    set_full_screen(!full_screen());
+}
+uint8_t op_fullscreen() {
+    return full_screen();
+}
+
+void op_caption_set() {
+    TextHandle text;
+    run_value(text);
+    request_caption(text.view());
+    // In console mode the console's title follows at once.
+    if (g_console_mode) wait_redraw();
+}
+void op_caption(TextHandle& out) {
+    out.set_bytes(requested_caption());
+}
+void op_statusbar_set() {
+    TextHandle text;
+    run_value(text);
+    request_status(text.view());
+}
+void op_statusbar(TextHandle& out) {
+    out.set_bytes(requested_status());
+}
+
+}  // namespace
+
+void register_window_elements() {
+    set_tick_step(TickStep::mouse_reset, clear_mouse_position_flag);
+
+    static const ElementForm key_vkey = leaf(Callback(op_key_vkey));
+    static const ElementForm key_vkey_wait = leaf(Callback(op_key_vkey_wait));
+    static const ElementForm key_vkey_wait_command = leaf(Callback(op_key_vkey_wait_command));
+    static const ElementForm key_char = leaf(Callback::of(&op_key_char));
+    static const ElementForm key_char_wait = leaf(Callback::of(&op_key_char_wait));
+    static const ElementForm key_char_wait_command = leaf(Callback(op_key_char_wait_command));
+    static const ElementForm key_flush = leaf(Callback(op_key_flush));
+    static const ElementForm key_pressed = single(Callback(op_key_pressed), kNumber);
+    register_form(125, kNumber, &key_vkey);
+    register_form(347, kNumber, &key_vkey_wait);
+    register_form(347, kCommand, &key_vkey_wait_command);
+    register_form(126, kText, &key_char);
+    register_form(348, kText, &key_char_wait);
+    register_form(348, kCommand, &key_char_wait_command);
+    register_form(639, kCommand, &key_flush);
+    register_form(124, kLogic, &key_pressed);
+
+    static ElementForm locks[4], set_locks[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        locks[i] = leaf(Callback(op_lock_state), i);
+        set_locks[i] = single(Callback(op_set_lock_state), kLogic, i);
+        register_form(354 + i, kLogic, &locks[i]);
+        register_form(354 + i, kCommand, &set_locks[i]);
+    }
+
+    static const ElementForm mouse_x = leaf(Callback(op_mouse_x));
+    static const ElementForm mouse_y = leaf(Callback(op_mouse_y));
+    static const ElementForm mouse_l = leaf(Callback(op_mouse_l));
+    static const ElementForm mouse_r = leaf(Callback(op_mouse_r));
+    register_form(237, kNumber, &mouse_x);
+    register_form(238, kNumber, &mouse_y);
+    register_form(235, kLogic, &mouse_l);
+    register_form(236, kLogic, &mouse_r);
+    static ElementForm flags[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        flags[i] = leaf(Callback(op_mouse_flag), i);
+        register_form(358 + i, kLogic, &flags[i]);
+    }
+    static const ElementForm region = params(Callback(op_mouse_region), kRegionParams);
+    register_form(362, kLogic, &region);
+
+    static const ElementForm fullscreen_set =
+        optional(Callback(op_fullscreen_set), Callback(op_fullscreen_toggle), kLogic);
+    static const ElementForm fullscreen = leaf(Callback(op_fullscreen));
+    register_form(638, kCommand, &fullscreen_set);
+    register_form(638, kLogic, &fullscreen);
+
+    static const ElementForm caption_set = single(Callback(op_caption_set), kText);
+    static const ElementForm caption = leaf(Callback::of(&op_caption));
+    static const ElementForm status_set = single(Callback(op_statusbar_set), kText);
+    static const ElementForm status = leaf(Callback::of(&op_statusbar));
+    register_form(295, kCommand, &caption_set);
+    register_form(295, kText, &caption);
+    register_form(294, kCommand, &status_set);
+    register_form(294, kText, &status);
+}
+
+}  // namespace kv
