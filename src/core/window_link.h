@@ -7,6 +7,8 @@
 // tile units with it, and places the mouse cursor regions by it.
 #include <cstdint>
 
+#include "platform/window.h"
+
 namespace kv {
 
 struct AreaLayout {
@@ -25,7 +27,11 @@ inline AreaLayout& area_layout() {
     return g_area_layout;
 }
 
-struct WindowLink {};
+struct WindowLink {
+    // Pictures: runs the picture operand at the execution pointer and gives
+    // the cursor made from it (null: the default arrow).
+    CursorRef (*picture_cursor)() = nullptr;
+};
 
 inline WindowLink g_window_link;
 // Console mode (set by the console): waits for keys do not wait.

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display.h"
+
 namespace kv {
 
 enum class LockKey : uint8_t { num_lock, caps_lock, scroll_lock, insert };
@@ -19,11 +21,12 @@ struct PixelSize {
     bool operator==(const PixelSize&) const = default;
 };
 
-// A mouse cursor made from 32-bit pixels (R, G, B, A bytes, top row first);
-// the backend's own object behind it lives as long as the last reference.
+// A mouse cursor for the cursor regions: the display's object (made from a
+// tile and cached by its picture), kept alive as long as the last reference.
 class CursorImage {
   public:
     virtual ~CursorImage() = default;
+    virtual const TileObject* tile_object() const = 0;
 };
 using CursorRef = std::shared_ptr<CursorImage>;
 
@@ -62,12 +65,6 @@ class Window {
 
     // The mouse pointer in client pixels; false when unknown.
     virtual bool pointer_position(int32_t& x, int32_t& y) = 0;
-    // A cursor from `rgba` (width × height pixels) with its hot spot; null
-    // when the backend can make none.
-    virtual CursorRef make_cursor(const std::vector<uint8_t>& rgba, int32_t width, int32_t height,
-                                  int32_t hot_x, int32_t hot_y) = 0;
-    // Null: the default arrow.
-    virtual void set_cursor(const CursorRef& cursor) = 0;
 
     virtual void close() = 0;
 };

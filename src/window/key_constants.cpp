@@ -73,8 +73,6 @@ void register_key_constants() {
         register_form(id, ResultType::kNumber, &forms[static_cast<size_t>(id - kFirstKey)]);
     for (size_t i = 0; i < std::size(kRightKeys); ++i)
         register_form(kRightKeys[i].id, ResultType::kNumber, &forms[kKeys.size() + i]);
-    static const ElementForm no_key = forms::constant(0);
-    register_form(349, ResultType::kNumber, &no_key);  // vk_nokey
 }
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 #include "core/exec.h"
 #include "core/timer_tick.h"
 #include "platform/host.h"
+#include "window/cursor_regions.h"
 #include "window/input.h"
 #include "window/main_window.h"
 
@@ -14,6 +15,8 @@ namespace {
 void dispatch(const Message& m) {
     if (is<CloseMessage>(m)) {
         close_main_window_box();
+    } else if (is<MouseMessage>(m)) {
+        update_cursor();  // the window asks for the cursor as the mouse moves
     }
     // Sizes and painting reach the display through its own listener.
 }

@@ -10,6 +10,7 @@
 #include "core/timer_tick.h"
 #include "core/window_link.h"
 #include "library/text.h"
+#include "window/cursor_regions.h"
 #include "window/input.h"
 #include "window/main_window.h"
 #include "window/message_loop.h"
@@ -121,6 +122,25 @@ uint8_t op_mouse_region() {
     return x <= m.tile_x && m.tile_x < x + w && y <= m.tile_y && m.tile_y < y + h;
 }
 
+constexpr ParamSpec kCursorParams[] = {
+    {405, ResultType::kPicture}, {406, kNumber, 0},       {407, kNumber, 0},
+    {408, kNumber, 2000000},     {409, kNumber, 2000000},
+};
+void op_mouse_cursor() {
+    // The picture's cursor is made by the pictures' subsystem; without it,
+    // the default arrow.
+    CursorRef cursor;
+    if (window_link().picture_cursor)
+        cursor = window_link().picture_cursor();
+    else
+        skip_operand();
+    const double x = static_cast<double>(run_number());
+    const double y = static_cast<double>(run_number());
+    const double w = static_cast<double>(run_number());
+    const double h = static_cast<double>(run_number());
+    add_cursor_region(x, y, w, h, std::move(cursor));
+}
+
 void op_fullscreen_set() {
     set_full_screen(run_logic() != 0);
 }
@@ -195,6 +215,8 @@ void register_window_elements() {
     }
     static const ElementForm region = params(Callback(op_mouse_region), kRegionParams);
     register_form(362, kLogic, &region);
+    static const ElementForm cursor = params(Callback(op_mouse_cursor), kCursorParams);
+    register_form(404, kCommand, &cursor);
 
     static const ElementForm fullscreen_set =
         optional(Callback(op_fullscreen_set), Callback(op_fullscreen_toggle), kLogic);

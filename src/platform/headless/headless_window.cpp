@@ -12,8 +12,6 @@ PixelSize limited(PixelSize size, PixelSize screen) {
     return {std::clamp(size.width, 1, screen.width), std::clamp(size.height, 1, screen.height)};
 }
 
-struct HeadlessCursor final : CursorImage {};
-
 }  // namespace
 
 bool HeadlessWindow::create(PixelSize client, std::string_view caption, bool status_bar) {
@@ -42,11 +40,6 @@ bool HeadlessWindow::pointer_position(int32_t& x, int32_t& y) {
     x = pointer_x_;
     y = pointer_y_;
     return true;
-}
-
-CursorRef HeadlessWindow::make_cursor(const std::vector<uint8_t>&, int32_t, int32_t, int32_t,
-                                      int32_t) {
-    return std::make_shared<HeadlessCursor>();
 }
 
 void HeadlessWindow::observe(const Message& message) {

@@ -32,9 +32,6 @@ class HeadlessWindow final : public Window {
     void set_lock_state(LockKey key, bool on) override { locks_[static_cast<size_t>(key)] = on; }
 
     bool pointer_position(int32_t& x, int32_t& y) override;
-    CursorRef make_cursor(const std::vector<uint8_t>& rgba, int32_t width, int32_t height,
-                          int32_t hot_x, int32_t hot_y) override;
-    void set_cursor(const CursorRef& cursor) override { cursor_ = cursor; }
     void close() override { shown_ = false; }
 
     // What the queue delivers passes here first, as it would pass the system.
@@ -42,7 +39,6 @@ class HeadlessWindow final : public Window {
 
     const std::string& caption() const { return caption_; }
     const std::string& status() const { return status_; }
-    const CursorRef& cursor() const { return cursor_; }
 
   private:
     // Large enough that no graphic area is cut.
@@ -55,7 +51,6 @@ class HeadlessWindow final : public Window {
     std::array<bool, 4> locks_{};
     bool pointer_known_ = false;
     int32_t pointer_x_ = 0, pointer_y_ = 0;
-    CursorRef cursor_;
 };
 
 }  // namespace kv
