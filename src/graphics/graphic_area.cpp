@@ -158,8 +158,7 @@ void compose_dirty(GraphicArea& a) {
 
 std::vector<uint8_t> scaled_buffer;
 
-void copy_to_window(GraphicArea& a, Display& d) {
-    PixelRect u = a.update;
+void copy_rect_to_window(GraphicArea& a, Display& d, PixelRect u) {
     u.left = std::max(u.left, 0);
     u.top = std::max(u.top, 0);
     u.right = std::min(u.right, a.width);
@@ -189,6 +188,20 @@ void copy_to_window(GraphicArea& a, Display& d) {
         block.y = s.offset_y + r.top;
     }
     d.present(block);
+}
+
+// The update rectangle covers everything that changed; when the changes are
+// a few blocks (tiles and sprites) spread over the area, only those are
+// copied: the pixels between them are those the window shows already.
+constexpr size_t kMostUpdateParts = 128;
+
+void copy_to_window(GraphicArea& a, Display& d) {
+    if (a.update_whole || a.update_parts.size() > kMostUpdateParts) {
+        copy_rect_to_window(a, d, a.update);
+        return;
+    }
+    for (const PixelRect& part : a.update_parts)
+        copy_rect_to_window(a, d, part);
 }
 
 DisplayPalette palette_colours() {
@@ -238,6 +251,28 @@ void mark_all_tiles() {
 }
 
 void extend_update(const PixelRect& r) {
+    std::vector<PixelRect>& parts = the_area.update_parts;
+    // Neighbouring blocks join: the tiles of a row, then rows of equal span.
+    if (!parts.empty()) {
+        PixelRect& last = parts.back();
+        if (last.top == r.top && last.bottom == r.bottom &&
+            (last.left == r.right || last.right == r.left)) {
+            last.left = std::min(last.left, r.left);
+            last.right = std::max(last.right, r.right);
+            if (parts.size() >= 2) {
+                PixelRect& above = parts[parts.size() - 2];
+                if (above.left == last.left && above.right == last.right &&
+                    above.bottom == last.top) {
+                    above.bottom = last.bottom;
+                    parts.pop_back();
+                }
+            }
+        } else if (parts.size() <= kMostUpdateParts) {
+            parts.push_back(r);
+        }
+    } else {
+        parts.push_back(r);
+    }
     PixelRect& u = the_area.update;
     u.left = std::min(u.left, r.left);
     u.right = std::max(u.right, r.right);
@@ -287,6 +322,7 @@ void resize_area() {
     }
     mark_all_tiles();
     a.update = whole_area(a);
+    a.update_whole = true;
     repaint_window();
 }
 
@@ -318,6 +354,8 @@ void redraw() {
     if (refresh_texts_service) refresh_texts_service();
     if (a.area_on && d && !a.update.empty()) copy_to_window(a, *d);
     a.update = empty_update(a);
+    a.update_parts.clear();
+    a.update_whole = false;
     a.redraw_countdown = kRedrawTicks;
 }
 
@@ -329,6 +367,7 @@ void repaint_window() {
         d->fill_outside(s.offset_x, s.offset_y, s.scaled_width, s.scaled_height, kBlackIndex);
     }
     a.update = whole_area(a);
+    a.update_whole = true;
     redraw();
 }
 

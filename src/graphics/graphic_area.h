@@ -37,12 +37,14 @@ struct GraphicArea {
     int32_t height = 0;
     int32_t tiles_x = 0;  // TW, TH: tiles
     int32_t tiles_y = 0;
-    std::vector<uint8_t> background;   // what drawing commands paint
-    std::vector<uint8_t> composition;  // the composed picture
-    std::vector<uint8_t> text_mask;    // one bit per pixel, rows of whole 16-bit words
-    int32_t text_mask_stride = 0;      // bytes per text-mask row
-    std::vector<uint8_t> dirty;        // per tile: 1 = compose again
-    PixelRect update{};                // empty: left = W, right = 0, top = H, bottom = 0
+    std::vector<uint8_t> background;      // what drawing commands paint
+    std::vector<uint8_t> composition;     // the composed picture
+    std::vector<uint8_t> text_mask;       // one bit per pixel, rows of whole 16-bit words
+    int32_t text_mask_stride = 0;         // bytes per text-mask row
+    std::vector<uint8_t> dirty;           // per tile: 1 = compose again
+    PixelRect update{};                   // empty: left = W, right = 0, top = H, bottom = 0
+    std::vector<PixelRect> update_parts;  // the blocks that make it up (while few)
+    bool update_whole = false;            // the whole area is to be copied
     DrawList draw_list;
     int32_t redraw_countdown = kRedrawTicks;
     AreaScale scale;

@@ -123,6 +123,11 @@ TEST_F(GraphicAreaTest, OnlyDirtyTilesAreComposedAndCopied) {
     redraw();
     EXPECT_EQ(shown(40, 5), 60);
     EXPECT_EQ(display().presented_pixels(), before + 32 * 32);  // that one tile
+    // Two tiles apart: only they are copied, not the rectangle around them.
+    mark_pixels(0, 0, 0, 0);
+    mark_pixels(63, 63, 63, 63);
+    redraw();
+    EXPECT_EQ(display().presented_pixels(), before + 3 * 32 * 32);
     // A rectangle over a tile corner marks the four tiles it touches.
     mark_pixels(31, 31, 32, 32);
     EXPECT_EQ(area().dirty, (std::vector<uint8_t>{1, 1, 1, 1}));
