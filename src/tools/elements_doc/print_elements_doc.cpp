@@ -6,6 +6,7 @@
 //
 //   build/src/kovra_elements_doc > docs/elements.md
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -316,6 +317,16 @@ int print_page() {
             std::cout << "| " << row.id << " | " << code(row.name) << " | " << d.kinds << " | "
                       << d.operands << " | " << meaning << " |\n";
         }
+    }
+    // An index by ID, for readers who meet an element by its number.
+    std::cout << "\n## All elements\n\n| ID | name | subsystem |\n|---|---|---|\n";
+    for (const ElementRow& row : all_elements()) {
+        std::string section(subsystem_name(row.subsystem));
+        std::string anchor = section;
+        for (char& c : anchor)
+            c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::cout << "| " << row.id << " | " << code(row.name) << " | [" << section << "](#"
+                  << anchor << ") |\n";
     }
     return missing == 0 ? 0 : 1;
 }
