@@ -1,6 +1,7 @@
 #include "graphics/graphic_area.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "graphics/picture_ops.h"
 #include "graphics/sprite_drawing.h"
 #include "platform/host.h"
+#include "process/exit.h"
 
 namespace kv {
 
@@ -283,6 +285,12 @@ void extend_update(const PixelRect& r) {
 void resize_area() {
     GraphicArea& a = the_area;
     const MapRecord* map = main_map().get();
+    // An area too large to address (its buffers could never be allocated
+    // anyway) exhausts memory like any allocation that fails.
+    if (int64_t{map->width} * kTileSize > INT32_MAX ||
+        int64_t{map->height} * kTileSize > INT32_MAX ||
+        int64_t{map->width} * map->height > (int64_t{1} << 40) / kTilePixels)
+        exit_out_of_memory();
     const int32_t w = map->width * kTileSize, h = map->height * kTileSize;
     const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
     if (a.background.size() < pixels) {
