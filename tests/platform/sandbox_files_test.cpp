@@ -2,8 +2,13 @@
 // whether by "..", an absolute path, a drive, a UNC name or a symbolic link,
 // and no file is made outside it. Both ways of resolving are checked: the
 // kernel's (openat2) and the walk that follows no link.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <string>
@@ -13,6 +18,15 @@
 
 namespace kv {
 namespace {
+
+// Whether this kernel has openat2 (Linux 5.6 and later).
+bool kernel_resolves() {
+    struct open_how how {};
+    how.flags = O_PATH | O_CLOEXEC;
+    long fd = syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how);
+    if (fd >= 0) close(static_cast<int>(fd));
+    return fd >= 0 || errno != ENOSYS;
+}
 
 class SandboxFiles : public ::testing::TestWithParam<bool> {
   protected:
@@ -56,7 +70,7 @@ TEST_P(SandboxFiles, NoNameReadsAFileOutside) {
           std::string("/etc/passwd")})
         EXPECT_EQ(read(name), "-") << name;
     // A link that stays inside is followed where the kernel resolves names.
-    EXPECT_EQ(read("near\\nested.txt"), GetParam() ? "nested" : "-");
+    EXPECT_EQ(read("near\\nested.txt"), GetParam() && kernel_resolves() ? "nested" : "-");
 }
 
 TEST_P(SandboxFiles, NothingIsMadeOrChangedOutside) {
