@@ -8,9 +8,9 @@
 //     if (!image) return image.failure();   // passes the message on
 //     use(*image);
 #include <cassert>
+#include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 
 namespace kv {
 
@@ -26,10 +26,10 @@ inline Failure failure(std::string message) {
 template <class T>
 class [[nodiscard]] Result {
   public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    Result(Failure f) : v_(std::in_place_index<1>, std::move(f)) {}
+    Result(T value) : value_(std::move(value)) {}
+    Result(Failure f) : error_(std::move(f.message)) {}
 
-    bool ok() const noexcept { return v_.index() == 0; }
+    bool ok() const noexcept { return value_.has_value(); }
     explicit operator bool() const noexcept { return ok(); }
 
     // The value; only when ok().
@@ -43,24 +43,21 @@ class [[nodiscard]] Result {
     const T* operator->() const { return get(); }
 
     // The message; empty when ok().
-    const std::string& error() const noexcept {
-        static const std::string none;
-        const Failure* f = std::get_if<1>(&v_);
-        return f ? f->message : none;
-    }
+    const std::string& error() const noexcept { return error_; }
     // The failure, to pass on from a reader of another result type.
-    Failure failure() const { return {error()}; }
+    Failure failure() const { return {error_}; }
 
   private:
     T* get() {
         assert(ok());
-        return std::get_if<0>(&v_);
+        return &*value_;
     }
     const T* get() const {
         assert(ok());
-        return std::get_if<0>(&v_);
+        return &*value_;
     }
-    std::variant<T, Failure> v_;
+    std::optional<T> value_;
+    std::string error_;
 };
 
 // A reader or writer with nothing to return but success.
