@@ -40,6 +40,7 @@ LocalTime SystemClock::local_time() {
 }
 
 bool SystemClock::set_wall_clock(FileTime utc) {
+    if (!may_set_) return false;
     int64_t seconds, nanoseconds;
     host_time_of_file_time(utc, seconds, nanoseconds);
     struct timespec when;

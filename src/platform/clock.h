@@ -41,9 +41,14 @@ LocalTime local_time_of(int64_t unix_ms);
 // the system's clock (which needs the right to do so).
 class SystemClock final : public Clock {
   public:
+    // `may_set` false: setting the clock is refused (a sandboxed run).
+    explicit SystemClock(bool may_set = true) : may_set_(may_set) {}
     uint64_t now_ms() override;
     LocalTime local_time() override;
     bool set_wall_clock(FileTime utc) override;
+
+  private:
+    bool may_set_;
 };
 
 }  // namespace kv

@@ -19,6 +19,7 @@
 
 #include "graphics/screenshot.h"
 #include "image/patch_record.h"
+#include "platform/desktop/desktop_backend.h"
 #include "platform/desktop/sdl_wave_out.h"
 #include "platform/headless/event_script.h"
 #include "platform/headless/headless_backend.h"
@@ -59,7 +60,10 @@ const char kRunHelp[] =
     "251 (image missing or damaged), 252 (no main window), 253 (out of memory).\n"
     "\n"
     "options:\n"
-    "  --headless       run without a window (also when there is no display)\n"
+    "  --headless       run without a window; so does a run with --events, --max-ticks,\n"
+    "                   --start-time or --audio-out, and any run without a display\n"
+    "  --record FILE    write the input the program receives in its window to FILE, an\n"
+    "                   events file that --events replays headless\n"
     "  --realtime       waits take real time (default: virtual time, at full speed);\n"
     "                   sounds play through the system's audio device\n"
     "  --start-time \"YYYY-MM-DD hh:mm:ss\"\n"
@@ -70,7 +74,8 @@ const char kRunHelp[] =
     "  --seed N         the random generator's seed, 0 ... 4294967295 (default: made\n"
     "                   from the local time at the start)\n"
     "  --max-ticks N    end the program after N timer ticks (a tick is 55 ms)\n"
-    "  --events FILE    scripted events, one \"TICK EVENT\" per line; events: quit\n"
+    "  --events FILE    scripted input, one \"TICK EVENT\" per line: key down|up KEY,\n"
+    "                   char TEXT, charcode N, mouse move|press|release|dclick, close, quit\n"
     "  --audio-out FILE write everything the program played to FILE, a 16-bit stereo\n"
     "                   22050 Hz WAV file (silence where nothing played)\n"
     "  --sandbox DIR    the program sees only DIR: every drive and every name lies\n"
@@ -106,6 +111,8 @@ std::string own_executable() {
 
 struct RunOptions {
     bool headless = false;
+    bool scripted = false;    // --events, --max-ticks, --start-time or --audio-out: a headless run
+    std::string record_path;  // --record: the desktop's input, as an events file
     HeadlessBackendOptions parts;
     std::string audio_out;  // the captured sound output; empty: none
 };
@@ -119,12 +126,26 @@ bool display_present() {
     return set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
-// The one place that picks a backend: headless when asked or when there is
-// no display; else the desktop. The desktop backend does not exist yet, so
-// a desktop run is a headless run on the same parts for now.
+bool desktop_run(const RunOptions& options) {
+    return !options.headless && !options.scripted && display_present();
+}
+
+// The one place that picks a backend: headless when asked, when the run is
+// scripted (events, a tick limit, a start time, captured sound) or when
+// there is no display; else the desktop.
 std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
-    const bool desktop = !options.headless && display_present();
-    (void)desktop;
+    if (desktop_run(options)) {
+        DesktopOptions desktop;
+        desktop.sandbox = options.parts.sandbox;
+        desktop.record_path = options.record_path;
+        std::string error;
+        std::unique_ptr<Backend> backend = make_desktop_backend(desktop, error);
+        if (!backend) {
+            std::fprintf(stderr, "kovra: %s\n", error.c_str());
+            std::exit(kUsageError);
+        }
+        return backend;
+    }
     HeadlessBackendOptions parts = options.parts;
     // A run in real time plays its sounds through the system's audio device,
     // unless its sound output is captured into a file.
@@ -202,6 +223,10 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
                         "'",
                     "kovra run --help");
             headless.start_unix_ms = unix_ms;
+            options.scripted = true;
+        } else if (a == "--record") {
+            if (++i == args.size()) return usage_error("--record needs a file", "kovra run --help");
+            options.record_path = args[i];
         } else if (a == "--warn") {
             warn = true;
         } else if (a == "--seed") {
@@ -223,10 +248,12 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
                 return usage_error("--max-ticks needs a positive number, not '" + args[i] + "'",
                                    "kovra run --help");
             headless.max_ticks = n;
+            options.scripted = true;
         } else if (a == "--audio-out") {
             if (++i == args.size())
                 return usage_error("--audio-out needs a file", "kovra run --help");
             options.audio_out = args[i];
+            options.scripted = true;
         } else if (a == "--sandbox") {
             if (++i == args.size())
                 return usage_error("--sandbox needs a directory", "kovra run --help");
@@ -253,6 +280,7 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
                 return kUsageError;
             }
             headless.events = std::move(*script);
+            options.scripted = true;
         } else if (a == "--screenshot" || a == "--screenshots") {
             if (++i == args.size())
                 return usage_error(a + " needs a " + (a == "--screenshot" ? "file" : "folder"),
@@ -270,6 +298,11 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
             return usage_error("unknown option '" + a + "'", "kovra run --help");
         }
     }
+    if (!options.record_path.empty() && !desktop_run(options))
+        return usage_error(
+            "--record records a run in a window: it needs a display and a run "
+            "without --headless, --events, --max-ticks, --start-time and --audio-out",
+            "kovra run --help");
     // The sandbox becomes the current directory: the runner's own files are
     // named from where kovra was started.
     const bool sandboxed = !options.parts.sandbox.empty();
@@ -277,6 +310,7 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
         options.audio_out = absolute(options.audio_out);
         shots.at_end = absolute(shots.at_end);
         shots.directory = absolute(shots.directory);
+        if (!options.record_path.empty()) options.record_path = absolute(options.record_path);
     }
     if (shots.every != 1 && shots.directory.empty())
         return usage_error("--every needs --screenshots DIR", "kovra run --help");

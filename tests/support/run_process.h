@@ -50,13 +50,15 @@ inline std::string shell_quote(const std::string& s) {
     return q + "'";
 }
 
-// Standard input comes from `input` (default: nothing).
+// Standard input comes from `input` (default: nothing). The command never sees
+// a display, so a run is headless wherever the tests run.
 inline ProcessResult run_process(const std::string& command_line,
                                  const std::string& input = "/dev/null") {
     static const std::string dir = temp_dir();
     const std::string out = dir + "/stdout", err = dir + "/stderr";
-    int raw =
-        std::system((command_line + " <" + shell_quote(input) + " >" + out + " 2>" + err).c_str());
+    int raw = std::system(("unset DISPLAY WAYLAND_DISPLAY; " + command_line + " <" +
+                           shell_quote(input) + " >" + out + " 2>" + err)
+                              .c_str());
     ProcessResult r;
     r.status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
     r.out = read_file(out);

@@ -115,6 +115,8 @@ TEST(Cli, HelpDescribesTheCommandsAndUsageErrorsAreOneLine) {
                             " run --max-ticks",
                             " run --max-ticks -3",
                             " run --start-time",
+                            " run --record",
+                            " run --headless --record events.txt",
                             " run --start-time '2026-02-30 12:00:00'",
                             " run --start-time '2026-12-18 24:00:00'",
                             " run --start-time '2026-12-18'",

@@ -1,0 +1,227 @@
+// The desktop window under a virtual X server: the program's window opens
+// with its caption and shows its frame, takes a key and a click sent through
+// the X test extension, and the program ends with its return code when the
+// window's close box is used. Skips only where no X server can be started.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// After gtest: X11 defines macros (None) that gtest uses as names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/run_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+const std::string kovra = KOVRA_EXE;
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    for (auto end = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(20ms))
+        if (done()) return true;
+    return done();
+}
+
+// A virtual X server on a free display number, ended with the test.
+class VirtualScreen {
+  public:
+    VirtualScreen() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(fds[1]).c_str(), "-screen", "0",
+                   "1024x768x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buffer[32] = {};
+        ssize_t n = read(fds[0], buffer, sizeof buffer - 1);  // the display number, once ready
+        close(fds[0]);
+        if (n > 0) name_ = ":" + std::string(buffer, static_cast<size_t>(n - 1));
+        if (!name_.empty()) display_ = XOpenDisplay(name_.c_str());
+    }
+    ~VirtualScreen() {
+        if (display_) XCloseDisplay(display_);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Display* display() const { return display_; }
+    const std::string& name() const { return name_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string name_;
+    Display* display_ = nullptr;
+};
+
+Window find_named(Display* d, Window w, const std::string& name) {
+    char* title = nullptr;
+    if (XFetchName(d, w, &title) && title) {
+        const bool same = name == title;
+        XFree(title);
+        if (same) return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = find_named(d, children[i], name);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const char kProgram[] = R"(languages en
+
+function main "Desktop test"
+
+define main
+  iparam
+    command_line arguments
+  oparam
+    return_code result
+  real code
+  body
+    console_on
+    result = 3
+    while
+      while_cond
+        true
+      while_body
+        wait
+        code = key_vkey
+        if
+          if_cond
+            code <> 0
+          then
+            console_out (text_add "key " (text_format code) "\n")
+        if
+          if_cond
+            mouse_l_click
+          then
+            console_out (text_add "click at " (text_format mouse_x) " " (text_format mouse_y) "\n")
+)";
+
+TEST(DesktopWindow, OpensTakesAKeyAndAClickAndEndsWithTheReturnCodeWhenClosed) {
+    VirtualScreen screen;
+    if (!screen.display()) GTEST_SKIP() << "no X server could be started (Xvfb is missing?)";
+    Display* d = screen.display();
+
+    const std::string dir = kv::test::temp_dir();
+    { std::ofstream(dir + "/desktop.kvs") << kProgram; }
+    auto built =
+        kv::test::run_process(kovra + " build " + dir + "/desktop.kvs -o " + dir + "/desktop.kvi");
+    ASSERT_EQ(built.status, 0) << built.err;
+
+    const std::string out = dir + "/desktop.out", record = dir + "/desktop.events";
+    pid_t run = fork();
+    if (run == 0) {
+        setenv("DISPLAY", screen.name().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        freopen(out.c_str(), "w", stdout);
+        execl(kovra.c_str(), kovra.c_str(), "run", "--record", record.c_str(),
+              (dir + "/desktop.kvi").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The caption names the window; it becomes visible at the first redraw.
+    Window window = 0;
+    ASSERT_TRUE(eventually([&] {
+        window = find_named(d, DefaultRootWindow(d), "Desktop test");
+        XWindowAttributes a;
+        return window && XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable;
+    })) << "no visible window captioned \"Desktop test\"";
+
+    // The frame: a program that draws nothing shows its area black (the
+    // background layer starts black), read back from the X server.
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(d, window, &a));
+    ASSERT_GE(a.width, 32);
+    ASSERT_GE(a.height, 32);
+    XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    for (int px : {1, a.width / 2, a.width - 2})
+        for (int py : {1, a.height / 2, a.height - 2})
+            EXPECT_EQ(XGetPixel(image, px, py) & 0xFFFFFF, 0u) << px << " " << py;
+    XDestroyImage(image);
+
+    // A key: the program reads its code.
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    XSync(d, False);
+    const KeyCode a_key = XKeysymToKeycode(d, XK_a);
+    XTestFakeKeyEvent(d, a_key, True, 0);
+    XTestFakeKeyEvent(d, a_key, False, 0);
+    XSync(d, False);
+    EXPECT_TRUE(eventually([&] { return read_all(out).find("key 65\n") != std::string::npos; }))
+        << read_all(out);
+
+    // A click in the bottom row of pixels: the bottom row of tiles, 0.
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), a.width / 2, a.height - 2, &x, &y,
+                          &child);
+    XTestFakeMotionEvent(d, DefaultScreen(d), x, y, 0);
+    XTestFakeButtonEvent(d, 1, True, 0);
+    XTestFakeButtonEvent(d, 1, False, 0);
+    XSync(d, False);
+    EXPECT_TRUE(eventually([&] {
+        const std::string text = read_all(out);
+        const size_t at = text.find("click at ");
+        return at != std::string::npos && text.find(" 0\n", at) != std::string::npos;
+    })) << read_all(out);
+
+    // The close box: the window manager's delete request.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &close);
+    XSync(d, False);
+
+    int status = -1;
+    ASSERT_TRUE(eventually([&] { return waitpid(run, &status, WNOHANG) == run; }))
+        << "the program did not end when its window was closed";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+
+    // The recording replays headless to the same output.
+    const std::string recorded = read_all(record);
+    EXPECT_NE(recorded.find("key down a\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("close\n"), std::string::npos) << recorded;
+    auto replay = kv::test::run_process(kovra + " run --headless --events " + record + " " + dir +
+                                        "/desktop.kvi");
+    EXPECT_EQ(replay.status, 3) << replay.err;
+    EXPECT_EQ(replay.out, read_all(out));
+}
+
+}  // namespace
