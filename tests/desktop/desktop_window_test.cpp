@@ -150,6 +150,17 @@ TEST(DesktopWindow, OpensTakesAKeyAndAClickAndEndsWithTheReturnCodeWhenClosed) {
               (dir + "/desktop.kvi").c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    // A test that stops early ends the program too.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{run};
+
     // The caption names the window; it becomes visible at the first redraw.
     Window window = 0;
     ASSERT_TRUE(eventually([&] {
@@ -211,6 +222,7 @@ TEST(DesktopWindow, OpensTakesAKeyAndAClickAndEndsWithTheReturnCodeWhenClosed) {
     int status = -1;
     ASSERT_TRUE(eventually([&] { return waitpid(run, &status, WNOHANG) == run; }))
         << "the program did not end when its window was closed";
+    reaper.pid = 0;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
 
