@@ -109,7 +109,13 @@ void start_runtime(const StartOptions& options, Host& host) {
 
     if (!steps::load_program()) image_failure(where, "the program cannot be loaded");
     steps::compile_program();
-    if (!steps::create_main_window()) exit_process(kExitNoWindow);
+    if (!steps::create_main_window()) {
+        std::fputs(
+            "kovra: the main window cannot be opened (is the display reachable? "
+            "kovra run --headless runs without one)\n",
+            stderr);
+        exit_process(kExitNoWindow);
+    }
 
     if (current_language().id != kEnglishId) activate_keyboard_layout(env, current_language().id);
 
