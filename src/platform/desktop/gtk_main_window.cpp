@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/desktop/gdk_keys.h"
 #include "platform/desktop/screen_capture.h"
@@ -177,6 +178,16 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;  // the runtime decides; the window stays until shutdown
 }
 
+// The window went without the runtime closing it (another client destroyed
+// it): nothing of it is used again, and the program hears it as the close box.
+void on_destroy(GtkWidget*, gpointer data) {
+    auto* p = static_cast<Parts*>(data);
+    if (!p->window) return;  // the runtime's own close
+    p->window = p->area = p->status = nullptr;
+    p->focused = false;
+    p->messages->post(CloseMessage{});
+}
+
 gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer data) {
     auto* p = static_cast<Parts*>(data);
     p->focused = event->in;
@@ -223,7 +234,6 @@ gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer data) {
     return TRUE;
 }
 
-
 struct GdkTileObject final : TileObject {
     GdkTileObject(GdkPixbuf* pixbuf, GdkCursor* cursor) : pixbuf(pixbuf), cursor(cursor) {}
     ~GdkTileObject() override {
@@ -261,11 +271,18 @@ GtkMainWindow::GtkMainWindow(GtkMessages& messages)
 
 GtkMainWindow::~GtkMainWindow() {
     if (parts_->frame) cairo_surface_destroy(parts_->frame);
-    if (parts_->window) gtk_widget_destroy(parts_->window);
+    if (GtkWidget* window = std::exchange(parts_->window, nullptr)) gtk_widget_destroy(window);
 }
 
 bool GtkMainWindow::create(PixelSize client, std::string_view caption, bool status_bar) {
-    if (!gtk_init_check(nullptr, nullptr)) return false;
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = g_getenv("DISPLAY");
+        std::fprintf(stderr,
+                     "kovra: cannot open a window on the display '%s'; run with --headless to "
+                     "run without one\n",
+                     display ? display : "");
+        return false;
+    }
     Parts& p = *parts_;
     p.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!p.window) return false;
@@ -287,6 +304,7 @@ bool GtkMainWindow::create(PixelSize client, std::string_view caption, bool stat
     g_signal_connect(p.window, "key-press-event", G_CALLBACK(on_key), &p);
     g_signal_connect(p.window, "key-release-event", G_CALLBACK(on_key), &p);
     g_signal_connect(p.window, "delete-event", G_CALLBACK(on_delete), &p);
+    g_signal_connect(p.window, "destroy", G_CALLBACK(on_destroy), &p);
     g_signal_connect(p.window, "focus-in-event", G_CALLBACK(on_focus), &p);
     g_signal_connect(p.window, "focus-out-event", G_CALLBACK(on_focus), &p);
     g_signal_connect(p.area, "button-press-event", G_CALLBACK(on_button), &p);
@@ -434,8 +452,9 @@ bool GtkMainWindow::pointer_position(int32_t& x, int32_t& y) {
 
 void GtkMainWindow::close() {
     Parts& p = *parts_;
-    if (p.window) gtk_widget_destroy(p.window);
+    GtkWidget* window = p.window;
     p.window = p.area = p.status = nullptr;
+    if (window) gtk_widget_destroy(window);
     shown_ = false;
     while (g_main_context_pending(nullptr))
         g_main_context_iteration(nullptr, FALSE);

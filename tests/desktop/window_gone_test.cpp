@@ -1,0 +1,126 @@
+// The ways a run ends without the close box: no window can be made (the
+// display cannot be opened), and the window is destroyed by another client.
+// The second runs under a virtual X server of its own and skips when none
+// can be started.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_process.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kovra = KOVRA_EXE;
+
+// A program that waits until it is ended, with return code 9.
+std::string build_waiting_program() {
+    const std::string dir = kv::test::temp_dir();
+    std::ofstream(dir + "/waits.kvs") << "languages en\n"
+                                         "function main \"Waiting window\"\n"
+                                         "define main\n"
+                                         "  oparam\n"
+                                         "    return_code result\n"
+                                         "  body\n"
+                                         "    result = 9\n"
+                                         "    wait 30\n";
+    auto built =
+        kv::test::run_process(kovra + " build " + dir + "/waits.kvs -o " + dir + "/waits.kvi");
+    EXPECT_EQ(built.status, 0) << built.err;
+    return dir + "/waits.kvi";
+}
+
+pid_t spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+bool output_of(const std::string& command, std::string& out) {
+    out.clear();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return false;
+    char buffer[256];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    return pclose(pipe) == 0;
+}
+
+TEST(WindowGone, NoDisplayEndsTheRunWithTheNoWindowCodeAndSaysWhy) {
+    const std::string image = build_waiting_program();
+    auto run = kv::test::run_process("env -u WAYLAND_DISPLAY DISPLAY=:none-such " + kovra +
+                                     " run " + image);
+    EXPECT_EQ(run.status, 252) << run.err;
+    EXPECT_NE(run.err.find("cannot open a window on the display ':none-such'"), std::string::npos)
+        << run.err;
+}
+
+TEST(WindowGone, AWindowDestroyedByAnotherClientEndsTheProgramAsTheCloseBox) {
+    const std::string image = build_waiting_program();
+    const std::string display = ":" + std::to_string(300 + getpid() % 300);
+    const pid_t server = spawn({"Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+    if (server < 0) GTEST_SKIP() << "Xvfb cannot be started";
+    setenv("DISPLAY", display.c_str(), 1);
+    struct StopServer {
+        pid_t pid;
+        ~StopServer() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stop{server};
+    std::string window;
+    bool answered = false;
+    for (int i = 0; i < 100 && !answered; ++i) {
+        answered = output_of("xdotool getmouselocation 2>/dev/null", window);
+        if (!answered) std::this_thread::sleep_for(50ms);
+    }
+    if (!answered) GTEST_SKIP() << "no X server answered on " << display;
+
+    const std::string err = kv::test::temp_dir() + "/err.txt";
+    const pid_t run = spawn({"sh", "-c", "exec " + kovra + " run " + image + " 2>" + err});
+    ASSERT_GT(run, 0);
+    window.clear();
+    for (int i = 0; i < 200 && window.empty(); ++i) {
+        output_of("xdotool search --name '^Waiting window$' 2>/dev/null", window);
+        if (window.empty()) std::this_thread::sleep_for(25ms);
+    }
+    if (window.empty()) kill(run, SIGKILL);
+    ASSERT_FALSE(window.empty()) << "no window with the program's caption";
+    std::string ignored;
+    EXPECT_TRUE(output_of("xdotool windowclose " + window.substr(0, window.find('\n')), ignored));
+
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(run, &status, WNOHANG) == run) break;
+        std::this_thread::sleep_for(25ms);
+        if (i == 199) {
+            kill(run, SIGKILL);
+            waitpid(run, &status, 0);
+            ADD_FAILURE() << "the program ran on after its window was destroyed";
+        }
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 9);
+    // GTK itself warns that the window went; the runtime never touches it again.
+    EXPECT_EQ(kv::test::read_file(err).find("gtk_widget_get_window"), std::string::npos)
+        << kv::test::read_file(err);
+}
+
+}  // namespace
