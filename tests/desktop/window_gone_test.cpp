@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -63,13 +64,14 @@ bool output_of(const std::string& command, std::string& out) {
     return pclose(pipe) == 0;
 }
 
-TEST(WindowGone, NoDisplayEndsTheRunWithTheNoWindowCodeAndSaysWhy) {
+TEST(WindowGone, NoDisplayEndsTheRunWithTheNoWindowCodeInOneLine) {
     const std::string image = build_waiting_program();
     auto run = kv::test::run_process("env -u WAYLAND_DISPLAY DISPLAY=:none-such " + kovra +
                                      " run " + image);
     EXPECT_EQ(run.status, 252) << run.err;
-    EXPECT_NE(run.err.find("cannot open a window on the display ':none-such'"), std::string::npos)
-        << run.err;
+    // One line, that says how to run without a window.
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
 }
 
 TEST(WindowGone, AWindowDestroyedByAnotherClientEndsTheProgramAsTheCloseBox) {

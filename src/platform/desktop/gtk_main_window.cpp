@@ -275,14 +275,7 @@ GtkMainWindow::~GtkMainWindow() {
 }
 
 bool GtkMainWindow::create(PixelSize client, std::string_view caption, bool status_bar) {
-    if (!gtk_init_check(nullptr, nullptr)) {
-        const char* display = g_getenv("DISPLAY");
-        std::fprintf(stderr,
-                     "kovra: cannot open a window on the display '%s'; run with --headless to "
-                     "run without one\n",
-                     display ? display : "");
-        return false;
-    }
+    if (!gtk_init_check(nullptr, nullptr)) return false;
     Parts& p = *parts_;
     p.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!p.window) return false;
