@@ -14,8 +14,9 @@ struct ProcessState {
     std::string program_path;
     std::string command_line;
     int32_t return_code = 0;
-    // Period of the main timer. The language's timing rules count a tick as
-    // 55 ms (18.2 ticks per second); the timer runs at that period.
+    // Period of the main timer, as start-up chose it: 55 ms headless (the
+    // length of a tick in the language's timing rules, 18.2 ticks per
+    // second), 60 ms in a window.
     uint32_t timer_period_ms = 55;
     uint32_t random_seed = 0;
     uint32_t system_code_page = kDefaultCodePage;

@@ -24,6 +24,9 @@ struct StartOptions {
     std::optional<uint32_t> random_seed;
     // Tell on stderr what the language does silently (kovra run --warn).
     bool warn = false;
+    // The main timer's period: 55 ms, the tick of the timing rules, unless
+    // the backend asks for its own (the desktop window ticks every 60 ms).
+    uint32_t timer_period_ms = 55;
 };
 
 // Runs the program and ends the process with its return code, or with 251

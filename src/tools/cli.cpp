@@ -165,8 +165,12 @@ std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
     return backend;
 }
 
-[[noreturn]] void run_program_image(const StartOptions& start, const RunOptions& options) {
+[[noreturn]] void run_program_image(StartOptions start, const RunOptions& options) {
     std::unique_ptr<Backend> backend = choose_backend(options);
+    // A window ticks as the language's timer does on current systems, every
+    // 60 ms; headless runs keep the 55 ms tick of the timing rules, so their
+    // virtual time is the same on every run.
+    if (desktop_run(options)) start.timer_period_ms = 60;
     start_runtime(start, backend->host());
 }
 
