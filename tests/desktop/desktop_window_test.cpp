@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "support/run_process.h"
+#include "support/virtual_screen.h"
 
 namespace {
 
@@ -37,39 +38,20 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
     return done();
 }
 
-// A virtual X server on a free display number, ended with the test.
+// A virtual X server of the test's own, and a connection to it.
 class VirtualScreen {
   public:
     VirtualScreen() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(fds[1]).c_str(), "-screen", "0",
-                   "1024x768x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buffer[32] = {};
-        ssize_t n = read(fds[0], buffer, sizeof buffer - 1);  // the display number, once ready
-        close(fds[0]);
-        if (n > 0) name_ = ":" + std::string(buffer, static_cast<size_t>(n - 1));
-        if (!name_.empty()) display_ = XOpenDisplay(name_.c_str());
+        if (!server_.name().empty()) display_ = XOpenDisplay(server_.name().c_str());
     }
     ~VirtualScreen() {
         if (display_) XCloseDisplay(display_);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
     }
     Display* display() const { return display_; }
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return server_.name(); }
 
   private:
-    pid_t pid_ = -1;
-    std::string name_;
+    kv::test::VirtualScreen server_;
     Display* display_ = nullptr;
 };
 

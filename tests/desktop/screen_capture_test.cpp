@@ -11,9 +11,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/virtual_screen.h"
 
 extern char** environ;
 
@@ -40,10 +43,9 @@ int run(std::vector<std::string> args) {
 class ScreenCapture : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::string display = ":" + std::to_string(150 + getpid() % 500);
-        server_ =
-            spawn({"Xvfb", display, "-screen", "0", "320x240x24", "-nolisten", "tcp", "-noreset"});
-        if (server_ < 0) GTEST_SKIP() << "Xvfb cannot be started";
+        server_ = std::make_unique<kv::test::VirtualScreen>("320x240x24");
+        const std::string& display = server_->name();
+        if (display.empty()) GTEST_SKIP() << "Xvfb cannot be started";
         setenv("DISPLAY", display.c_str(), 1);
         // Wait until the server takes clients. (-noreset: the root keeps its
         // colour when xsetroot disconnects.)
@@ -53,13 +55,7 @@ class ScreenCapture : public ::testing::Test {
         }
         GTEST_SKIP() << "no X server answered on " << display;
     }
-    void TearDown() override {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-    }
-    pid_t server_ = -1;
+    std::unique_ptr<kv::test::VirtualScreen> server_;
 };
 
 TEST_F(ScreenCapture, ReadsTheRootWindowAndLeavesTheRestBlack) {

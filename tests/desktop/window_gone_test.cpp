@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/run_process.h"
+#include "support/virtual_screen.h"
 
 extern char** environ;
 
@@ -76,17 +77,10 @@ TEST(WindowGone, NoDisplayEndsTheRunWithTheNoWindowCodeInOneLine) {
 
 TEST(WindowGone, AWindowDestroyedByAnotherClientEndsTheProgramAsTheCloseBox) {
     const std::string image = build_waiting_program();
-    const std::string display = ":" + std::to_string(300 + getpid() % 300);
-    const pid_t server = spawn({"Xvfb", display, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-    if (server < 0) GTEST_SKIP() << "Xvfb cannot be started";
+    const kv::test::VirtualScreen server("640x480x24");
+    const std::string& display = server.name();
+    if (display.empty()) GTEST_SKIP() << "Xvfb cannot be started";
     setenv("DISPLAY", display.c_str(), 1);
-    struct StopServer {
-        pid_t pid;
-        ~StopServer() {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    } stop{server};
     std::string window;
     bool answered = false;
     for (int i = 0; i < 100 && !answered; ++i) {
