@@ -3,7 +3,6 @@
 // registered, renamed or given new operands shows there at once.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "support/run_process.h"
@@ -12,9 +11,6 @@ namespace kv {
 namespace {
 
 TEST(ElementsDoc, ThePageInDocsIsTheOneTheCatalogueGives) {
-    if (!std::getenv("KOVRA_CHECK_ELEMENTS_DOC"))
-        GTEST_SKIP() << "the element reference is compared only with KOVRA_CHECK_ELEMENTS_DOC=1 "
-                        "while elements are being registered";
     const auto page = test::run_process(KOVRA_ELEMENTS_DOC_EXE);
     ASSERT_EQ(page.status, 0) << "every element needs a line in src/core/element_meanings.h: "
                               << page.err;
