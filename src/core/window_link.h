@@ -31,6 +31,9 @@ struct WindowLink {
     // Pictures: runs the picture operand at the execution pointer and gives
     // the cursor made from it (null: the default arrow).
     CursorRef (*picture_cursor)() = nullptr;
+    // The console: console mode went on; the window gives the console its
+    // title, the caption.
+    void (*console_mode_on)() = nullptr;
 };
 
 inline WindowLink g_window_link;

@@ -35,8 +35,9 @@ void write(const TextHandle& text, bool error) {
 void op_console_toggle() {
     mode = !mode;
     g_console_mode = mode;
-    // The main window hides and shows with it; the console title is the
-    // caption, which arrives with the main window.
+    // The main window hides and shows with it; the console's title is the
+    // caption, from now on while console mode lasts.
+    if (mode && window_link().console_mode_on) window_link().console_mode_on();
 }
 
 uint8_t op_console_mode() {

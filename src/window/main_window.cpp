@@ -43,11 +43,19 @@ PixelSize area_in_window(PixelSize area) {
     return {static_cast<int32_t>(area.width * zoom), static_cast<int32_t>(area.height * zoom)};
 }
 
+// In console mode the console's title is the caption.
+void title_console() {
+    Console& console = host().console;
+    console.set_title(
+        code_page_to_console(caption_text.shown, current_language().code_page, console.charset()));
+}
+
 }  // namespace
 
 bool create_main_window(PixelSize area, std::string_view caption) {
     area_size = area;
     caption_text.shown = std::string(caption);
+    window_link().console_mode_on = title_console;
     return host().window.create(area_in_window(area), utf8(caption), false);
 }
 
@@ -66,9 +74,13 @@ void request_status(std::string_view text) {
     status_text.changed = true;
 }
 
+
 void refresh_window_texts() {
     Window& window = host().window;
-    if (take_change(caption_text)) window.set_caption(utf8(caption_text.shown));
+    if (take_change(caption_text)) {
+        window.set_caption(utf8(caption_text.shown));
+        if (g_console_mode) title_console();
+    }
     // The status bar is hidden in full screen and while its text is empty.
     if (take_change(status_text) || std::exchange(status_refresh, false))
         window.set_status(is_full_screen ? std::string() : utf8(status_text.shown));
