@@ -34,6 +34,9 @@ struct WindowLink {
     // The console: console mode went on; the window gives the console its
     // title, the caption.
     void (*console_mode_on)() = nullptr;
+    // The display: the graphic area took a new size in full screen; the
+    // window chooses the display mode again.
+    void (*area_resized_in_full_screen)(int32_t width, int32_t height) = nullptr;
 };
 
 inline WindowLink g_window_link;

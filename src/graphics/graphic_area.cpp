@@ -319,6 +319,8 @@ void resize_area() {
         // the screen's size and chooses its mode elsewhere).
         if (d && !full)
             d->fit_client_area(scaled_length(w, a.normal_zoom), scaled_length(h, a.normal_zoom));
+        else if (full && window_link().area_resized_in_full_screen)
+            window_link().area_resized_in_full_screen(w, h);
         else if (!d)
             a.scale.set(1, w, h, w, h);
     }

@@ -56,6 +56,7 @@ bool create_main_window(PixelSize area, std::string_view caption) {
     area_size = area;
     caption_text.shown = std::string(caption);
     window_link().console_mode_on = title_console;
+    window_link().area_resized_in_full_screen = main_area_resized;
     return host().window.create(area_in_window(area), utf8(caption), false);
 }
 
