@@ -28,8 +28,9 @@ namespace kv {
 // One heap block per distinct string: `front` bytes of room, this header,
 // `length` bytes, a 0 byte. The room in front lets a text that is built by
 // putting pieces in front of it grow in place, as appending does at the end:
-// the header moves down into the room.
-struct TextRecord {
+// the header moves down into the room, by any number of bytes, so it has no
+// alignment of its own (packed).
+struct [[gnu::packed]] TextRecord {
     int32_t refs;      // handles that point to the record
     int32_t length;    // bytes, never negative
     int32_t constant;  // running number of a text constant of the image; -1 otherwise
