@@ -38,4 +38,12 @@ class RefusedPrograms final : public ProgramRunner {
     ProgramRun run_shell(const std::string&, bool) override { return {}; }
 };
 
+// The runner a backend's bundle gets: none starts when the run must start
+// none, or when it is confined to a sandbox.
+inline ProgramRunner& runner_for(bool refuse, const std::string& sandbox, RefusedPrograms& refused,
+                                 SystemPrograms& system) {
+    if (refuse || !sandbox.empty()) return refused;
+    return system;
+}
+
 }  // namespace kv

@@ -59,9 +59,8 @@ class DesktopBackend final : public Backend {
                 environment_,
                 console_,
                 files_,
-                options.refuse_programs || !options.sandbox.empty()
-                    ? static_cast<ProgramRunner&>(refused_programs_)
-                    : system_programs_,
+                runner_for(options.refuse_programs, options.sandbox, refused_programs_,
+                           system_programs_),
                 options.wave_out ? *options.wave_out : static_cast<WaveOut&>(system_audio_),
                 system_text_renderer(),
                 window_} {}

@@ -25,9 +25,8 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
             environment_,
             console_,
             files_,
-            options.refuse_programs || !options.sandbox.empty()
-                ? static_cast<ProgramRunner&>(refused_programs_)
-                : system_programs_,
+            runner_for(options.refuse_programs, options.sandbox, refused_programs_,
+                       system_programs_),
             options.wave_out ? *options.wave_out : static_cast<WaveOut&>(wave_out_),
             system_text_renderer(),
             display_} {
