@@ -32,7 +32,9 @@ TEST(SdlWaveOut, PlaysTheQueuedBuffersInOrderAndReportsThemDone) {
     const std::string file = tree.path("played.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    // Each of the driver's own buffers takes 50 ms, so a buffer just queued
+    // cannot have played yet, even on a busy machine.
+    setenv("SDL_DISKAUDIODELAY", "50", 1);
     std::vector<uint8_t> expected;
     {
         SdlWaveOut device;
