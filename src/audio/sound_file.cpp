@@ -5,26 +5,12 @@
 #include <vector>
 
 #include "audio/sound_ops.h"
+#include "platform/bytes.h"
 #include "platform/result.h"
 
 namespace kv {
 
 namespace {
-
-uint16_t u16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t u32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    put16(p, v & 0xFFFF);
-    put16(p + 2, v >> 16);
-}
 
 constexpr uint32_t kLargestFormatChunk = 100000;
 
@@ -67,22 +53,22 @@ struct Reader {
 
 Result<Sound> read_wav(Reader& in, const uint8_t* head, uint32_t n, uint16_t tag) {
     FileState& files = in.files;
-    const int64_t end = in.start + 8 + int64_t{u32(head + 4)};
+    const int64_t end = in.start + 8 + int64_t{load_u32(head + 4)};
     // The format header: the fields stored at bytes 20 ... 35, then the rest
     // of the format chunk.
     if (n - 16 > static_cast<uint64_t>(in.available()))
         return in.fail("the format chunk runs past the end of the file");
     std::vector<uint8_t> header(n);
-    put16(header.data(), tag);
+    store_u16(header.data(), tag);
     std::memcpy(header.data() + 2, head + 22, 14);
     files.read_block(header.data() + 16, n - 16);
-    if (tag != kWaveFormatPcm) put16(header.data() + 16, n - 18);
+    if (tag != kWaveFormatPcm) store_u16(header.data() + 16, n - 18);
 
     while (files.read_offset() < end) {
         if (in.available() < 8) break;
         uint8_t chunk[8];
         files.read_block(chunk, 8);
-        const uint32_t length = u32(chunk + 4);
+        const uint32_t length = load_u32(chunk + 4);
         if (length > INT32_MAX) return in.fail("a chunk with a negative length");
         if (std::memcmp(chunk, "data", 4) != 0) {
             files.set_read_offset(files.read_offset() + length);
@@ -90,9 +76,9 @@ Result<Sound> read_wav(Reader& in, const uint8_t* head, uint32_t n, uint16_t tag
         }
         // A data chunk cut short by the end of the file gives what it holds.
         const auto bytes = static_cast<int32_t>(std::min<int64_t>(length, in.available()));
-        const uint16_t channels = u16(head + 22);
-        const uint32_t rate = u32(head + 24);
-        const uint16_t bits = u16(head + 34);
+        const uint16_t channels = load_u16(head + 22);
+        const uint32_t rate = load_u32(head + 24);
+        const uint16_t bits = load_u16(head + 34);
         Sound s;
         if (tag == kWaveFormatPcm) {
             s = new_sound(bytes);
@@ -101,7 +87,7 @@ Result<Sound> read_wav(Reader& in, const uint8_t* head, uint32_t n, uint16_t tag
             s->channels = channels == 2 ? 2 : 1;
             s->bits = bits == 16 ? 16 : 8;
             if ((bits == 24 || bits == 32) && (channels == 1 || channels == 2) &&
-                u16(head + 32) == bits / 8 * channels)
+                load_u16(head + 32) == bits / 8 * channels)
                 narrow_wide_pcm(s, bits, channels);
         } else {
             if (int64_t{bytes} + n > INT32_MAX) return in.fail("more data than a sound holds");
@@ -189,18 +175,18 @@ bool parse_mpeg_frame_header(const uint8_t* b, MpegFrameHeader& out) {
 
 void make_mpeg_format_header(const MpegFrameHeader& h, uint8_t* p) {
     const int32_t samples = h.version == 1 ? 288 * 2 : 288;
-    put16(p, 85);
-    put16(p + 2, static_cast<uint32_t>(h.channels));
-    put32(p + 4, static_cast<uint32_t>(h.rate));
-    put32(p + 8, static_cast<uint32_t>(h.bytes_per_second));
-    put16(p + 12, 1);   // block align
-    put16(p + 14, 0);   // bits
-    put16(p + 16, 12);  // extra bytes
-    put16(p + 18, 1);   // identifier: MPEG layer 3
-    put32(p + 20, 2);   // padding off
-    put16(p + 24, static_cast<uint32_t>(samples * h.bytes_per_second * h.channels / h.rate));
-    put16(p + 26, 1);     // frames per block
-    put16(p + 28, 1393);  // codec delay
+    store_u16(p, 85);
+    store_u16(p + 2, static_cast<uint32_t>(h.channels));
+    store_u32(p + 4, static_cast<uint32_t>(h.rate));
+    store_u32(p + 8, static_cast<uint32_t>(h.bytes_per_second));
+    store_u16(p + 12, 1);   // block align
+    store_u16(p + 14, 0);   // bits
+    store_u16(p + 16, 12);  // extra bytes
+    store_u16(p + 18, 1);   // identifier: MPEG layer 3
+    store_u32(p + 20, 2);   // padding off
+    store_u16(p + 24, static_cast<uint32_t>(samples * h.bytes_per_second * h.channels / h.rate));
+    store_u16(p + 26, 1);     // frames per block
+    store_u16(p + 28, 1393);  // codec delay
 }
 
 Sound read_sound(FileState& files) {
@@ -215,13 +201,13 @@ Result<Sound> read_sound_file(FileState& files) {
     uint8_t head[36] = {};
     const auto got = static_cast<size_t>(std::min<int64_t>(in.available(), 36));
     files.read_block(head, got);
-    uint32_t n = u32(head + 16);
-    uint16_t tag = u16(head + 20);
+    uint32_t n = load_u32(head + 16);
+    uint16_t tag = load_u16(head + 20);
     if (n < 18) {
         tag = kWaveFormatPcm;
         n = 16;
     }
-    const bool wav = got == 36 && std::memcmp(head, "RIFF", 4) == 0 && u32(head + 4) > 35 &&
+    const bool wav = got == 36 && std::memcmp(head, "RIFF", 4) == 0 && load_u32(head + 4) > 35 &&
                      std::memcmp(head + 8, "WAVEfmt ", 8) == 0 && n <= kLargestFormatChunk;
     if (wav) return read_wav(in, head, n, tag);
     if (got < 4) return in.fail("too short for a sound file");
@@ -234,28 +220,28 @@ void write_sound(FileState& files, const SoundRecord& s) {
     std::memcpy(head + 8, "WAVEfmt ", 8);
     if (s.format == kWaveFormatPcm) {
         const int32_t align = block_align(s);
-        put32(head + 4, static_cast<uint32_t>(s.size) + 36);
-        put32(head + 16, 16);
-        put16(head + 20, 1);
-        put16(head + 22, static_cast<uint32_t>(s.channels));
-        put32(head + 24, static_cast<uint32_t>(s.rate));
-        put32(head + 28, static_cast<uint32_t>(align * s.rate));
-        put16(head + 32, static_cast<uint32_t>(align));
-        put16(head + 34, static_cast<uint32_t>(s.bits));
+        store_u32(head + 4, static_cast<uint32_t>(s.size) + 36);
+        store_u32(head + 16, 16);
+        store_u16(head + 20, 1);
+        store_u16(head + 22, static_cast<uint32_t>(s.channels));
+        store_u32(head + 24, static_cast<uint32_t>(s.rate));
+        store_u32(head + 28, static_cast<uint32_t>(align * s.rate));
+        store_u16(head + 32, static_cast<uint32_t>(align));
+        store_u16(head + 34, static_cast<uint32_t>(s.bits));
         std::memcpy(head + 36, "data", 4);
-        put32(head + 40, static_cast<uint32_t>(s.size));
+        store_u32(head + 40, static_cast<uint32_t>(s.size));
         files.write_block(head, 44);
         files.write_block(s.data, static_cast<size_t>(s.size));
         return;
     }
     const int32_t header = std::clamp(s.header_size, 0, s.size);
-    put32(head + 4, static_cast<uint32_t>(s.size) + 20);
-    put32(head + 16, static_cast<uint32_t>(header));
+    store_u32(head + 4, static_cast<uint32_t>(s.size) + 20);
+    store_u32(head + 16, static_cast<uint32_t>(header));
     files.write_block(head, 20);
     files.write_block(s.data, static_cast<size_t>(header));
     uint8_t data[8];
     std::memcpy(data, "data", 4);
-    put32(data + 4, static_cast<uint32_t>(s.size - header));
+    store_u32(data + 4, static_cast<uint32_t>(s.size - header));
     files.write_block(data, 8);
     files.write_block(s.data + header, static_cast<size_t>(s.size - header));
 }

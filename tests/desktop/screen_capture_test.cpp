@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,22 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/spawn.h"
 #include "support/virtual_screen.h"
-
-extern char** environ;
 
 namespace kv {
 namespace {
 
-pid_t spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    return pid;
-}
+using kv::test::spawn;
 
 int run(std::vector<std::string> args) {
     const pid_t pid = spawn(std::move(args));

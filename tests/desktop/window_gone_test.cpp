@@ -4,7 +4,6 @@
 // can be started.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,9 +17,8 @@
 #include <vector>
 
 #include "support/run_process.h"
+#include "support/spawn.h"
 #include "support/virtual_screen.h"
-
-extern char** environ;
 
 namespace {
 
@@ -45,15 +43,7 @@ std::string build_waiting_program() {
     return dir + "/waits.kvi";
 }
 
-pid_t spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    return pid;
-}
+using kv::test::spawn;
 
 bool output_of(const std::string& command, std::string& out) {
     out.clear();

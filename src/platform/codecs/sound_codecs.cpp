@@ -8,24 +8,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/bytes.h"
+
 namespace kv {
 
 namespace {
-
-uint16_t u16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t u32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-void put_u16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put_u32(std::vector<uint8_t>& out, uint32_t v) {
-    put_u16(out, v & 0xFFFF);
-    put_u16(out, v >> 16);
-}
 
 // A decoded sound never grows past what a sound record can hold.
 constexpr size_t kMostSamples = INT32_MAX / 2;
@@ -230,7 +217,8 @@ class Mpg123Stream final : public StreamDecoder {
 bool read_format_header(std::span<const uint8_t> header, WaveFormatHeader& out) {
     if (header.size() < 16) return false;
     const uint8_t* p = header.data();
-    out = {u16(p), u16(p + 2), u32(p + 4), u32(p + 8), u16(p + 12), u16(p + 14)};
+    out = {load_u16(p),     load_u16(p + 2),  load_u32(p + 4),
+           load_u32(p + 8), load_u16(p + 12), load_u16(p + 14)};
     return true;
 }
 
@@ -251,7 +239,7 @@ bool decode_sound(std::span<const uint8_t> header, std::span<const uint8_t> stre
         own.channels != target.channels || target.bits != 16)
         return false;
     bool ok = false;
-    if (u16(header.data()) == kFormatMpegLayer3) {
+    if (load_u16(header.data()) == kFormatMpegLayer3) {
         Mpg123 h = open_mpg123(target);
         if (h && mpg123_feed(h.get(), stream.data(), stream.size()) == MPG123_OK) {
             ok = drain_mpg123(h.get(), target.rate, out) || !out.empty();
