@@ -80,7 +80,12 @@ class ValueTable {
             reserve(wanted);
         }
     }
-    // Appends into room made by reserve_more.
+    // Makes the capacity at least `capacity` entries, exactly that when it
+    // grows (room reserved once for a known worst case).
+    void reserve_total(int32_t capacity) {
+        if (capacity > capacity_) reserve(capacity);
+    }
+    // Appends into room made by reserve_more or reserve_total.
     void push_reserved(const T& value) { new (items_ + count_++) T(value); }
     void clear() {
         remove_last(count_);

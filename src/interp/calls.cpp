@@ -1,5 +1,6 @@
 #include "interp/calls.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -106,28 +107,38 @@ void op_call_without_frame() {
 // The layout is the usual one (call, frame, its pushes with their operands,
 // one pop), so skips and the compiler's reasoning stay as they are; the call
 // item walks the frame itself instead of running its items: an argument
-// push is marked by data2 < 0, a push of copies carries its count there.
+// push is marked by data2 < 0, a push of copies carries its count there (at
+// least 1, of an entry that lies in the table: the compiler checks both).
+//
+// Room for the frame: when the whole program's deepest chain of frames fits
+// the number table's reservation (reserve_number_frames), pushes need no
+// check. Otherwise (frames too large to reserve for the whole depth budget)
+// the frame item's data2 holds the number of values the frame pushes, and
+// room for all of them is made once per call; arguments that call functions
+// push and pop above it, which can only grow the table.
 
-// The frame item's data2 holds the number of values the frame pushes: room
-// for all of them is made once (arguments that call functions push and pop
-// above it, which can only grow the table).
+template <bool kReserved>
 inline void push_number_frame() {
     RunState& r = run();
     NumberTable& numbers = number_table();
     const ExecItem* frame = r.pc;
-    r.pc = frame + 1;
-    numbers.reserve_more(frame->data2);
+    if constexpr (!kReserved) numbers.reserve_more(frame->data2);
+    const ExecItem* push = frame + 1;
     for (int32_t n = frame->data1; n >= 0; --n) {
-        const ExecItem& push = *r.pc++;
-        if (push.data2 < 0) {
+        if (push->data2 < 0) {
+            r.pc = push + 1;
             const double value = static_cast<double>(run_number());
             numbers.push_reserved(value);
+            push = r.pc;
         } else {
-            const double value = numbers.contains(push.data1) ? numbers[push.data1] : 0.0;
-            for (int32_t i = 0; i < push.data2; ++i)
+            const double value = numbers[push->data1];
+            numbers.push_reserved(value);
+            for (int32_t i = push->data2; i > 1; --i)  // the elements of a list
                 numbers.push_reserved(value);
+            ++push;
         }
     }
+    r.pc = push;
 }
 
 inline void pop_number_frame() {
@@ -136,17 +147,19 @@ inline void pop_number_frame() {
     ++r.pc;
 }
 
+template <bool kReserved>
 void op_call_numbers() {
     const int32_t body = self().data1;
-    push_number_frame();
+    push_number_frame<kReserved>();
     run_body(body);
     pop_number_frame();
 }
 
+template <bool kReserved>
 long double op_call_number_numbers() {
     const ExecItem& call = self();
     const int32_t body = call.data1, out = call.data2;
-    push_number_frame();
+    push_number_frame<kReserved>();
     run_body(body);
     const double value = number_table().from_end(out);
     pop_number_frame();
@@ -156,13 +169,18 @@ long double op_call_number_numbers() {
 Callback number_frame_callback(ResultType type) {
     switch (type) {
         case ResultType::kCommand:
-            return Callback(op_call_numbers);
+            return Callback(op_call_numbers<false>);
         case ResultType::kNumber:
-            return Callback(op_call_number_numbers);
+            return Callback(op_call_number_numbers<false>);
         default:  // an output of another type lies in the frame too
             return {};
     }
 }
+
+// The most numbers that one level of the call depth can hold at once: a
+// call's frame, above the partly pushed frames of the calls in whose
+// arguments it stands (within one body).
+int32_t widest_number_level = 0;
 
 Callback call_callback(ResultType type) {
     switch (type) {
@@ -228,10 +246,13 @@ bool compile_frame_call(ResultType type, int32_t call_index, int32_t def) {
     note_call_item(call);
 
     PendingCounts& pending = pending_counts();
+    const int32_t numbers_below = pending.values[static_cast<int>(ResultType::kNumber)];
     std::array<int32_t, kResultTypeCount> pushed{};
     int32_t lists = 0;
     const int32_t frame = append(op_frame, 0);
     int32_t members = 0;
+    // A push of no copies, or of an entry beyond the table (the empty value).
+    bool odd_copies = false;
     for (int32_t i = def; i < def + l.info[def].subtree_size; ++i) {
         const TreeItem& item = l.items[i];
         const ItemInfo& info = l.info[i];
@@ -255,7 +276,10 @@ bool compile_frame_call(ResultType type, int32_t call_index, int32_t def) {
                 if (!bound) truncate_exec(at);
             }
         }
-        if (!bound) append(frame_push_copies(vt), info.data_index, n);
+        if (!bound) {
+            append(frame_push_copies(vt), info.data_index, n);
+            odd_copies = odd_copies || n < 1 || info.data_index >= table_count(vt);
+        }
         pending.values[static_cast<int>(vt)] += n;
         pushed[static_cast<int>(vt)] += n;
         ++members;
@@ -282,9 +306,10 @@ bool compile_frame_call(ResultType type, int32_t call_index, int32_t def) {
     if (pops.size() != 1) append(op_frame, static_cast<int32_t>(pops.size()) - 1);
     for (const Pop& pop : pops)
         append(pop.fn, pop.count);
-    // A frame of numbers only: the call item pushes, fills and pops it itself.
     const int32_t numbers = pushed[static_cast<int>(ResultType::kNumber)];
-    if (numbers > 0 && numbers == members && lists == 0 && pops.size() == 1)
+    widest_number_level = std::max(widest_number_level, numbers_below + numbers);
+    // A frame of numbers only: the call item pushes, fills and pops it itself.
+    if (numbers > 0 && numbers == members && lists == 0 && pops.size() == 1 && !odd_copies)
         if (Callback fast = number_frame_callback(type); fast.any) {
             exec_item(call).fn = fast;
             exec_item(frame).data2 = numbers;
@@ -307,6 +332,30 @@ bool compile_call(ResultType type, int32_t index, bool global, int32_t decl) {
         return false;
     note_call_item(append(op_call_without_frame, d.data_index));
     return true;
+}
+
+bool number_frames_reserved(int32_t widest_level) {
+    // Every running body's frame ends a level, and the deepest body may start
+    // one more whose bodies do not run (or whose arguments are still pushing).
+    const int64_t levels = int64_t{kCallDepthBudget} + 1;
+    NumberTable& numbers = number_table();
+    const int64_t most = numbers.count() + levels * widest_level;
+    if (most > kMostReservedNumbers) return false;
+    numbers.reserve_total(static_cast<int32_t>(most));
+    return true;
+}
+
+void reserve_number_frames(const std::vector<int32_t>& call_items) {
+    const int32_t widest = widest_number_level;
+    widest_number_level = 0;
+    if (!number_frames_reserved(widest)) return;
+    for (int32_t c : call_items) {
+        ExecItem& call = exec_item(c);
+        if (call.fn.command == op_call_numbers<false>)
+            call.fn = Callback(op_call_numbers<true>);
+        else if (call.fn.number == op_call_number_numbers<false>)
+            call.fn = Callback(op_call_number_numbers<true>);
+    }
 }
 
 bool compile_main_call() {

@@ -414,6 +414,7 @@ void compile_program() {
         ExecItem& call = exec_item(c);
         call.data1 = p.info[call.data1].code_start;
     }
+    reserve_number_frames(call_items);
 }
 
 }  // namespace kv
