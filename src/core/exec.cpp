@@ -58,13 +58,18 @@ void op_single() {
 
 void op_nothing() {}
 
-long double op_number_constant() {
-    // data1 and data2 lie side by side: on a little-endian machine they are
-    // the double's low and high halves, loaded in one go.
-    static_assert(offsetof(ExecItem, data2) == offsetof(ExecItem, data1) + 4);
+// data1 and data2 lie side by side: on a little-endian machine they are the
+// double's low and high halves, loaded in one go.
+static_assert(offsetof(ExecItem, data2) == offsetof(ExecItem, data1) + 4);
+
+double op_number_constant_real() {
     double value;
     std::memcpy(&value, &self().data1, sizeof value);
     return value;
+}
+
+long double op_number_constant() {
+    return op_number_constant_real();
 }
 
 void run_program() {

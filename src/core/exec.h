@@ -23,8 +23,20 @@
 // wherever an operand of that type is expected):
 //   command   void()          does its work
 //   number    long double()   x87 extended precision; stored as double
+//   real      double()        a number that is a double already (in an SSE
+//                             register): the second form of some number
+//                             items, planted only where the item's consumer
+//                             asks for it (below)
 //   logic     uint8_t()       0 = false, 1 = true
 //   text and media types      void(Handle&): replace the handle's value
+//
+// The real form: an item whose number is always a double already (a
+// constant, a variable read, an operator's result, a call's result) has a
+// second callback that returns that same double in an SSE register. Where
+// its consumer would round the operand to a double at once (a frame push, an
+// operator's operands of two doubles) the compiler may plant the real form
+// and make the consumer run it so, which spares the x87 store and reload;
+// the value is the same double either way.
 //
 // Interrupt flags (run().interrupts): bit 0 the program is ending (never
 // cleared), bit 1 `exit` (cleared by the return from a user function), bit 2
@@ -38,6 +50,7 @@ namespace kv {
 using CommandFn = void (*)();
 using NumberFn = long double (*)();
 using LogicFn = uint8_t (*)();
+using RealFn = double (*)();
 
 // One pointer wide; the result type of the slot is known to the compiler that
 // planted it, never checked at run time.
@@ -45,12 +58,14 @@ union Callback {
     CommandFn command;
     NumberFn number;
     LogicFn logic;
+    RealFn real;
     void (*any)();
 
     Callback() : any(nullptr) {}
     Callback(CommandFn f) : command(f) {}
     Callback(NumberFn f) : number(f) {}
     Callback(LogicFn f) : logic(f) {}
+    Callback(RealFn f) : real(f) {}
     // Text and media callbacks take a handle reference; they are stored through
     // `any` and called back through the same type they were stored with.
     template <class Handle>
@@ -104,6 +119,9 @@ inline void run_command() {
 inline long double run_number() {
     return (g_run.pc++)->fn.number();
 }
+inline double run_real() {
+    return (g_run.pc++)->fn.real();
+}
 inline uint8_t run_logic() {
     return (g_run.pc++)->fn.logic();
 }
@@ -139,6 +157,7 @@ void op_sequence();                // data1 = members - 1; below 0 returns at on
 void op_single();                  // one member
 void op_nothing();                 // an empty body
 long double op_number_constant();  // the double in data1 (low) and data2 (high)
+double op_number_constant_real();  // its real form
 
 // Runs the program from the start item; returns when its call returns.
 void run_program();

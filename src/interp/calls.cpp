@@ -9,6 +9,7 @@
 #include "image/program_tree.h"
 #include "library/text_table.h"
 #include "interp/compiler.h"
+#include "interp/fusion.h"
 #include "interp/interpreter_stack.h"
 #include "interp/value_types.h"
 #include "interp/variables.h"
@@ -71,13 +72,17 @@ void op_call() {
     run_command();  // the frame release
 }
 
-long double op_call_number() {
+double op_call_number_real() {
     const ExecItem& call = self();
     const int32_t out = call.data2;
     enter_and_run(call.data1);
     const double value = number_table().from_end(out);
     run_command();
     return value;
+}
+
+long double op_call_number() {
+    return op_call_number_real();
 }
 
 uint8_t op_call_logic() {
@@ -127,7 +132,9 @@ inline void push_number_frame() {
     for (int32_t n = frame->data1; n >= 0; --n) {
         if (push->data2 < 0) {
             r.pc = push + 1;
-            const double value = static_cast<double>(run_number());
+            // An argument in its real form is marked by data2 == -2.
+            const double value =
+                push->data2 == -2 ? run_real() : static_cast<double>(run_number());
             numbers.push_reserved(value);
             push = r.pc;
         } else {
@@ -156,7 +163,7 @@ void op_call_numbers() {
 }
 
 template <bool kReserved>
-long double op_call_number_numbers() {
+double op_call_number_numbers_real() {
     const ExecItem& call = self();
     const int32_t body = call.data1, out = call.data2;
     push_number_frame<kReserved>();
@@ -164,6 +171,11 @@ long double op_call_number_numbers() {
     const double value = number_table().from_end(out);
     pop_number_frame();
     return value;
+}
+
+template <bool kReserved>
+long double op_call_number_numbers() {
+    return op_call_number_numbers_real<kReserved>();
 }
 
 Callback number_frame_callback(ResultType type) {
@@ -253,6 +265,7 @@ bool compile_frame_call(ResultType type, int32_t call_index, int32_t def) {
     int32_t members = 0;
     // A push of no copies, or of an entry beyond the table (the empty value).
     bool odd_copies = false;
+    std::vector<int32_t> number_arguments;  // their push items
     for (int32_t i = def; i < def + l.info[def].subtree_size; ++i) {
         const TreeItem& item = l.items[i];
         const ItemInfo& info = l.info[i];
@@ -274,6 +287,7 @@ bool compile_frame_call(ResultType type, int32_t call_index, int32_t def) {
                 const int32_t at = append(frame_push_argument(vt));
                 bound = compile_item(vt, p.first_child(arg));
                 if (!bound) truncate_exec(at);
+                else if (vt == ResultType::kNumber) number_arguments.push_back(at);
             }
         }
         if (!bound) {
@@ -313,6 +327,10 @@ bool compile_frame_call(ResultType type, int32_t call_index, int32_t def) {
         if (Callback fast = number_frame_callback(type); fast.any) {
             exec_item(call).fn = fast;
             exec_item(frame).data2 = numbers;
+            // The call item runs the arguments itself: in their real form
+            // where they have one.
+            for (int32_t push : number_arguments)
+                if (plant_real_form(push + 1)) exec_item(push).data2 = -2;
         }
     return true;
 }
@@ -355,7 +373,16 @@ void reserve_number_frames(const std::vector<int32_t>& call_items) {
             call.fn = Callback(op_call_numbers<true>);
         else if (call.fn.number == op_call_number_numbers<false>)
             call.fn = Callback(op_call_number_numbers<true>);
+        else if (call.fn.real == op_call_number_numbers_real<false>)
+            call.fn = Callback(op_call_number_numbers_real<true>);
     }
+}
+
+RealFn call_real_form(NumberFn call) {
+    if (call == op_call_number) return op_call_number_real;
+    if (call == op_call_number_numbers<false>) return op_call_number_numbers_real<false>;
+    if (call == op_call_number_numbers<true>) return op_call_number_numbers_real<true>;
+    return nullptr;
 }
 
 bool compile_main_call() {

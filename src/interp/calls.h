@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/catalogue.h"
+#include "core/exec.h"
 
 namespace kv {
 
@@ -14,6 +15,8 @@ namespace kv {
 bool compile_call(ResultType type, int32_t index, bool global, int32_t decl);
 // The call of the main function, the first definition in LOCAL.
 bool compile_main_call();
+// The real form (core/exec.h) of a call item's callback, or null.
+RealFn call_real_form(NumberFn call);
 
 // The number table's room for frames, made once after compiling: enough for
 // the deepest chain of frames that the call-depth budget allows, so that

@@ -95,6 +95,9 @@ Failure last_failure;
 
 // The operand list of pattern B behind an already appended header item.
 // Returns the number of operands that compiled.
+// The head of the second operand of the last operand list compiled.
+int32_t second_head = -1;
+
 int32_t compile_operands(int32_t header, int32_t parent, ResultType type) {
     std::vector<int32_t> heads;
     for_each_operand(parent, [&](int32_t child) {
@@ -106,6 +109,7 @@ int32_t compile_operands(int32_t header, int32_t parent, ResultType type) {
     });
     for (int32_t head : heads)
         set_skip(head, exec_count() - head);
+    second_head = heads.size() > 1 ? heads[1] : -1;
     exec_item(header).data1 = static_cast<int32_t>(heads.size()) - 1;
     return static_cast<int32_t>(heads.size());
 }
@@ -118,7 +122,9 @@ bool compile_list_form(int32_t index, const ElementForm& form) {
     if (n == 2 && form.pair_callback.any) {
         exec_item(header).fn = form.pair_callback;
         if (form.operand == ResultType::kNumber)
-            if (Callback fused = fused_pair(program().items[index].function_id, header); fused.any)
+            if (Callback fused =
+                    fused_pair(program().items[index].function_id, header, second_head);
+                fused.any)
                 exec_item(header).fn = fused;
     }
     return true;

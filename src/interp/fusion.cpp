@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/number_steps.h"
+#include "interp/calls.h"
 #include "interp/flow.h"
 
 namespace kv {
@@ -48,6 +49,35 @@ long double op_arithmetic() {
     return static_cast<double>(step(plain_value<A>(o[0]), plain_value<B>(o[1])));
 }
 
+// The real form: the same double, in an SSE register.
+template <double (*step)(double, double), Plain A, Plain B>
+double op_arithmetic_real() {
+    const ExecItem* o = g_run.pc;
+    g_run.pc = o + 2;
+    return step(plain_value<A>(o[0]), plain_value<B>(o[1]));
+}
+
+// --- two operands in their real form -------------------------------------------------
+// A two-operand operator or comparison whose operands are both items with a
+// real form (reads, constants, calls, operators) runs them in that form.
+
+template <double (*step)(double, double)>
+double op_real_pair_real() {
+    const double left = run_real();
+    return step(left, run_real());
+}
+
+template <double (*step)(double, double)>
+long double op_real_pair() {
+    return op_real_pair_real<step>();
+}
+
+template <class Test>
+uint8_t op_real_comparison() {
+    const double left = run_real();
+    return Test::holds(left, run_real()) ? 1 : 0;
+}
+
 template <class Test, Plain A, Plain B>
 uint8_t op_comparison() {
     const ExecItem* o = g_run.pc;
@@ -82,6 +112,15 @@ void op_assign_pair() {
     ++g_run.pc;  // the operator's own item
     const double left = static_cast<double>(run_number());
     const double value = static_cast<double>(step(left, run_number()));
+    destination<D>(*write) = value;
+}
+
+template <double (*step)(double, double), Address D>
+void op_assign_real_pair() {
+    const ExecItem* write = g_run.pc - 1;
+    ++g_run.pc;  // the operator's own item
+    const double left = run_real();
+    const double value = step(left, run_real());
     destination<D>(*write) = value;
 }
 
@@ -148,6 +187,7 @@ enum class Step : uint8_t { add, subtract, multiply, divide };
 
 struct FusedArithmetic {
     NumberFn fn;
+    RealFn real;
     Step step;
     Plain a, b;
 };
@@ -164,6 +204,27 @@ NumberFn arithmetic_fn(Plain a, Plain b) {
                return Callback(&op_arithmetic<step, decltype(A)::value, decltype(B)::value>);
            })
         .number;
+}
+
+template <double (*step)(double, double)>
+RealFn arithmetic_real_fn(Plain a, Plain b) {
+    return with_plains(a, b, [](auto A, auto B) {
+               return Callback(&op_arithmetic_real<step, decltype(A)::value, decltype(B)::value>);
+           })
+        .real;
+}
+
+RealFn arithmetic_real_fn(Step step, Plain a, Plain b) {
+    switch (step) {
+        case Step::add:
+            return arithmetic_real_fn<add_doubles>(a, b);
+        case Step::subtract:
+            return arithmetic_real_fn<subtract_doubles>(a, b);
+        case Step::multiply:
+            return arithmetic_real_fn<multiply_doubles>(a, b);
+        default:
+            return arithmetic_real_fn<divide_doubles>(a, b);
+    }
 }
 
 NumberFn arithmetic_fn(Step step, Plain a, Plain b) {
@@ -252,6 +313,69 @@ std::optional<FusedComparison> comparison_of(int32_t function_id, Plain a, Plain
     }
 }
 
+// The operators of two operands in their real form, by step.
+struct RealPair {
+    NumberFn fn;
+    RealFn real;
+    CommandFn assign_global, assign_local;
+};
+
+template <double (*step)(double, double)>
+RealPair real_pair_fns() {
+    return {&op_real_pair<step>, &op_real_pair_real<step>,
+            &op_assign_real_pair<step, Address::global>,
+            &op_assign_real_pair<step, Address::local>};
+}
+
+RealPair real_pair_of(Step step) {
+    switch (step) {
+        case Step::add:
+            return real_pair_fns<add_doubles>();
+        case Step::subtract:
+            return real_pair_fns<subtract_doubles>();
+        case Step::multiply:
+            return real_pair_fns<multiply_doubles>();
+        default:
+            return real_pair_fns<divide_doubles>();
+    }
+}
+
+std::optional<RealPair> real_pair_at(NumberFn fn) {
+    for (Step step : {Step::add, Step::subtract, Step::multiply, Step::divide})
+        if (real_pair_of(step).fn == fn) return real_pair_of(step);
+    return std::nullopt;
+}
+
+std::optional<LogicFn> real_comparison_of(int32_t function_id) {
+    switch (function_id) {
+        case id("="):
+            return &op_real_comparison<Equal>;
+        case id("<>"):
+            return &op_real_comparison<Differ>;
+        case id(">="):
+            return &op_real_comparison<NotIncreasing>;
+        case id("<="):
+            return &op_real_comparison<NotDecreasing>;
+        case id(">"):
+            return &op_real_comparison<Decreasing>;
+        case id("<"):
+            return &op_real_comparison<Increasing>;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The real form of the callback of a number item, or null.
+RealFn real_form_of(NumberFn fn) {
+    if (fn == op_number_constant) return op_number_constant_real;
+    if (RealFn read = number_read_real_form(fn)) return read;
+    if (RealFn call = call_real_form(fn)) return call;
+    for (const FusedArithmetic& f : arithmetic)
+        if (f.fn == fn) return f.real;
+    if (const auto pair = real_pair_at(fn)) return pair->real;
+    return nullptr;
+}
+
 const FusedComparison* fused_comparison_at(int32_t condition) {
     if (exec_count() != condition + 3) return nullptr;
     const LogicFn fn = exec_item(condition).fn.logic;
@@ -271,17 +395,37 @@ std::optional<Plain> plain_number(const ExecItem& item) {
     return std::nullopt;
 }
 
-Callback fused_pair(int32_t function_id, int32_t header) {
-    if (exec_count() != header + 3) return {};
+bool plant_real_form(int32_t index) {
+    ExecItem& item = exec_item(index);
+    const RealFn real = real_form_of(item.fn.number);
+    if (real) item.fn = Callback(real);
+    return real != nullptr;
+}
+
+// Two operands that both have a real form, at header + 1 and `second`.
+Callback real_pair(int32_t function_id, int32_t header, int32_t second) {
+    const auto step = step_of(function_id);
+    const auto comparison = step ? std::nullopt : real_comparison_of(function_id);
+    if (!step && !comparison) return {};
+    if (!real_form_of(exec_item(header + 1).fn.number) ||
+        !real_form_of(exec_item(second).fn.number))
+        return {};
+    plant_real_form(header + 1);
+    plant_real_form(second);
+    return step ? Callback(real_pair_of(*step).fn) : Callback(*comparison);
+}
+
+Callback fused_pair(int32_t function_id, int32_t header, int32_t second) {
+    if (exec_count() != header + 3) return real_pair(function_id, header, second);
     const auto a = plain_number(exec_item(header + 1));
     const auto b = plain_number(exec_item(header + 2));
-    if (!a || !b) return {};
+    if (!a || !b) return real_pair(function_id, header, second);
     if (const auto step = step_of(function_id)) {
         const NumberFn fn = arithmetic_fn(*step, *a, *b);
         bool known = false;
         for (const FusedArithmetic& f : arithmetic)
             known = known || f.fn == fn;
-        if (!known) arithmetic.push_back({fn, *step, *a, *b});
+        if (!known) arithmetic.push_back({fn, arithmetic_real_fn(*step, *a, *b), *step, *a, *b});
         return Callback(fn);
     }
     if (const auto c = comparison_of(function_id, *a, *b)) {
@@ -326,6 +470,9 @@ Callback fused_number_write(Address address, int32_t write, int32_t value_id) {
                        ? Callback()
                        : Callback(global ? assign_fn<Address::global>(f.step, f.a, f.b)
                                          : assign_fn<Address::local>(f.step, f.a, f.b));
+    // An operator of two operands in their real form.
+    if (const auto pair = real_pair_at(value.fn.number))
+        return Callback(global ? pair->assign_global : pair->assign_local);
     // An operator of exactly two operands (its item says one more operand).
     const auto step = step_of(value_id);
     if (!step || value.data1 != 1) return {};

@@ -13,6 +13,11 @@
 // the fused item (so skips, and the layout the compiler reasons about, stay
 // as they were); the fused item steps over them.
 //
+// A two-operand operator or comparison whose operands are not both plain but
+// both have a real form (core/exec.h: reads, constants, calls, operators)
+// runs them in that form, and is itself an operator with a real form; so
+// is a fused operator of plain operands.
+//
 // Fusion never changes a result: the fused items use the same steps as the
 // elements (core/number_steps.h), in the same extended precision, rounding
 // to a double at the same points.
@@ -46,9 +51,15 @@ inline double plain_value(const ExecItem& item) {
 }
 
 // The fused callback of two-operand element `function_id` (an operator or a
-// number comparison) with its operands at header + 1 and header + 2 (each
-// one item, the last items appended), or none.
-Callback fused_pair(int32_t function_id, int32_t header);
+// number comparison) whose operands start at header + 1 and `second` (the
+// last items appended), or none: one item reading both when each is one
+// plain item; else, when both have a real form, the operator or comparison
+// that runs them in it (their real forms planted).
+Callback fused_pair(int32_t function_id, int32_t header, int32_t second);
+
+// Plants the real form (core/exec.h) of the number item at `index` when it
+// has one; the item's consumer must then run it with run_real().
+bool plant_real_form(int32_t index);
 
 // A number variable write at `write` (address `address`) whose value operand
 // follows it, an item of element `value_id`: the fused assignment, or none.

@@ -48,6 +48,15 @@ auto read_scalar() {
         return value;
 }
 
+// The real form of a number read.
+template <Address A>
+double read_real() {
+    const Where w = locate<NumberType, A>(self());
+    const double value = number_table()[w.entry];
+    apply_auto_step(w.list);
+    return value;
+}
+
 template <class T, Address A>
 void read_value(typename T::Entry& out) {
     const Where w = locate<T, A>(self());
@@ -172,6 +181,16 @@ Callback text_prepend(Address address) {
 
 Callback variable_read(ResultType type, Address address) {
     return with_value_type(type, [address](auto t) { return read_for<decltype(t)>(address); });
+}
+
+RealFn number_read_real_form(NumberFn read) {
+    if (read == &read_scalar<NumberType, Address::global>) return &read_real<Address::global>;
+    if (read == &read_scalar<NumberType, Address::global_list>)
+        return &read_real<Address::global_list>;
+    if (read == &read_scalar<NumberType, Address::local>) return &read_real<Address::local>;
+    if (read == &read_scalar<NumberType, Address::local_list>)
+        return &read_real<Address::local_list>;
+    return nullptr;
 }
 
 Callback variable_write(ResultType type, Address address) {

@@ -22,6 +22,8 @@ enum class Address : uint8_t { global, global_list, local, local_list };
 
 Callback variable_read(ResultType type, Address address);
 Callback variable_write(ResultType type, Address address);
+// The real form (core/exec.h) of a number read item's callback, or null.
+RealFn number_read_real_form(NumberFn read);
 
 // Frame items: push `data2` copies of entry `data1` (the empty value when it
 // is outside the table); push the value of the next operand; pop `data1`
