@@ -15,3 +15,20 @@ function(kovra_library name dir)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()
+
+# kovra_module(TARGET NAME SOURCES... [DEPS ...]): a module of the runtime,
+# kovra-NAME.so next to the executable (see src/platform/library_module.h).
+# It links only its own system libraries: what it calls of the runtime is
+# resolved against the executable, which exports it (runtime_exports.list).
+# Every target that links the runtime's platform layer builds the modules
+# first, so a test can load them.
+function(kovra_module target name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  add_library(${target} MODULE ${ARG_UNPARSED_ARGUMENTS})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME kovra-${name}
+    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  add_dependencies(kv_platform ${target})
+endfunction()

@@ -19,9 +19,9 @@
 
 #include "graphics/screenshot.h"
 #include "image/patch_record.h"
-#include "platform/desktop/desktop_backend.h"
-#include "platform/desktop/sdl_wave_out.h"
+#include "platform/backend_loader.h"
 #include "platform/headless/event_script.h"
+#include "platform/library_module.h"
 #include "platform/headless/headless_backend.h"
 #include "process/exit.h"
 #include "runtime/startup.h"
@@ -138,19 +138,34 @@ std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
         DesktopOptions desktop;
         desktop.sandbox = options.parts.sandbox;
         desktop.record_path = options.record_path;
-        std::string error;
-        std::unique_ptr<Backend> backend = make_desktop_backend(desktop, error);
-        if (!backend) {
-            std::fprintf(stderr, "kovra: %s\n", error.c_str());
+        DesktopLoad load = load_desktop_backend(desktop);
+        if (load.module_missing) {
+            std::fprintf(stderr,
+                         "kovra: the window module %s could not be loaded: %s; run with "
+                         "--headless or reinstall kovra\n",
+                         module_file_name("desktop").c_str(), load.error.c_str());
+            std::exit(kExitNoWindow);
+        }
+        if (!load.backend) {
+            std::fprintf(stderr, "kovra: %s\n", load.error.c_str());
             std::exit(kUsageError);
         }
-        return backend;
+        return std::move(load.backend);
     }
     HeadlessBackendOptions parts = options.parts;
     // A run in real time plays its sounds through the system's audio device,
     // unless its sound output is captured into a file.
-    static SdlWaveOut system_audio;
-    if (parts.time_and_events.realtime && options.audio_out.empty()) parts.wave_out = &system_audio;
+    if (parts.time_and_events.realtime && options.audio_out.empty()) {
+        std::string error;
+        static std::unique_ptr<WaveOut> system_audio = load_system_wave_out(error);
+        if (system_audio)
+            parts.wave_out = system_audio.get();
+        else
+            std::fprintf(stderr,
+                         "kovra: the audio module %s could not be loaded: %s; the program's "
+                         "sounds are not heard\n",
+                         module_file_name("desktop").c_str(), error.c_str());
+    }
     auto backend = std::make_unique<HeadlessBackend>(parts);
     if (!options.audio_out.empty()) {
         static HeadlessWaveOut* capturing = &backend->wave_out();

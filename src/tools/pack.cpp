@@ -6,11 +6,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "image/image_file.h"
 #include "image/patch_record.h"
 #include "image/program_image.h"
 #include "platform/bytes.h"
+#include "platform/library_module.h"
 
 namespace kv {
 
@@ -63,6 +65,16 @@ std::string pack_executable(const std::string& image_path, const std::string& ou
     const uint64_t offset = out.size();
     if (offset + found->block.size() > UINT32_MAX) return "the packed executable would exceed 4 GB";
     out.append(reinterpret_cast<const char*>(found->block.data()), found->block.size());
+    // The modules follow the image, so that the packed program runs alone,
+    // in a window too, wherever it is copied.
+    std::vector<PackedModule> modules;
+    for (std::string_view name : module_names()) {
+        PackedModule& m = modules.emplace_back();
+        m.name = name;
+        std::string error;
+        if (!read_module(name, m.bytes, error)) return "cannot pack the runtime's modules: " + error;
+    }
+    out += module_payload(modules, out.size());
     std::string patch;
     put_u32(patch, static_cast<uint32_t>(offset));
     put_u32(patch, static_cast<uint32_t>(found->block.size()));

@@ -218,4 +218,73 @@ TEST(DesktopWindow, OpensTakesAKeyAndAClickAndEndsWithTheReturnCodeWhenClosed) {
     EXPECT_EQ(replay.out, read_all(out));
 }
 
+// A packed program copied alone into another folder still opens its window:
+// it carries the desktop module and loads it from its own file, not from the
+// build's folder.
+TEST(DesktopWindow, PackedProgramCopiedAloneOpensItsWindowFromItsOwnModules) {
+    VirtualScreen screen;
+    if (!screen.display()) GTEST_SKIP() << "no X server could be started (Xvfb is missing?)";
+    Display* d = screen.display();
+
+    const std::string dir = kv::test::temp_dir(), alone = kv::test::temp_dir();
+    {
+        std::string program = kProgram;
+        program.replace(program.find("Desktop test"), 12, "Packed test");
+        std::ofstream(dir + "/packed.kvs") << program;
+    }
+    auto built =
+        kv::test::run_process(kovra + " build " + dir + "/packed.kvs -o " + dir + "/packed.kvi");
+    ASSERT_EQ(built.status, 0) << built.err;
+    auto packed = kv::test::run_process(kovra + " pack " + dir + "/packed.kvi -o " + dir + "/game");
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    const std::string game = alone + "/game";
+    ASSERT_EQ(kv::test::run_process("cp " + dir + "/game " + game).status, 0);
+
+    pid_t run = fork();
+    if (run == 0) {
+        setenv("DISPLAY", screen.name().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{run};
+
+    Window window = 0;
+    ASSERT_TRUE(eventually([&] {
+        window = find_named(d, DefaultRootWindow(d), "Packed test");
+        XWindowAttributes a;
+        return window && XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable;
+    })) << "no visible window captioned \"Packed test\"";
+
+    // The module came from the program's own file (an anonymous copy of it),
+    // and no file of the build's folder is mapped.
+    const std::string maps = read_all("/proc/" + std::to_string(run) + "/maps");
+    EXPECT_NE(maps.find("memfd:kovra-desktop.so"), std::string::npos) << maps;
+    EXPECT_EQ(maps.find("/kovra-desktop.so"), std::string::npos) << maps;
+
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &close);
+    XSync(d, False);
+    int status = -1;
+    ASSERT_TRUE(eventually([&] { return waitpid(run, &status, WNOHANG) == run; }))
+        << "the packed program did not end when its window was closed";
+    reaper.pid = 0;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
 }  // namespace

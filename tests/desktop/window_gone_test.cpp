@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/library_module.h"
 #include "support/run_process.h"
 #include "support/spawn.h"
 #include "support/virtual_screen.h"
@@ -63,6 +64,34 @@ TEST(WindowGone, NoDisplayEndsTheRunWithTheNoWindowCodeInOneLine) {
     // One line, that says how to run without a window.
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+}
+
+// A window module that cannot be loaded (here: a packed program whose
+// module bytes were damaged) ends the run before any window, in one line.
+TEST(WindowGone, AWindowModuleThatCannotBeLoadedEndsWithTheNoWindowCode) {
+    const std::string image = build_waiting_program();
+    const std::string game = kv::test::temp_dir() + "/game";
+    auto packed = kv::test::run_process(kovra + " pack " + image + " -o " + game);
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    std::string bytes = kv::test::read_file(game);
+    kv::PayloadEntry module;
+    const size_t tail = std::min<size_t>(bytes.size(), kv::kPayloadTailBytes);
+    ASSERT_TRUE(kv::find_payload_module(
+        {reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size() - tail, tail}, bytes.size(),
+        "desktop", module));
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(module.offset), 64, 'x');
+    std::ofstream(game, std::ios::binary | std::ios::trunc) << bytes;
+
+    auto run = kv::test::run_process("env -u WAYLAND_DISPLAY DISPLAY=:none-such " + game);
+    EXPECT_EQ(run.status, 252) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("window module kovra-desktop.so could not be loaded"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+    // Without a display, the same program runs headless without the module.
+    auto headless = kv::test::run_process("env -u WAYLAND_DISPLAY -u DISPLAY " + game);
+    EXPECT_EQ(headless.status, 9) << headless.err;
 }
 
 TEST(WindowGone, AWindowDestroyedByAnotherClientEndsTheProgramAsTheCloseBox) {
