@@ -22,7 +22,7 @@ namespace kv {
 
 namespace {
 
-constexpr std::array<std::string_view, 1> kModules{"desktop"};
+constexpr std::array<std::string_view, 6> kModules{"desktop", "text", "mp3", "wav-codecs", "png", "jpeg"};
 constexpr std::string_view kPayloadMagic{"KVMODS\x01\x00", 8};
 constexpr size_t kTrailerBytes = 16;  // directory size, entry count, magic
 

@@ -41,32 +41,57 @@ std::string first_of(const std::set<std::string>& loaded,
     return {};
 }
 
-constexpr std::initializer_list<const char*> kHeavy = {"libgtk", "libgdk-3", "libSDL2",
-                                                        "kovra-desktop"};
+// Each of these is loaded only by a module (or by ICU's loader).
+constexpr std::initializer_list<const char*> kHeavy = {
+    "libgtk",   "libgdk-3", "libSDL2",  "libX11",     "libglib",   "libpango",  "libcairo",
+    "libharfbuzz", "libfontconfig", "libsndfile", "libmpg123", "libpng", "libjpeg", "libicu",
+    "kovra-"};
+
+std::string build_program(const std::string& name, const std::string& body) {
+    const std::string dir = kv::test::temp_dir();
+    std::ofstream(dir + "/" + name + ".kvs") << "languages en\n"
+                                                 "function main \"Libraries\"\n"
+                                                 "define main\n"
+                                                 "  body\n" +
+                                                     body;
+    auto built = kv::test::run_process(kovra + " build " + dir + "/" + name + ".kvs -o " + dir +
+                                       "/" + name + ".kvi");
+    EXPECT_EQ(built.status, 0) << built.err;
+    return dir + "/" + name + ".kvi";
+}
 
 TEST(LibraryLoading, AHeadlessProgramThatPrintsALineLoadsNoHeavyLibrary) {
-    const std::string dir = kv::test::temp_dir();
-    std::ofstream(dir + "/print.kvs") << "languages en\n"
-                                         "function main \"Print\"\n"
-                                         "define main\n"
-                                         "  body\n"
-                                         "    console_on\n"
-                                         "    console_out \"1\\n\"\n";
-    ASSERT_EQ(kv::test::run_process(kovra + " build " + dir + "/print.kvs -o " + dir + "/print.kvi")
-                  .status,
-              0);
+    const std::string print = build_program("print", "    console_on\n    console_out \"1\\n\"\n");
     std::string out;
-    std::set<std::string> loaded = libraries_of("run --headless " + dir + "/print.kvi", out);
+    std::set<std::string> loaded = libraries_of("run --headless " + print, out);
     EXPECT_EQ(out, "1\n");
     ASSERT_FALSE(loaded.empty()) << "the dynamic linker reported no library";
     EXPECT_EQ(first_of(loaded, kHeavy), "");
 
     // Played in real time, its sounds need the system's audio device: the
     // desktop module and SDL come in.
-    loaded = libraries_of("run --headless --realtime " + dir + "/print.kvi", out);
+    loaded = libraries_of("run --headless --realtime " + print, out);
     EXPECT_EQ(out, "1\n");
-    EXPECT_NE(first_of(loaded, {"kovra-desktop"}), "");
+    EXPECT_NE(first_of(loaded, {"kovra-desktop.so"}), "");
     EXPECT_NE(first_of(loaded, {"libSDL2"}), "");
+}
+
+// What a program uses brings in its module, and only that one.
+TEST(LibraryLoading, TextAndScreenshotsLoadTheirModulesOnly) {
+    const std::string text = build_program("text", "    textout text=\"Hello\" x=1 y=1 h=0.75\n");
+    std::string out;
+    std::set<std::string> loaded = libraries_of("run --headless --max-ticks 3 " + text, out);
+    EXPECT_NE(first_of(loaded, {"kovra-text.so"}), "");
+    EXPECT_NE(first_of(loaded, {"libpango"}), "");
+    // (Cairo brings libpng with it, but not the PNG module.)
+    EXPECT_EQ(first_of(loaded, {"kovra-desktop", "kovra-png", "libgtk", "libSDL2"}), "");
+
+    const std::string shot = kv::test::temp_dir() + "/shot.png";
+    loaded = libraries_of("run --headless --max-ticks 3 --screenshot " + shot + " " + text, out);
+    EXPECT_NE(first_of(loaded, {"kovra-png.so"}), "");
+    EXPECT_NE(first_of(loaded, {"libpng"}), "");
+    EXPECT_EQ(first_of(loaded, {"kovra-desktop", "kovra-jpeg", "libgtk", "libjpeg"}), "");
+    EXPECT_EQ(kv::test::read_file(shot).substr(1, 3), "PNG");
 }
 
 }  // namespace

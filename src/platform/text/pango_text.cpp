@@ -2,7 +2,8 @@
 // fontconfig (so "Arial" gives its metric-compatible face where the system
 // has one); lines are laid out by Pango and drawn by Cairo into a one-bit
 // surface without antialiasing, so the mask is exact and the same on every
-// backend.
+// backend. This is the text module (kovra-text.so), loaded when the first
+// font is opened.
 #include <cairo.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
@@ -11,7 +12,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/text_renderer.h"
+#include "platform/text/text_module.h"
 
 namespace kv {
 
@@ -237,9 +238,19 @@ class PangoTextRenderer final : public TextRenderer {
 
 }  // namespace
 
-TextRenderer& system_text_renderer() {
-    static PangoTextRenderer renderer;
+}  // namespace kv
+
+namespace {
+
+kv::TextRenderer& pango_renderer() {
+    static kv::PangoTextRenderer renderer;
     return renderer;
 }
 
-}  // namespace kv
+constexpr kv::TextModule kModule{pango_renderer};
+
+}  // namespace
+
+extern "C" const kv::TextModule* kovra_text_module(uint32_t version) {
+    return version == kv::kTextModuleVersion ? &kModule : nullptr;
+}
