@@ -220,6 +220,8 @@ bool find_payload_module(std::span<const uint8_t> tail, uint64_t file_size, std:
     const uint64_t limit = file_size - kTrailerBytes - directory_size;
     const uint8_t* p = trailer - directory_size;
     const uint8_t* end = trailer;
+    // Every entry is checked, and they must fill the directory exactly.
+    bool found = false;
     for (uint32_t i = 0; i < count; ++i) {
         if (p >= end) return false;
         const size_t length = *p++;
@@ -228,12 +230,13 @@ bool find_payload_module(std::span<const uint8_t> tail, uint64_t file_size, std:
         const uint64_t offset = load_u64(p + length);
         const uint64_t size = load_u64(p + length + 8);
         p += length + 16;
-        if (entry_name != name) continue;
         if (offset > limit || size > limit - offset) return false;
-        out = {offset, size};
-        return true;
+        if (entry_name == name && !found) {
+            out = {offset, size};
+            found = true;
+        }
     }
-    return false;
+    return found && p == end;
 }
 
 }  // namespace kv
