@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "graphics/graphic_area.h"
 #include "graphics/icon_file.h"
@@ -59,14 +60,13 @@ MapCell* map_cell(const Map& map, int64_t x, int64_t y) {
     return r->cells + y * r->width + x;
 }
 
-MapCell* figure_cell(int32_t figure, bool ahead) {
+std::optional<CellPosition> figure_cell_position(int32_t figure, bool ahead) {
     SpriteTable& sprites = sprite_table();
-    if (!sprites.contains(figure)) return nullptr;
+    if (!sprites.contains(figure)) return std::nullopt;
     const SpriteObject& s = sprites[figure];
-    int64_t x = integer_operand(s.current_x), y = integer_operand(s.current_y);
-    if (x < 0 || y < 0) return nullptr;
-    const MapRecord* map = main_map().get();
-    if (x >= map->width || y >= map->height) return nullptr;
+    // The target, not the current position: a walking figure already counts
+    // as standing on the cell it is walking to.
+    int64_t x = integer_operand(s.target_x), y = integer_operand(s.target_y);
     if (ahead) {
         const int32_t directions = std::max(s.looks->directions, 1);
         const int64_t sector = int64_t{s.direction} * 16 / directions;
@@ -74,7 +74,14 @@ MapCell* figure_cell(int32_t figure, bool ahead) {
         x += step.dx;
         y += step.dy;
     }
-    return map_cell(main_map(), x, y);
+    const MapRecord* map = main_map().get();
+    if (x < 0 || y < 0 || x >= map->width || y >= map->height) return std::nullopt;
+    return CellPosition{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+}
+
+MapCell* figure_cell(int32_t figure, bool ahead) {
+    const std::optional<CellPosition> at = figure_cell_position(figure, ahead);
+    return at ? map_cell(main_map(), at->x, at->y) : nullptr;
 }
 
 Picture figure_cell_picture(int32_t figure, bool ahead) {

@@ -3,6 +3,7 @@
 // of the system use: cells of maps and of the figures, the parameter word,
 // map copies, new maps, tiles cut from the background layer, icon files.
 #include <cstdint>
+#include <optional>
 
 #include "graphics/media.h"
 
@@ -15,8 +16,12 @@ const Map& main_map();
 MapCell* map_cell(const Map& map, int64_t x, int64_t y);
 
 // The main-map cell of figure 0 or 1 (sprites 0 and 1): the cell under its
-// position, or (ahead) the neighbour of that cell in its direction; null
-// when that cell does not exist.
+// target position (rounded), or (ahead) the neighbour of that cell in its
+// direction; none when that cell lies outside the main map.
+struct CellPosition {
+    int32_t x, y;
+};
+std::optional<CellPosition> figure_cell_position(int32_t figure, bool ahead);
 MapCell* figure_cell(int32_t figure, bool ahead);
 Picture figure_cell_picture(int32_t figure, bool ahead);
 

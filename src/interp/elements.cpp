@@ -7,6 +7,7 @@
 #include "image/loader.h"
 #include "image/program_tree.h"
 #include "interp/compiler.h"
+#include "interp/figure_commands.h"
 #include "interp/flow.h"
 #include "interp/value_types.h"
 #include "interp/variables.h"
@@ -181,6 +182,7 @@ void register_elements() {
     register_colour_constant();
     register_sound_elements();
     register_graphics_elements();
+    register_figure_commands();
     // A screen capture waits while the window is hidden; in console mode the
     // window stays hidden.
     set_wait_ticks_service(&wait_ticks);

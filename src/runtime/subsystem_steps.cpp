@@ -12,6 +12,7 @@
 #include "image/program_image.h"
 #include "image/program_tree.h"
 #include "interp/compiler.h"
+#include "interp/figure_commands.h"
 #include "library/factorial.h"
 #include "library/file_state.h"
 #include "library/language_state.h"
@@ -76,9 +77,10 @@ bool create_main_window() {
     return kv::create_main_window(area, main_window_caption());
 }
 
-// Window elements, network, serial, sound and figures: not built yet.
+// Window elements, network, serial and sound: not built yet.
 void prepare_run_tables() {
     start_graphic_area();
+    show_first_figure();
 }
 
 void close_files() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -139,8 +140,11 @@ TEST_F(PictureOpsTest, FigureCellsUnderAndAhead) {
     SpriteObject& figure = sprite_table().append();
     sprite_table().append();
     figure.looks = new_sprite_looks(1, 8);
-    figure.current_x = 1.4;
-    figure.current_y = 0.6;  // the cell (1, 1)
+    // Walking from (3, 2) to the cell (1, 1): the cells are those of the target.
+    figure.current_x = 3;
+    figure.current_y = 2;
+    figure.target_x = 1.4;
+    figure.target_y = 0.6;
     ASSERT_NE(figure_cell(0, false), nullptr);
     EXPECT_EQ(figure_cell(0, false)->parameter, 101u);
     struct Case {
@@ -152,13 +156,22 @@ TEST_F(PictureOpsTest, FigureCellsUnderAndAhead) {
         ASSERT_NE(figure_cell(0, true), nullptr) << c.direction;
         EXPECT_EQ(figure_cell(0, true)->parameter, c.ahead) << c.direction;
     }
-    figure.current_x = -0.6;  // column -1: no cell, no cell ahead
+    figure.target_x = 2.5;  // ties to even: column 2
+    EXPECT_EQ(figure_cell(0, false)->parameter, 102u);
+    // Column -1 has no cell, but the cell east of it lies inside the map.
+    figure.target_x = -0.6;
     EXPECT_EQ(figure_cell(0, false), nullptr);
-    EXPECT_EQ(figure_cell(0, true), nullptr);
     EXPECT_TRUE(figure_cell_picture(0, false).is_empty_value());
-    figure.current_x = 3;
+    figure.direction = 0;
+    ASSERT_NE(figure_cell(0, true), nullptr);
+    EXPECT_EQ(figure_cell(0, true)->parameter, 100u);
+    figure.direction = 4;  // west of column -1
+    EXPECT_EQ(figure_cell(0, true), nullptr);
+    figure.target_x = 3;
     figure.direction = 0;  // ahead lies right of the map
     EXPECT_EQ(figure_cell(0, true), nullptr);
+    figure.target_x = std::nan("");
+    EXPECT_EQ(figure_cell(0, false), nullptr);
     EXPECT_EQ(figure_cell(1, false)->parameter, 0u);  // figure 1 stands at (0, 0)
     EXPECT_EQ(figure_cell(2, false), nullptr);        // no such figure
 }
