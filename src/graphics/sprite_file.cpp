@@ -67,9 +67,12 @@ uint64_t most_pixels_of_stream(uint64_t length) {
     return (length * 8 / 6 + 1) * 22;
 }
 
+uint64_t bytes_left(const PictureSource& source) {
+    return static_cast<uint64_t>(std::max<int64_t>(source.remaining(), 0));
+}
+
 bool read_exactly(PictureSource& source, uint8_t* out, uint64_t n) {
-    return source.remaining() >= 0 && static_cast<uint64_t>(source.remaining()) >= n &&
-           source.read(out, static_cast<size_t>(n)) == n;
+    return bytes_left(source) >= n && source.read(out, static_cast<size_t>(n)) == n;
 }
 
 void convert(std::span<uint8_t> pixels, const ConversionMap& map) {
@@ -116,7 +119,8 @@ Result<SpriteLooks> read_sprite(PictureSource& source) {
         std::memcpy(colours.data() + 4 * i, &e, 4);
     };
     set_entry(kTransparentIndex, palette_entries()[kTransparentIndex]);
-    if (h.colours >= kWrittenSpriteColours) set_entry(kShadowIndex, palette_entries()[kShadowIndex]);
+    if (h.colours >= kWrittenSpriteColours)
+        set_entry(kShadowIndex, palette_entries()[kShadowIndex]);
     ConversionMap map;
     if (!build_conversion_map(colours, h.colours, 8, map))
         return failure("the sprite file's colour entries make no colour map");
@@ -130,9 +134,10 @@ Result<SpriteLooks> read_sprite(PictureSource& source) {
     std::vector<uint8_t> decoded;
     if (h.compression == kCompressed) {
         uint8_t field[4];
-        if (!read_exactly(source, field, 4)) return failure("the sprite file's stream length is missing");
+        if (!read_exactly(source, field, 4))
+            return failure("the sprite file's stream length is missing");
         const uint32_t length = load_u32(field);
-        if (uint64_t(std::max<int64_t>(source.remaining(), 0)) < length)
+        if (bytes_left(source) < length)
             return failure("the sprite file's stream runs past the end of the file");
         if (total > most_pixels_of_stream(length))
             return failure("the sprite file's stream is too short for its pictures");
@@ -143,7 +148,7 @@ Result<SpriteLooks> read_sprite(PictureSource& source) {
         const codec::DecodeResult r =
             codec::decode(stream, decoded, decoded.size(), static_cast<size_t>(h.width));
         if (!r.complete()) return failure("the sprite file's stream does not fill its pictures");
-    } else if (uint64_t(std::max<int64_t>(source.remaining(), 0)) < total) {
+    } else if (bytes_left(source) < total) {
         return failure("the sprite file's pixels are cut short");
     }
 

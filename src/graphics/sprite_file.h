@@ -26,7 +26,8 @@ inline constexpr size_t kSpriteFileHeaderSize = 40;
 // The colour entries a written file carries: palette entries 0 ... 223.
 inline constexpr int kWrittenSpriteColours = 224;
 // Where a written file keeps its stream length, and where its pixels start.
-inline constexpr size_t kWrittenSpriteLengthOffset = kSpriteFileHeaderSize + 4 * kWrittenSpriteColours;
+inline constexpr size_t kWrittenSpriteLengthOffset =
+    kSpriteFileHeaderSize + 4 * kWrittenSpriteColours;
 inline constexpr size_t kWrittenSpritePixelsOffset = kWrittenSpriteLengthOffset + 4;
 static_assert(kWrittenSpriteLengthOffset == 936 && kWrittenSpritePixelsOffset == 940);
 

@@ -168,8 +168,7 @@ TEST_F(SpriteFileTest, DamagedFilesAreRefused) {
         {"1025 directions", good, set32(8, 1025)},
         {"no standing phases", good, set32(12, 0)},
         {"more standing phases than phases", good, set32(12, 4)},
-        {"2047 walking phases",
-         good,
+        {"2047 walking phases", good,
          [&](Bytes& f) {
              set32(4, 2048)(f);
              set32(12, 1)(f);
@@ -187,14 +186,12 @@ TEST_F(SpriteFileTest, DamagedFilesAreRefused) {
         {"compression 2", good, set16(38, 2)},
         {"colours cut short", good, [](Bytes& f) { f.resize(40 + 4 * 100); }},
         {"stream length missing", good, [](Bytes& f) { f.resize(938); }},
-        {"stream too short for the pictures",
-         good,
+        {"stream too short for the pictures", good,
          [](Bytes& f) {
              store_u32(f.data() + 936, 4);
              f.resize(944);
          }},
-        {"stream ends before the last picture",
-         good,
+        {"stream ends before the last picture", good,
          [](Bytes& f) {
              const uint32_t length = load_u32(f.data() + 936);
              store_u32(f.data() + 936, length / 2);
@@ -202,8 +199,7 @@ TEST_F(SpriteFileTest, DamagedFilesAreRefused) {
          }},
         {"stream length beyond the file", good,
          [](Bytes& f) { store_u32(f.data() + 936, uint32_t(f.size())); }},
-        {"huge pictures from a few bytes",
-         good,
+        {"huge pictures from a few bytes", good,
          [&](Bytes& f) {
              set32(4, 2048)(f);
              set32(8, 1024)(f);
@@ -212,8 +208,7 @@ TEST_F(SpriteFileTest, DamagedFilesAreRefused) {
              set16(18, 32768)(f);
          }},
         {"raw pixels short", raw, [](Bytes& f) { f.pop_back(); }},
-        {"huge raw pictures",
-         raw,
+        {"huge raw pictures", raw,
          [&](Bytes& f) {
              set32(4, 2048)(f);
              set32(12, 1024)(f);
@@ -249,10 +244,10 @@ TEST_F(SpriteFileTest, FileColoursGoThroughTheConversionMap) {
     // below 224 colours entry 1 is an ordinary colour; an entry of exactly
     // the shadow colour is shadow; pixels beyond the entries are black.
     Bytes raw = header(2, 1, 1, 3, 2, 16, 0);
-    append(raw, entry(255, 255, 255));                           // 0: white, read as transparent
-    append(raw, entry(255, 255, 255));                           // 1: white
+    append(raw, entry(255, 255, 255));                          // 0: white, read as transparent
+    append(raw, entry(255, 255, 255));                          // 1: white
     append(raw, entry(shadow.blue, shadow.green, shadow.red));  // 2: the shadow colour
-    append(raw, entry(0, 0, 255));                               // 3: red
+    append(raw, entry(0, 0, 255));                              // 3: red
     for (int i = 4; i < 16; ++i)
         append(raw, entry(0, 255, 0));  // green
     append(raw, {0, 1, 2, 3, 4, 15});
