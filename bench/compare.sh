@@ -52,5 +52,16 @@ for name in "${programs[@]}"; do
   echo "== $name"
   hyperfine -N --warmup 2 --runs "$runs" --export-markdown "$out/$name.md" "${args[@]}" >/dev/null
   cat "$out/$name.md"
+  if [ "$name" = start ]; then
+    # Most of a start is the dynamic linker's: the shared libraries each run
+    # maps, as it reports them.
+    echo
+    for k in "$kovra" ${before:+"$before"}; do
+      image="$out/start.kvi"
+      [ "$k" = "$before" ] && image="$out/start.before.kvi"
+      count=$(LD_DEBUG=libs "$k" run --headless "$image" 2>&1 >/dev/null | grep -c "calling init" || true)
+      echo "shared libraries initialised by $k: $count"
+    done
+  fi
   echo
 done

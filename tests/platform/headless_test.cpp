@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/headless/event_script.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/headless_host.h"
 
 using namespace kv;
@@ -175,4 +176,27 @@ TEST(EventScript, InputEventsReadBackAsTheyAreWrittenAndCarryTheHeldState) {
     EXPECT_TRUE(drag.left_held);
     const auto& up = std::get<MouseMessage>(events[11].message);
     EXPECT_FALSE(up.left_held);
+}
+
+// Filling around a rectangle touches exactly the pixels outside it, for
+// rectangles inside, across the edges, outside and empty.
+TEST(HeadlessDisplayFill, FillsExactlyThePixelsOutsideTheRectangle) {
+    struct Rect {
+        int32_t x, y, width, height;
+    } cases[] = {{0, 0, 7, 5},  {2, 1, 3, 2},   {-2, -1, 4, 3}, {5, 3, 9, 9},
+                 {8, 0, 2, 5},  {0, 6, 7, 2},   {3, 2, 0, 2},   {3, 2, 2, 0},
+                 {-9, -9, 30, 30}, {6, 4, 1, 1}};
+    for (const Rect& r : cases) {
+        kv::HeadlessDisplay display;
+        display.fit_client_area(7, 5);
+        display.fill_outside(r.x, r.y, r.width, r.height, 9);
+        for (int32_t row = 0; row < 5; ++row)
+            for (int32_t col = 0; col < 7; ++col) {
+                const bool inside =
+                    col >= r.x && col < r.x + r.width && row >= r.y && row < r.y + r.height;
+                EXPECT_EQ(display.frame()[size_t(row) * 7 + size_t(col)], inside ? 0 : 9)
+                    << r.x << "," << r.y << " " << r.width << "x" << r.height << " at " << col
+                    << "," << row;
+            }
+    }
 }

@@ -34,10 +34,19 @@ void HeadlessDisplay::present(const FrameBlock& block) {
 
 void HeadlessDisplay::fill_outside(int32_t x, int32_t y, int32_t width, int32_t height,
                                    uint8_t index) {
-    for (int32_t row = 0; row < height_; ++row)
-        for (int32_t col = 0; col < width_; ++col)
-            if (col < x || col >= x + width || row < y || row >= y + height)
-                frame_[static_cast<size_t>(row) * width_ + col] = index;
+    // Row by row: the rectangle's part of a row is the one span left alone
+    // (start-up fills around an area that covers the whole frame).
+    const int64_t left = std::clamp<int64_t>(x, 0, width_);
+    const int64_t right = std::clamp<int64_t>(int64_t{x} + std::max(width, 0), left, width_);
+    for (int32_t row = 0; row < height_; ++row) {
+        uint8_t* line = frame_.data() + static_cast<size_t>(row) * width_;
+        if (row < y || int64_t{row} >= int64_t{y} + height || left == right) {
+            std::memset(line, index, static_cast<size_t>(width_));
+            continue;
+        }
+        std::memset(line, index, static_cast<size_t>(left));
+        std::memset(line + right, index, static_cast<size_t>(width_ - right));
+    }
 }
 
 }  // namespace kv
