@@ -52,11 +52,56 @@ AreaListener listener;
 
 // --- collect -----------------------------------------------------------------------
 
+// The tiles a rectangle of pixels covers, clipped to the area (empty when
+// first > last).
+struct TileRange {
+    int32_t c0, c1, r0, r1;
+};
+
+int32_t floor_tile(int32_t px) {
+    return px >= 0 ? px / kTileSize : -((-px + kTileSize - 1) / kTileSize);
+}
+
+TileRange tiles_of(const GraphicArea& a, const SpriteBox& box) {
+    return {std::max(floor_tile(box.left), 0), std::min(floor_tile(box.right - 1), a.tiles_x - 1),
+            std::max(floor_tile(box.bottom), 0), std::min(floor_tile(box.top - 1), a.tiles_y - 1)};
+}
+
+// Each visible sprite is filed under every tile it overlaps, in table
+// order, so a visited tile looks only at its own sprites (and in the order
+// a scan of the table would find them).
 struct Collector {
     GraphicArea& a;
-    std::vector<int32_t> visible;  // indexes of visible sprites
-    std::vector<uint8_t> listed;   // per sprite: already in the draw list
-    std::vector<int32_t> pending;  // tiles newly marked, to visit at once
+    std::vector<int32_t> visible;       // indexes of visible sprites
+    std::vector<SpriteBox> boxes;       // per visible sprite
+    std::vector<uint8_t> listed;        // per visible sprite: already in the draw list
+    std::vector<int32_t> first_filed;   // per tile + 1: where its sprites start in `filed`
+    std::vector<int32_t> filed;         // visible-sprite numbers, tile by tile
+    std::vector<int32_t> pending;       // tiles newly marked, to visit at once
+
+    void file_sprites() {
+        const size_t tiles = a.dirty.size();
+        first_filed.assign(tiles + 1, 0);
+        for (const SpriteBox& box : boxes) {
+            const TileRange r = tiles_of(a, box);
+            for (int32_t row = r.r0; row <= r.r1; ++row)
+                for (int32_t c = r.c0; c <= r.c1; ++c)
+                    ++first_filed[static_cast<size_t>(row * a.tiles_x + c) + 1];
+        }
+        for (size_t t = 0; t < tiles; ++t)
+            first_filed[t + 1] += first_filed[t];
+        filed.resize(static_cast<size_t>(first_filed[tiles]));
+        std::vector<int32_t>& next = pending;  // free until the visits
+        next.assign(first_filed.begin(), first_filed.end() - 1);
+        for (size_t v = 0; v < boxes.size(); ++v) {
+            const TileRange r = tiles_of(a, boxes[v]);
+            for (int32_t row = r.r0; row <= r.r1; ++row)
+                for (int32_t c = r.c0; c <= r.c1; ++c)
+                    filed[static_cast<size_t>(next[static_cast<size_t>(row * a.tiles_x + c)]++)] =
+                        static_cast<int32_t>(v);
+        }
+        pending.clear();
+    }
 
     void visit(int32_t tile) {
         pending.push_back(tile);
@@ -68,46 +113,43 @@ struct Collector {
             const int32_t left = tx * kTileSize, bottom = ty * kTileSize;
             extend_update(
                 {left, left + kTileSize, a.height - bottom - kTileSize, a.height - bottom});
-            for (int32_t s : visible) {
-                if (listed[s]) continue;
-                SpriteObject& sprite = sprite_table()[s];
-                const SpriteBox box = sprite_box(sprite);
-                if (box.right <= left || box.left >= left + kTileSize || box.top <= bottom ||
-                    box.bottom >= bottom + kTileSize)
-                    continue;
-                listed[s] = 1;
-                a.draw_list.insert(s, sprite.looks->level, sprite.pixel_y);
-                mark_box(box);
+            for (int32_t k = first_filed[t]; k < first_filed[t + 1]; ++k) {
+                const int32_t v = filed[static_cast<size_t>(k)];
+                if (listed[static_cast<size_t>(v)]) continue;
+                listed[static_cast<size_t>(v)] = 1;
+                const SpriteObject& sprite = sprite_table()[visible[static_cast<size_t>(v)]];
+                a.draw_list.insert(visible[static_cast<size_t>(v)], sprite.looks->level,
+                                   sprite.pixel_y);
+                mark_box(boxes[static_cast<size_t>(v)]);
             }
         }
     }
 
     // Marks the tiles a sprite covers; those not yet dirty are visited.
     void mark_box(const SpriteBox& box) {
-        const int32_t c0 = std::max(floor_tile(box.left), 0);
-        const int32_t c1 = std::min(floor_tile(box.right - 1), a.tiles_x - 1);
-        const int32_t r0 = std::max(floor_tile(box.bottom), 0);
-        const int32_t r1 = std::min(floor_tile(box.top - 1), a.tiles_y - 1);
-        for (int32_t r = r0; r <= r1; ++r)
-            for (int32_t c = c0; c <= c1; ++c) {
-                const int32_t t = r * a.tiles_x + c;
+        const TileRange r = tiles_of(a, box);
+        for (int32_t row = r.r0; row <= r.r1; ++row)
+            for (int32_t c = r.c0; c <= r.c1; ++c) {
+                const int32_t t = row * a.tiles_x + c;
                 if (a.dirty[t] != 0) continue;
                 a.dirty[t] = kVisited;
                 pending.push_back(t);
             }
     }
-
-    static int32_t floor_tile(int32_t px) {
-        return px >= 0 ? px / kTileSize : -((-px + kTileSize - 1) / kTileSize);
-    }
 };
 
 void collect(GraphicArea& a) {
-    Collector c{a, {}, {}, {}};
+    static Collector c{a, {}, {}, {}, {}, {}, {}};  // its buffers serve every redraw
     SpriteTable& sprites = sprite_table();
-    c.listed.assign(static_cast<size_t>(sprites.count()), 0);
+    c.visible.clear();
+    c.boxes.clear();
     for (int32_t i = 0; i < sprites.count(); ++i)
-        if (sprites[i].visible) c.visible.push_back(i);
+        if (sprites[i].visible) {
+            c.visible.push_back(i);
+            c.boxes.push_back(sprite_box(sprites[i]));
+        }
+    c.listed.assign(c.visible.size(), 0);
+    c.file_sprites();
     for (int32_t t = static_cast<int32_t>(a.dirty.size()) - 1; t >= 0; --t)
         if (a.dirty[t] == kDirty) c.visit(t);
 }
