@@ -87,6 +87,12 @@ class ValueTable {
     }
     // Appends into room made by reserve_more or reserve_total.
     void push_reserved(const T& value) { new (items_ + count_++) T(value); }
+    // Removes the last n entries of a table of plain values that holds at
+    // least n (a frame pushed before).
+    void drop_pushed(int32_t n) {
+        static_assert(std::is_trivially_destructible_v<T>);
+        count_ -= n;
+    }
     void clear() {
         remove_last(count_);
         memory::free(items_);

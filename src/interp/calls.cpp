@@ -122,36 +122,37 @@ void op_call_without_frame() {
 // room for all of them is made once per call; arguments that call functions
 // push and pop above it, which can only grow the table.
 
+// The frame has at least one member.
 template <bool kReserved>
 inline void push_number_frame() {
-    RunState& r = run();
-    NumberTable& numbers = number_table();
-    const ExecItem* frame = r.pc;
-    if constexpr (!kReserved) numbers.reserve_more(frame->data2);
+    const ExecItem* frame = g_run.pc;
+    if constexpr (!kReserved) number_table().reserve_more(frame->data2);
     const ExecItem* push = frame + 1;
-    for (int32_t n = frame->data1; n >= 0; --n) {
-        if (push->data2 < 0) {
-            r.pc = push + 1;
+    int32_t n = frame->data1;
+    do {
+        const int32_t kind = push->data2;
+        if (kind < 0) {
+            g_run.pc = push + 1;
             // An argument in its real form is marked by data2 == -2.
-            const double value =
-                push->data2 == -2 ? run_real() : static_cast<double>(run_number());
-            numbers.push_reserved(value);
-            push = r.pc;
+            const double value = kind == -2 ? run_real() : static_cast<double>(run_number());
+            push = g_run.pc;
+            number_table().push_reserved(value);
         } else {
-            const double value = numbers[push->data1];
-            numbers.push_reserved(value);
-            for (int32_t i = push->data2; i > 1; --i)  // the elements of a list
-                numbers.push_reserved(value);
+            const double value = number_table()[push->data1];
             ++push;
+            number_table().push_reserved(value);
+            for (int32_t i = kind; i > 1; --i)  // the elements of a list
+                number_table().push_reserved(value);
         }
-    }
-    r.pc = push;
+    } while (--n >= 0);
+    g_run.pc = push;
 }
 
+// The pop item after the body: the frame it removes is all there.
 inline void pop_number_frame() {
-    RunState& r = run();
-    number_table().remove_last(r.pc->data1);
-    ++r.pc;
+    const ExecItem* pop = g_run.pc;
+    number_table().drop_pushed(pop->data1);
+    g_run.pc = pop + 1;
 }
 
 template <bool kReserved>

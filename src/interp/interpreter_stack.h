@@ -46,7 +46,11 @@ void run_on_interpreter_stack(void (*fn)());
 inline uintptr_t g_stack_floor = 0;
 // True when a call made here leaves room for the deepest body below it.
 inline bool stack_has_room() {
-    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) > g_stack_floor;
+    // The stack pointer itself: asking for the frame's address would make
+    // every caller (each call item) set up a frame pointer.
+    uintptr_t sp;
+    asm("mov %%rsp, %0" : "=r"(sp));
+    return sp > g_stack_floor;
 }
 
 // The most stack the last run on the interpreter's stack used, in bytes
