@@ -106,10 +106,15 @@ void* open_from_bytes(std::string_view name, const std::string& bytes, std::stri
         }
         done += static_cast<size_t>(n);
     }
+    // The descriptor stays open for the whole run: the dynamic linker knows a
+    // loaded object by its path, so a later module given the same descriptor
+    // number (and so the same path) would be taken for this one.
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) error = dlerror();
-    close(fd);  // the mapping keeps the file
+    if (!handle) {
+        error = dlerror();
+        close(fd);
+    }
     return handle;
 }
 

@@ -47,13 +47,13 @@ constexpr std::initializer_list<const char*> kHeavy = {
     "libharfbuzz", "libfontconfig", "libsndfile", "libmpg123", "libpng", "libjpeg", "libicu",
     "kovra-"};
 
-std::string build_program(const std::string& name, const std::string& body) {
+// `definition`: what follows "define main" (locals, then the body).
+std::string build_program(const std::string& name, const std::string& definition) {
     const std::string dir = kv::test::temp_dir();
     std::ofstream(dir + "/" + name + ".kvs") << "languages en\n"
                                                  "function main \"Libraries\"\n"
-                                                 "define main\n"
-                                                 "  body\n" +
-                                                     body;
+                                                 "define main\n" +
+                                                     definition;
     auto built = kv::test::run_process(kovra + " build " + dir + "/" + name + ".kvs -o " + dir +
                                        "/" + name + ".kvi");
     EXPECT_EQ(built.status, 0) << built.err;
@@ -61,7 +61,7 @@ std::string build_program(const std::string& name, const std::string& body) {
 }
 
 TEST(LibraryLoading, AHeadlessProgramThatPrintsALineLoadsNoHeavyLibrary) {
-    const std::string print = build_program("print", "    console_on\n    console_out \"1\\n\"\n");
+    const std::string print = build_program("print", "  body\n    console_on\n    console_out \"1\\n\"\n");
     std::string out;
     std::set<std::string> loaded = libraries_of("run --headless " + print, out);
     EXPECT_EQ(out, "1\n");
@@ -78,7 +78,7 @@ TEST(LibraryLoading, AHeadlessProgramThatPrintsALineLoadsNoHeavyLibrary) {
 
 // What a program uses brings in its module, and only that one.
 TEST(LibraryLoading, TextAndScreenshotsLoadTheirModulesOnly) {
-    const std::string text = build_program("text", "    textout text=\"Hello\" x=1 y=1 h=0.75\n");
+    const std::string text = build_program("text", "  body\n    textout text=\"Hello\" x=1 y=1 h=0.75\n");
     std::string out;
     std::set<std::string> loaded = libraries_of("run --headless --max-ticks 3 " + text, out);
     EXPECT_NE(first_of(loaded, {"kovra-text.so"}), "");
@@ -95,3 +95,27 @@ TEST(LibraryLoading, TextAndScreenshotsLoadTheirModulesOnly) {
 }
 
 }  // namespace
+
+// A packed program copied alone loads the modules it carries, one after
+// another: here the JPEG reader and then the text renderer.
+TEST(LibraryLoading, APackedProgramLoadsSeveralModulesFromItsOwnFile) {
+    const std::string jpeg = std::string(KOVRA_CORPUS_DIR) + "/jpeg/pillow-hopper.jpg";
+    const std::string image =
+        build_program("pictures", "  background b\n"
+                                  "  body\n"
+                                  "    console_on\n"
+                                  "    file_read \"" + jpeg + "\"\n"
+                                  "    b = file_picture\n"
+                                  "    console_out (text_format (picture_width b))\n"
+                                  "    textout text=\"Hello\" x=1 y=1 h=0.75\n");
+    const std::string dir = kv::test::temp_dir();
+    ASSERT_EQ(kv::test::run_process(kovra + " pack " + image + " -o " + dir + "/game").status, 0);
+    auto run = kv::test::run_process("env -u DISPLAY -u WAYLAND_DISPLAY " + dir + "/game");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    auto direct = kv::test::run_process("env -u DISPLAY -u WAYLAND_DISPLAY " + kovra + " run " +
+                                        image);
+    // The picture is 128 pixels wide: 4 tiles (the empty picture would be 1).
+    EXPECT_EQ(direct.out, "4");
+    EXPECT_EQ(run.out, direct.out);
+}
