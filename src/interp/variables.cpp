@@ -10,11 +10,6 @@ int32_t wrap_index(int64_t v, int32_t size) {
     return static_cast<int32_t>(v < 0 ? v + size : v);
 }
 
-void apply_auto_step(int32_t descriptor) {
-    if (descriptor < 0) return;
-    ListDescriptor& d = list_table()[descriptor];
-    if (d.step != 0) d.index = wrap_index(int64_t{d.index} + d.step, d.size);
-}
 
 namespace {
 
