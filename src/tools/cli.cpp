@@ -130,6 +130,63 @@ bool desktop_run(const RunOptions& options) {
     return !options.headless && !options.scripted && display_present();
 }
 
+// Where the window module cannot be loaded, start-up still runs in its order
+// (the colour table and the program image are checked first, each with its
+// own exit code) and ends with the no-window code when the main window is
+// to be made, in one line that gives the module's reason. Until then the
+// headless parts serve.
+class WindowWithoutModule final : public Window {
+  public:
+    WindowWithoutModule(Window& headless, std::string reason)
+        : headless_(headless), reason_(std::move(reason)) {}
+    bool create(PixelSize, std::string_view, bool) override {
+        std::fprintf(stderr,
+                     "kovra: the window module %s could not be loaded: %s; run with "
+                     "--headless or reinstall kovra\n",
+                     module_file_name("desktop").c_str(), reason_.c_str());
+        exit_process(kExitNoWindow);
+    }
+    void show() override { headless_.show(); }
+    bool shown() const override { return headless_.shown(); }
+    void set_caption(std::string_view text) override { headless_.set_caption(text); }
+    void set_status(std::string_view text) override { headless_.set_status(text); }
+    PixelSize screen_size() override { return headless_.screen_size(); }
+    PixelSize client_size() override { return headless_.client_size(); }
+    void resize_client(PixelSize client) override { headless_.resize_client(client); }
+    std::vector<PixelSize> display_modes() override { return headless_.display_modes(); }
+    bool set_full_screen(bool on, PixelSize mode) override {
+        return headless_.set_full_screen(on, mode);
+    }
+    bool active() override { return headless_.active(); }
+    bool lock_state(LockKey key) override { return headless_.lock_state(key); }
+    void set_lock_state(LockKey key, bool on) override { headless_.set_lock_state(key, on); }
+    bool pointer_position(int32_t& x, int32_t& y) override {
+        return headless_.pointer_position(x, y);
+    }
+    void close() override { headless_.close(); }
+
+  private:
+    Window& headless_;
+    std::string reason_;
+};
+
+class BackendWithoutWindow final : public Backend {
+  public:
+    BackendWithoutWindow(const HeadlessBackendOptions& parts, std::string reason)
+        : headless_(parts),
+          window_(headless_.window(), std::move(reason)),
+          host_{headless_.host().clock,   headless_.host().messages, window_,
+                headless_.host().environment, headless_.host().console,
+                headless_.host().files,   headless_.host().programs, headless_.host().wave_out,
+                headless_.host().text,    headless_.host().display} {}
+    Host& host() override { return host_; }
+
+  private:
+    HeadlessBackend headless_;
+    WindowWithoutModule window_;
+    Host host_;
+};
+
 // The one place that picks a backend: headless when asked, when the run is
 // scripted (events, a tick limit, a start time, captured sound) or when
 // there is no display; else the desktop.
@@ -139,13 +196,8 @@ std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
         desktop.sandbox = options.parts.sandbox;
         desktop.record_path = options.record_path;
         DesktopLoad load = load_desktop_backend(desktop);
-        if (load.module_missing) {
-            std::fprintf(stderr,
-                         "kovra: the window module %s could not be loaded: %s; run with "
-                         "--headless or reinstall kovra\n",
-                         module_file_name("desktop").c_str(), load.error.c_str());
-            std::exit(kExitNoWindow);
-        }
+        if (load.module_missing)
+            return std::make_unique<BackendWithoutWindow>(options.parts, load.error);
         if (!load.backend) {
             std::fprintf(stderr, "kovra: %s\n", load.error.c_str());
             std::exit(kUsageError);

@@ -92,6 +92,17 @@ TEST(WindowGone, AWindowModuleThatCannotBeLoadedEndsWithTheNoWindowCode) {
     // Without a display, the same program runs headless without the module.
     auto headless = kv::test::run_process("env -u WAYLAND_DISPLAY -u DISPLAY " + game);
     EXPECT_EQ(headless.status, 9) << headless.err;
+
+    // The image is checked before the window is made: a damaged one ends
+    // with its own code first.
+    const std::string image_bytes = kv::test::read_file(image);
+    const size_t at = bytes.find(image_bytes.substr(0, 64));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'X';
+    std::ofstream(game, std::ios::binary | std::ios::trunc) << bytes;
+    auto damaged = kv::test::run_process("env -u WAYLAND_DISPLAY DISPLAY=:none-such " + game);
+    EXPECT_EQ(damaged.status, 251) << damaged.err;
+    EXPECT_EQ(damaged.err.find("window module"), std::string::npos) << damaged.err;
 }
 
 TEST(WindowGone, AWindowDestroyedByAnotherClientEndsTheProgramAsTheCloseBox) {
