@@ -7,7 +7,9 @@
 // operand in extended precision; its caller rounds the result to a double.
 // A comparison compares two doubles exactly; a NaN equals nothing and
 // differs from everything.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace kv::number_steps {
 
@@ -36,9 +38,11 @@ inline long double divide(double a, long double b) {
 // nearest double is 1 + 2^-52 (and 1.0977456781970063 * 1.4521756245746542,
 // 1.1548109056071125 / 1.8117271495228053 differ in the last bit the same
 // way). A result computed directly in double precision is therefore the same
-// only where the exact result is itself a double: then both roundings keep
-// it. For a sum that is cheap to know (below); a product or a quotient
-// would need the exact remainder, so those stay in extended precision.
+// only where the extended result is exact: then the one rounding to a double
+// is the only rounding on both ways. The steps below compute in double
+// precision where that is cheap to know and in extended precision
+// everywhere else. (Staying in double precision matters: on some processors
+// an x87 result stored and loaded again costs twice an SSE one.)
 
 // a + b. When s = a + b rounded to a double is exact, s - a gives b and
 // s - b gives a exactly (the difference of s and the larger operand is
@@ -55,11 +59,45 @@ inline double subtract_doubles(double a, double b) {
     if (d - a == -b && d + b == a) return d;
     return static_cast<double>(subtract(a, b));
 }
+// The bits of a normal double's significand from its lowest set bit up (at
+// most 53), or 0 for zero, subnormals, infinities and NaN.
+inline int significant_bits(double x) {
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const uint64_t exponent = (bits >> 52) & 0x7ff;
+    if (exponent == 0 || exponent == 0x7ff) return 0;
+    return 53 - std::countr_zero(bits | (uint64_t{1} << 52));
+}
+
+// a * b. The product of two normal doubles whose significands hold at most
+// 64 bits together (small integers, halves, powers of two) is exact in
+// extended precision.
 inline double multiply_doubles(double a, double b) {
+    const int bits_a = significant_bits(a), bits_b = significant_bits(b);
+    if (bits_a && bits_b && bits_a + bits_b <= 64) return a * b;
     return static_cast<double>(multiply(a, b));
 }
+
+// a / b. A quotient by a normal power of two is exact in extended precision
+// (a scaling); the rules for equal operands and NaN come first.
 inline double divide_doubles(double a, double b) {
+    if (significant_bits(b) == 1 && b != a && !std::isnan(a)) return a / b;
     return static_cast<double>(divide(a, b));
+}
+
+// The step on two doubles that gives the same double as rounding `step`'s
+// extended result.
+template <long double (*step)(double, long double)>
+inline double on_doubles(double a, double b) {
+    if constexpr (step == add)
+        return add_doubles(a, b);
+    else if constexpr (step == subtract)
+        return subtract_doubles(a, b);
+    else if constexpr (step == multiply)
+        return multiply_doubles(a, b);
+    else if constexpr (step == divide)
+        return divide_doubles(a, b);
+    else
+        return static_cast<double>(step(a, b));
 }
 
 struct Equal {

@@ -46,7 +46,7 @@ template <long double (*step)(double, long double), Plain A, Plain B>
 long double op_arithmetic() {
     const ExecItem* o = g_run.pc;
     g_run.pc = o + 2;
-    return static_cast<double>(step(plain_value<A>(o[0]), plain_value<B>(o[1])));
+    return on_doubles<step>(plain_value<A>(o[0]), plain_value<B>(o[1]));
 }
 
 // The real form: the same double, in an SSE register.
@@ -102,7 +102,7 @@ void op_assign_arithmetic() {
     const ExecItem* write = g_run.pc - 1;
     const ExecItem* o = g_run.pc + 1;
     g_run.pc = o + 2;
-    destination<D>(*write) = static_cast<double>(step(plain_value<A>(o[0]), plain_value<B>(o[1])));
+    destination<D>(*write) = on_doubles<step>(plain_value<A>(o[0]), plain_value<B>(o[1]));
 }
 
 // The value is an operator of two operands of any kind: they run as usual.

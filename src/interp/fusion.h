@@ -18,9 +18,11 @@
 // runs them in that form, and is itself an operator with a real form; so
 // is a fused operator of plain operands.
 //
-// Fusion never changes a result: the fused items use the same steps as the
-// elements (core/number_steps.h), in the same extended precision, rounding
-// to a double at the same points.
+// Fusion never changes a result: the fused items use the steps of the
+// elements (core/number_steps.h) and round to a double at the same points;
+// on operands that are doubles they take the steps' double forms, which
+// give the same double as the extended step (in double precision only
+// where that is exact).
 #include <cstdint>
 #include <cstring>
 #include <optional>
