@@ -85,19 +85,30 @@ inline double divide_doubles(double a, double b) {
 }
 
 // The step on two doubles that gives the same double as rounding `step`'s
-// extended result.
+// extended result: DoubleStep<step>::of(a, b).
+template <long double (*step)(double, long double)>
+struct DoubleStep {
+    static double of(double a, double b) { return static_cast<double>(step(a, b)); }
+};
+template <>
+struct DoubleStep<add> {
+    static double of(double a, double b) { return add_doubles(a, b); }
+};
+template <>
+struct DoubleStep<subtract> {
+    static double of(double a, double b) { return subtract_doubles(a, b); }
+};
+template <>
+struct DoubleStep<multiply> {
+    static double of(double a, double b) { return multiply_doubles(a, b); }
+};
+template <>
+struct DoubleStep<divide> {
+    static double of(double a, double b) { return divide_doubles(a, b); }
+};
 template <long double (*step)(double, long double)>
 inline double on_doubles(double a, double b) {
-    if constexpr (step == add)
-        return add_doubles(a, b);
-    else if constexpr (step == subtract)
-        return subtract_doubles(a, b);
-    else if constexpr (step == multiply)
-        return multiply_doubles(a, b);
-    else if constexpr (step == divide)
-        return divide_doubles(a, b);
-    else
-        return static_cast<double>(step(a, b));
+    return DoubleStep<step>::of(a, b);
 }
 
 struct Equal {
