@@ -133,10 +133,16 @@ inline void push_number_frame() {
         const int32_t kind = push->data2;
         if (kind < 0) {
             g_run.pc = push + 1;
-            // An argument in its real form is marked by data2 == -2.
-            const double value = kind == -2 ? run_real() : static_cast<double>(run_number());
+            // An argument in its real form is marked by data2 == -2; another
+            // is rounded straight into its entry.
+            if (kind == -2) {
+                const double value = run_real();
+                number_table().push_reserved(value);
+            } else {
+                const long double value = run_number();
+                number_table().push_reserved(static_cast<double>(value));
+            }
             push = g_run.pc;
-            number_table().push_reserved(value);
         } else {
             const double value = number_table()[push->data1];
             ++push;
