@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/run_process.h"
 #include "support/virtual_screen.h"
@@ -80,6 +81,67 @@ std::string read_all(const std::string& path) {
     return s.str();
 }
 
+// A program started on the test's screen (its standard output into a file
+// when one is named); a test that stops early ends it.
+class ProgramOnScreen {
+  public:
+    ProgramOnScreen(const std::string& display, const std::vector<std::string>& args,
+                    const std::string& out = "") {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+            if (!out.empty()) freopen(out.c_str(), "w", stdout);
+            std::vector<char*> argv;
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~ProgramOnScreen() {
+        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    // True when the program ended in time; its wait status is then in `status`.
+    bool ended(int& status) {
+        const pid_t pid = pid_;
+        if (!eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; })) return false;
+        pid_ = 0;
+        return true;
+    }
+
+  private:
+    pid_t pid_ = 0;
+};
+
+// The window with this caption once it is visible; 0 when none shows in time.
+Window visible_window(Display* d, const std::string& caption) {
+    Window window = 0;
+    eventually([&] {
+        window = find_named(d, DefaultRootWindow(d), caption);
+        XWindowAttributes a;
+        return window && XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable;
+    });
+    return window;
+}
+
+// What the window manager sends when the user uses the window's close box.
+void send_close(Display* d, Window window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &close);
+    XSync(d, False);
+}
+
 const char kProgram[] = R"(languages en
 
 function main "Desktop test"
@@ -123,33 +185,12 @@ TEST(DesktopWindow, OpensTakesAKeyAndAClickAndEndsWithTheReturnCodeWhenClosed) {
     ASSERT_EQ(built.status, 0) << built.err;
 
     const std::string out = dir + "/desktop.out", record = dir + "/desktop.events";
-    pid_t run = fork();
-    if (run == 0) {
-        setenv("DISPLAY", screen.name().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        freopen(out.c_str(), "w", stdout);
-        execl(kovra.c_str(), kovra.c_str(), "run", "--record", record.c_str(),
-              (dir + "/desktop.kvi").c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // A test that stops early ends the program too.
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } reaper{run};
+    ProgramOnScreen run(screen.name(), {kovra, "run", "--record", record, dir + "/desktop.kvi"},
+                        out);
 
     // The caption names the window; it becomes visible at the first redraw.
-    Window window = 0;
-    ASSERT_TRUE(eventually([&] {
-        window = find_named(d, DefaultRootWindow(d), "Desktop test");
-        XWindowAttributes a;
-        return window && XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable;
-    })) << "no visible window captioned \"Desktop test\"";
+    const Window window = visible_window(d, "Desktop test");
+    ASSERT_TRUE(window) << "no visible window captioned \"Desktop test\"";
 
     // The frame: a program that draws nothing shows its area black (the
     // background layer starts black), read back from the X server.
@@ -191,20 +232,10 @@ TEST(DesktopWindow, OpensTakesAKeyAndAClickAndEndsWithTheReturnCodeWhenClosed) {
     })) << read_all(out);
 
     // The close box: the window manager's delete request.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, window, False, NoEventMask, &close);
-    XSync(d, False);
+    send_close(d, window);
 
     int status = -1;
-    ASSERT_TRUE(eventually([&] { return waitpid(run, &status, WNOHANG) == run; }))
-        << "the program did not end when its window was closed";
-    reaper.pid = 0;
+    ASSERT_TRUE(run.ended(status)) << "the program did not end when its window was closed";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
 
@@ -240,49 +271,19 @@ TEST(DesktopWindow, PackedProgramCopiedAloneOpensItsWindowFromItsOwnModules) {
     const std::string game = alone + "/game";
     ASSERT_EQ(kv::test::run_process("cp " + dir + "/game " + game).status, 0);
 
-    pid_t run = fork();
-    if (run == 0) {
-        setenv("DISPLAY", screen.name().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() {
-            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } reaper{run};
-
-    Window window = 0;
-    ASSERT_TRUE(eventually([&] {
-        window = find_named(d, DefaultRootWindow(d), "Packed test");
-        XWindowAttributes a;
-        return window && XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable;
-    })) << "no visible window captioned \"Packed test\"";
+    ProgramOnScreen run(screen.name(), {game});
+    const Window window = visible_window(d, "Packed test");
+    ASSERT_TRUE(window) << "no visible window captioned \"Packed test\"";
 
     // The module came from the program's own file (an anonymous copy of it),
     // and no file of the build's folder is mapped.
-    const std::string maps = read_all("/proc/" + std::to_string(run) + "/maps");
+    const std::string maps = read_all("/proc/" + std::to_string(run.pid()) + "/maps");
     EXPECT_NE(maps.find("memfd:kovra-desktop.so"), std::string::npos) << maps;
     EXPECT_EQ(maps.find("/kovra-desktop.so"), std::string::npos) << maps;
 
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, window, False, NoEventMask, &close);
-    XSync(d, False);
+    send_close(d, window);
     int status = -1;
-    ASSERT_TRUE(eventually([&] { return waitpid(run, &status, WNOHANG) == run; }))
-        << "the packed program did not end when its window was closed";
-    reaper.pid = 0;
+    ASSERT_TRUE(run.ended(status)) << "the packed program did not end when its window was closed";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
 }
