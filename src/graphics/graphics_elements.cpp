@@ -5,7 +5,6 @@
 #include "core/window_link.h"
 #include "graphics/graphic_area.h"
 #include "graphics/screenshot.h"
-#include "graphics/sprite_motion.h"
 #include "graphics/tile_cursor.h"
 
 namespace kv {
@@ -34,7 +33,7 @@ CursorRef picture_cursor() {
 void register_graphics_elements() {
     window_link().picture_cursor = picture_cursor;
     register_picture_elements();
-    set_tick_step(TickStep::sprite_motion, sprite_tick);
+    register_sprite_elements();
     set_tick_step(TickStep::redraw, [] {
         redraw_tick();
         screenshot_tick();

@@ -9,6 +9,9 @@ void register_graphics_elements();
 void register_picture_elements();  // pictures, maps, cells, icon files, screen capture
 void register_background_elements();
 void register_drawing_elements();
+// Sprite properties, shifting and clipping all sprites, and the sprites'
+// step of the timer tick.
+void register_sprite_elements();
 
 // `color`: the colour number of the centre pixel (column 16 of row 16) of the
 // picture-table entry in the item's first data word; white when there is no

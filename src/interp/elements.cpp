@@ -174,6 +174,7 @@ void register_elements() {
     static bool done = false;
     if (done) return;
     done = true;
+    link_variable_elements();
     register_interp_elements();
     register_library_elements();
     register_media_comparisons();

@@ -14,6 +14,9 @@ void register_elements();
 // The identity comparisons of media values (equ_picture ... equ_music).
 void register_media_comparisons();
 void register_colour_constant();  // `color`, a colour taken from a tile
+// Gives elements that stand for a variable (a sprite's properties) the
+// compiler's services (core/variable_element.h).
+void link_variable_elements();
 
 // Appends the default value of a parameter of the given type.
 void append_empty_value(const ParamSpec& param);

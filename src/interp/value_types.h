@@ -6,6 +6,7 @@
 
 #include "audio/audio_media.h"
 #include "graphics/media_tables.h"
+#include "graphics/sprite_motion.h"
 #include "core/catalogue.h"
 #include "core/exec.h"
 #include "core/values.h"
@@ -109,11 +110,12 @@ typename T::Entry evaluate() {
 
 // Stores a value into a table entry: numbers and logic values by value,
 // texts and media by handle assignment; a sprite object takes the looks of
-// the value and keeps its own position and motion.
+// the value and keeps its own position and motion (changing the looks of a
+// shown sprite redraws it).
 template <class T>
 void store(typename T::Entry& entry, const typename T::Entry& value) {
     if constexpr (T::type == ResultType::kSprite)
-        entry.looks = value.looks;
+        sprite_assign_looks(entry, value.looks);
     else
         entry = value;
 }
