@@ -71,17 +71,18 @@ def status_bar(area, left, bottom, right, top, status):
                 area[y][x] = WHITE
 
 
-def compose(tiles_x, tiles_y, layer, tiles, sprites):
+def compose(tiles_x, tiles_y, layer, tiles, sprites, clip=(0, 0, 32000000, 32000000)):
     """tiles: {(column, row): picture}; sprites: dicts of x, y (pixels),
-    picture, level, status, in the order they were shown. Pictures are 32 x 32."""
+    picture, level, status, in the order they were shown; clip: left, bottom,
+    right, top of the rectangle sprites are drawn in. Pictures are 32 x 32."""
     w, h = tiles_x * 32, tiles_y * 32
     area = [[layer] * w for _ in range(h)]
     # Higher levels cover lower ones; within a level the lower sprite covers.
     order = sorted(sprites, key=lambda s: (s["level"], -s["y"]))
 
     def draw(s):
-        left, bottom = max(s["x"], 0), max(s["y"], 0)
-        right, top = min(s["x"] + 32, w), min(s["y"] + 32, h)
+        left, bottom = max(s["x"], 0, clip[0]), max(s["y"], 0, clip[1])
+        right, top = min(s["x"] + 32, w, clip[2]), min(s["y"] + 32, h, clip[3])
         for y in range(bottom, top):
             for x in range(left, right):
                 put(area, x, y, s["picture"](x - s["x"], y - s["y"]))
@@ -123,7 +124,7 @@ write_png("sprite_layers.png", compose(4, 3, CYAN, {(0, 0): holes, (2, 0): flat(
     {"x": 16, "y": 40, "picture": flat(GREEN), "level": 1000},
     {"x": 8, "y": 48, "picture": flat(RED), "level": 1000},
     {"x": 80, "y": 48, "picture": flat(BLUE), "level": 1000, "status": 0.3},
-]))
+], clip=(0, 0, 32000000, 72)))
 
 # sprite_walk: a step of 8 walks 4 pixels a tick, the first at tick 1; both
 # sprites reach pixel 64 on tick 16.
