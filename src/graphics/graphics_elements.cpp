@@ -34,6 +34,7 @@ void register_graphics_elements() {
     window_link().picture_cursor = picture_cursor;
     register_picture_elements();
     register_sprite_elements();
+    register_sprite_file_elements();
     set_tick_step(TickStep::redraw, [] {
         redraw_tick();
         screenshot_tick();

@@ -12,6 +12,7 @@ void register_drawing_elements();
 // Sprite properties, shifting and clipping all sprites, and the sprites'
 // step of the timer tick.
 void register_sprite_elements();
+void register_sprite_file_elements();  // file_sprite
 
 // `color`: the colour number of the centre pixel (column 16 of row 16) of the
 // picture-table entry in the item's first data word; white when there is no

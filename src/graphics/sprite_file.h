@@ -7,7 +7,7 @@
 // (blue, green, red, 0), and the pixels of all pictures in the order of the
 // sprite's picture index (direction x phases + phase), each width x height
 // bytes bottom row first: either raw, or as one image of line length width
-// packed with the pixel codec behind a 32-bit stream length. docs/pictures.md
+// packed with the pixel codec behind a 32-bit stream length. docs/sprites.md
 // gives every field and the checks the reader makes.
 #include <cstddef>
 #include <cstdint>
