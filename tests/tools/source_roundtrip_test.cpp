@@ -186,7 +186,7 @@ text t = "text"
 picture p = "tile.png"
 map m = 2 1 p/7 -1
 background b = "wide.png"
-sprite s = "wide.png" phases=2 delay=40 level=5 step=4
+sprite s = "wide.png" phases=2 delay=40 level=-5 step=4
 sound snd = "beep.wav"
 music mus = "song.mid"
 function main
@@ -224,6 +224,7 @@ define main
     EXPECT_EQ(load_u32(sprite.data()), 2u);        // phases
     EXPECT_EQ(load_u16(sprite.data() + 12), 32u);  // each phase is half the file
     EXPECT_EQ(load_u32(sprite.data() + 16), 40u);
+    EXPECT_EQ(static_cast<int32_t>(load_u32(sprite.data() + 20)), -5);  // under the tiles
     EXPECT_EQ(load_f64(sprite.data() + 24), 4.0);
     ASSERT_TRUE(decode_pixels(img.sprite_picture(0, 1).subspan(4), 32, 32, pixels));
     EXPECT_EQ(pixels, std::vector<uint8_t>(1024, 12));

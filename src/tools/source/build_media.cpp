@@ -152,15 +152,20 @@ int build_sprite(BuildContext& c, TokenSpan v, bool empty, SourcePos pos) {
             }
         }
     }
-    auto whole = [&](const char* key, uint32_t fallback) -> std::optional<uint32_t> {
+    // The level is a signed drawing level (below 0: under the tiles); it is
+    // stored as 32 bits, so 4294967295 is taken as -1 too.
+    auto whole = [&](const char* key, uint32_t fallback,
+                     bool signed_too = false) -> std::optional<uint32_t> {
         auto it = keys.find(key);
         if (it == keys.end()) return fallback;
-        if (it->second < 0 || it->second > 4294967295.0 || it->second != std::floor(it->second)) {
-            c.error(pos, std::string("a bad sprite ") + key +
-                             ", expected a whole number 0 ... 4294967295");
+        const double lowest = signed_too ? -2147483648.0 : 0.0;
+        if (it->second < lowest || it->second > 4294967295.0 ||
+            it->second != std::floor(it->second)) {
+            c.error(pos, std::string("a bad sprite ") + key + ", expected a whole number " +
+                             (signed_too ? "-2147483648" : "0") + " ... 4294967295");
             return std::nullopt;
         }
-        return static_cast<uint32_t>(it->second);
+        return static_cast<uint32_t>(static_cast<int64_t>(it->second));
     };
     if (images.empty()) {
         images.push_back({32, 32, std::vector<uint8_t>(1024, 0)});
@@ -175,7 +180,7 @@ int build_sprite(BuildContext& c, TokenSpan v, bool empty, SourcePos pos) {
     if (!phases || !directions) return -1;
     auto rest = whole("rest", std::min<uint32_t>(*phases, 1));
     auto delay = whole("delay", 55);
-    auto level = whole("level", 1000);
+    auto level = whole("level", 1000, true);
     if (!rest || !delay || !level) return -1;
     s.phases = *phases;
     s.directions = *directions;

@@ -191,7 +191,7 @@ class MediaDumper::Impl {
         if (s.directions != 1) text += " directions=" + std::to_string(s.directions);
         if (s.rest_phases != 1) text += " rest=" + std::to_string(s.rest_phases);
         if (s.delay != 55) text += " delay=" + std::to_string(s.delay);
-        if (s.level != 1000) text += " level=" + std::to_string(s.level);
+        if (s.level != 1000) text += " level=" + std::to_string(static_cast<int32_t>(s.level));
         if (!same_bits(s.step, 8.0)) {
             const std::string step = number_text(s.step);
             if (step[0] == '@' || step == "nan" || step.find("inf") != std::string::npos)
