@@ -43,7 +43,12 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
 class VirtualScreen {
   public:
     VirtualScreen() {
-        if (!server_.name().empty()) display_ = XOpenDisplay(server_.name().c_str());
+        // A server that has just written its number may still refuse a first
+        // connection on a busy machine.
+        for (int i = 0; i < 10 && !display_ && !server_.name().empty(); ++i) {
+            display_ = XOpenDisplay(server_.name().c_str());
+            if (!display_) std::this_thread::sleep_for(50ms);
+        }
     }
     ~VirtualScreen() {
         if (display_) XCloseDisplay(display_);

@@ -13,21 +13,9 @@ class VirtualScreen {
   public:
     // `screen` is Xvfb's screen form, "WIDTHxHEIGHTxDEPTH".
     explicit VirtualScreen(const std::string& screen = "1024x768x24") {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(fds[1]).c_str(), "-screen", "0",
-                   screen.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buffer[32] = {};
-        // The server writes its display number once it takes clients.
-        ssize_t n = pid_ > 0 ? read(fds[0], buffer, sizeof buffer - 1) : 0;
-        close(fds[0]);
-        if (n > 1) name_ = ":" + std::string(buffer, static_cast<size_t>(n - 1));
+        // A server can lose the race for a display number to another test's
+        // server starting at the same moment: try again before giving up.
+        for (int attempt = 0; attempt < 3 && name_.empty(); ++attempt) start(screen);
     }
     ~VirtualScreen() {
         if (pid_ > 0) {
@@ -42,6 +30,30 @@ class VirtualScreen {
     const std::string& name() const { return name_; }
 
   private:
+    void start(const std::string& screen) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(fds[1]).c_str(), "-screen", "0",
+                   screen.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buffer[32] = {};
+        // The server writes its display number once it takes clients.
+        ssize_t n = pid_ > 0 ? read(fds[0], buffer, sizeof buffer - 1) : 0;
+        close(fds[0]);
+        if (n > 1) {
+            name_ = ":" + std::string(buffer, static_cast<size_t>(n - 1));
+        } else if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
     pid_t pid_ = -1;
     std::string name_;
 };
