@@ -1,5 +1,6 @@
 #include "graphics/picture_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,28 +20,28 @@ bool is_id(const uint8_t* p, const char* id) {
     return std::memcmp(p, id, 4) == 0;
 }
 
-// The read file as a picture source. Only bytes that the file has are read,
-// so a successful read never raises the error flag.
-class ReadFileSource final : public PictureSource {
-  public:
-    explicit ReadFileSource(FileState& files) : files_(files), size_(files.read_file_size()) {}
-    size_t read(uint8_t* out, size_t n) override {
-        const auto have = static_cast<size_t>(std::min<int64_t>(remaining(), int64_t(n)));
-        if (have) files_.read_block(out, have);
-        return have;
-    }
-    int64_t position() const override { return files_.read_offset(); }
-    void seek(int64_t position) override { files_.set_read_offset(position); }
-    int64_t remaining() const override {
-        return std::max<int64_t>(0, size_ - files_.read_offset());
-    }
-
-  private:
-    FileState& files_;
-    int64_t size_;
-};
-
 }  // namespace
+
+ReadFilePictureSource::ReadFilePictureSource(FileState& files)
+    : files_(files), size_(files.read_file_size()) {}
+
+size_t ReadFilePictureSource::read(uint8_t* out, size_t n) {
+    const auto have = static_cast<size_t>(std::min<int64_t>(remaining(), int64_t(n)));
+    if (have) files_.read_block(out, have);
+    return have;
+}
+
+int64_t ReadFilePictureSource::position() const {
+    return files_.read_offset();
+}
+
+void ReadFilePictureSource::seek(int64_t position) {
+    files_.set_read_offset(position);
+}
+
+int64_t ReadFilePictureSource::remaining() const {
+    return std::max<int64_t>(0, size_ - files_.read_offset());
+}
 
 size_t MemoryPictureSource::read(uint8_t* out, size_t n) {
     const auto have = static_cast<size_t>(std::min<int64_t>(remaining(), int64_t(n)));
@@ -141,7 +142,7 @@ Result<Background> read_picture(PictureSource& source) {
 
 Background read_picture_file(FileState& files) {
     const int64_t start = files.read_offset();
-    ReadFileSource source(files);
+    ReadFilePictureSource source(files);
     if (Result<Background> picture = read_picture(source)) return std::move(*picture);
     files.set_read_offset(start);
     files.raise_error();

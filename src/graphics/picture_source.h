@@ -7,6 +7,8 @@
 
 namespace kv {
 
+class FileState;
+
 class PictureSource {
   public:
     virtual ~PictureSource() = default;
@@ -32,6 +34,21 @@ class MemoryPictureSource final : public PictureSource {
   private:
     std::span<const uint8_t> bytes_;
     int64_t at_ = 0;
+};
+
+// The program's read file as a source. Only bytes that the file has are
+// read, so a successful read never raises the error flag.
+class ReadFilePictureSource final : public PictureSource {
+  public:
+    explicit ReadFilePictureSource(FileState& files);
+    size_t read(uint8_t* out, size_t n) override;
+    int64_t position() const override;
+    void seek(int64_t position) override;
+    int64_t remaining() const override;
+
+  private:
+    FileState& files_;
+    int64_t size_;
 };
 
 }  // namespace kv

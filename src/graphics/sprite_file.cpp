@@ -80,27 +80,6 @@ void convert(std::span<uint8_t> pixels, const ConversionMap& map) {
         p = map[p];
 }
 
-// The read file as a source. Only bytes the file has are read, so a
-// successful read never raises the error flag.
-class ReadFileSource final : public PictureSource {
-  public:
-    explicit ReadFileSource(FileState& files) : files_(files), size_(files.read_file_size()) {}
-    size_t read(uint8_t* out, size_t n) override {
-        const auto have = static_cast<size_t>(std::min<int64_t>(remaining(), int64_t(n)));
-        if (have) files_.read_block(out, have);
-        return have;
-    }
-    int64_t position() const override { return files_.read_offset(); }
-    void seek(int64_t position) override { files_.set_read_offset(position); }
-    int64_t remaining() const override {
-        return std::max<int64_t>(0, size_ - files_.read_offset());
-    }
-
-  private:
-    FileState& files_;
-    int64_t size_;
-};
-
 }  // namespace
 
 Result<SpriteLooks> read_sprite(PictureSource& source) {
@@ -224,7 +203,7 @@ std::vector<uint8_t> encode_sprite_file(const SpriteLooks& looks) {
 
 SpriteLooks read_sprite_file(FileState& files) {
     const int64_t start = files.read_offset();
-    ReadFileSource source(files);
+    ReadFilePictureSource source(files);
     if (Result<SpriteLooks> looks = read_sprite(source)) return std::move(*looks);
     files.set_read_offset(start);
     files.raise_error();
