@@ -35,4 +35,21 @@ inline ListTable& list_table() {
     return g_list_table;
 }
 
+// Wraps v into 0 ... size - 1 (0 for a list without elements).
+inline int32_t wrap_index(int64_t v, int32_t size) {
+    if (size <= 0) return 0;
+    v %= size;
+    return static_cast<int32_t>(v < 0 ? v + size : v);
+}
+
+// Moves a list's index by its auto step (descriptor -1: no list). A step
+// that stays inside the list needs no division.
+inline void apply_auto_step(int32_t descriptor) {
+    if (descriptor < 0) return;
+    ListDescriptor& d = list_table()[descriptor];
+    if (d.step == 0) return;
+    const int64_t i = int64_t{d.index} + d.step;
+    d.index = i >= 0 && i < d.size ? static_cast<int32_t>(i) : wrap_index(i, d.size);
+}
+
 }  // namespace kv

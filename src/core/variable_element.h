@@ -69,13 +69,4 @@ inline int32_t variable_entry(const ExecItem& item, int32_t count, int32_t& list
     }
 }
 
-// Moves a list's index by its auto step (list -1: none).
-inline void step_variable_list(int32_t list) {
-    if (list < 0) return;
-    ListDescriptor& d = list_table()[list];
-    if (d.step == 0 || d.size <= 0) return;
-    int64_t i = (int64_t{d.index} + d.step) % d.size;
-    d.index = static_cast<int32_t>(i < 0 ? i + d.size : i);
-}
-
 }  // namespace kv

@@ -36,7 +36,7 @@ void op_set_number() {
     const int32_t sprite = variable_entry<K>(self(), sprite_table().count(), list);
     const double value = static_cast<double>(run_number());
     Act(sprite, value);
-    step_variable_list(list);
+    apply_auto_step(list);
 }
 
 template <EntryKind K>
@@ -45,7 +45,7 @@ void op_set_visible() {
     const int32_t sprite = variable_entry<K>(self(), sprite_table().count(), list);
     const bool on = run_logic() != 0;
     sprite_show(sprite, on);
-    step_variable_list(list);
+    apply_auto_step(list);
 }
 
 template <EntryKind K, NumberGet Get>
@@ -54,7 +54,7 @@ long double op_get_number() {
     int32_t list;
     const int32_t sprite = variable_entry<K>(self(), table.count(), list);
     const long double value = table.contains(sprite) ? Get(table[sprite], sprite) : 0;
-    step_variable_list(list);
+    apply_auto_step(list);
     return value;
 }
 
@@ -64,7 +64,7 @@ uint8_t op_get_logic() {
     int32_t list;
     const int32_t sprite = variable_entry<K>(self(), table.count(), list);
     const uint8_t value = table.contains(sprite) ? Get(table[sprite]) : 0;
-    step_variable_list(list);
+    apply_auto_step(list);
     return value;
 }
 

@@ -4,13 +4,6 @@
 
 namespace kv {
 
-int32_t wrap_index(int64_t v, int32_t size) {
-    if (size <= 0) return 0;
-    v %= size;
-    return static_cast<int32_t>(v < 0 ? v + size : v);
-}
-
-
 namespace {
 
 struct Where {
