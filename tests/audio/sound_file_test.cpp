@@ -11,6 +11,7 @@
 #include <string>
 
 #include "audio/sound_ops.h"
+#include "platform/codecs/sound_codecs.h"
 #include "support/temp_tree.h"
 
 namespace kv {
@@ -111,6 +112,37 @@ TEST(SoundFiles, CompressedWavDataBecomePcm) {
         for (int32_t i = 0; i < s->size; i += 2)
             nonzero += (s->data[i] | s->data[i + 1]) != 0;
         EXPECT_GT(nonzero, 0);
+    }
+}
+
+// Float samples in a header without a block align, cut inside a frame and fed
+// a few bytes at a time: only whole frames come out, so the left channel
+// stays left (a half frame would swap the channels of all that follows), and
+// a float of 0.5 is half of full scale.
+TEST(SoundFiles, DecodedStreamsKeepWholeFramesWhateverTheHeaderSays) {
+    const uint8_t header[16] = {3, 0, 2, 0, 0x44, 0xac, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0};
+    std::vector<uint8_t> data;
+    for (int frame = 0; frame < 40; ++frame)
+        for (const float v : {0.5f, -0.5f}) {
+            uint8_t b[4];
+            std::memcpy(b, &v, 4);
+            data.insert(data.end(), b, b + 4);
+        }
+    data.resize(data.size() - 3);  // the last frame cut short
+
+    std::unique_ptr<StreamDecoder> stream = open_stream_decoder(header);
+    ASSERT_TRUE(stream);
+    std::vector<int16_t> fed;
+    for (size_t at = 0; at < data.size(); at += 3)
+        stream->feed(std::span(data).subspan(at, std::min<size_t>(3, data.size() - at)), fed);
+    std::vector<int16_t> whole;
+    ASSERT_TRUE(decode_sound(header, data, {44100, 2, 16}, whole));
+    for (const std::vector<int16_t>* out : {&fed, &whole}) {
+        ASSERT_EQ(out->size(), 39u * 2);
+        for (size_t i = 0; i < out->size(); i += 2) {
+            EXPECT_NEAR((*out)[i], 16384, 1) << i;
+            EXPECT_NEAR((*out)[i + 1], -16384, 1) << i;
+        }
     }
 }
 

@@ -99,8 +99,13 @@ std::unique_ptr<StreamDecoder> open_stream_decoder(std::span<const uint8_t> head
         const Mp3Module* m = mp3();
         return m ? m->open_stream(format) : nullptr;
     }
+    // Bytes are decoded in whole blocks, and never in less than a whole frame
+    // of samples: a damaged header may give no block align, and a frame cut
+    // in two would swap the channels of everything after it.
+    const size_t frame = size_t{h.channels} * std::max<size_t>((h.bits + 7u) / 8u, 1);
+    const size_t unit = h.block_align >= frame ? h.block_align : frame;
     const WavCodecModule* m = wav_codecs();
-    return m ? m->open_stream(header, format, std::max<size_t>(h.block_align, 1)) : nullptr;
+    return m ? m->open_stream(header, format, unit) : nullptr;
 }
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/bytes.h"
@@ -63,6 +64,12 @@ sf_count_t mem_tell(void* user) {
     return static_cast<MemoryFile*>(user)->at;
 }
 
+// A float sample (full scale 1.0) as a 16-bit one, clipped; NaN is silence.
+int16_t full_scale(float v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int16_t>(std::nearbyint(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+}
+
 // Appends the samples of a WAV image; false when libsndfile refuses it or its
 // format differs from `expect`.
 bool sndfile_decode(const std::vector<uint8_t>& image, const PcmFormat& expect,
@@ -73,19 +80,33 @@ bool sndfile_decode(const std::vector<uint8_t>& image, const PcmFormat& expect,
     SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
     if (!sf) return false;
     bool ok = info.channels == expect.channels && info.samplerate == expect.rate;
-    // Float data beyond full scale is clipped, not wrapped.
-    sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    int16_t block[8192];
+    // Float data is read as floats and scaled to full scale here: read as
+    // integers, libsndfile would round a sample of 0.5 to 0 (no scaling by
+    // default). Beyond full scale it is clipped, not wrapped.
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    const bool floats = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+    constexpr sf_count_t kBlock = 2048;
+    const sf_count_t items = kBlock - kBlock % std::max(info.channels, 1);
+    int16_t block[kBlock];
+    float values[kBlock];
+    const size_t start = out.size();
     while (ok) {
-        const sf_count_t n = sf_read_short(sf, block, 8192 - 8192 % info.channels);
+        const sf_count_t n =
+            floats ? sf_read_float(sf, values, items) : sf_read_short(sf, block, items);
         if (n <= 0) break;
         if (out.size() + static_cast<size_t>(n) > kMostSamples) {
             ok = false;
             break;
         }
+        if (floats)
+            for (sf_count_t i = 0; i < n; ++i)
+                block[i] = full_scale(values[i]);
         out.insert(out.end(), block, block + n);
     }
     sf_close(sf);
+    // Data that ends inside a frame gives its samples of that frame too: only
+    // whole frames are kept, so the channels stay in their order.
+    if (ok) out.resize(start + (out.size() - start) / static_cast<size_t>(info.channels) * static_cast<size_t>(info.channels));
     return ok;
 }
 
