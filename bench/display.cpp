@@ -11,31 +11,19 @@
 #include "graphics/graphic_area.h"
 #include "graphics/media_tables.h"
 #include "graphics/palette.h"
+#include "tile_scene.h"
 
 namespace {
 
 constexpr int32_t kTilesX = 40, kTilesY = 30;
 constexpr size_t kFrameBytes = size_t{kTilesX} * kTilesY * 32 * 32;
 
-// A main map of distinct tiles: opaque ones, or ones with a transparent
-// column and a shadow row in each.
+// The area over a main map of distinct tiles (bench/tile_scene.h).
 void make_area(bool masked) {
     kv::ensure_palette_tables();
     kv::stop_graphic_area();
     kv::map_table().clear();
-    kv::Map map = kv::new_map(kTilesX, kTilesY);
-    for (int32_t i = 0; i < kTilesX * kTilesY; ++i) {
-        kv::Picture p = kv::new_picture();
-        for (int32_t j = 0; j < kv::kTilePixels; ++j)
-            p->data[j] = static_cast<uint8_t>(2 + (i + j) % 200);
-        if (masked)
-            for (int32_t j = 0; j < 32; ++j) {
-                p->data[j * 32 + 5] = kv::kTransparentIndex;
-                p->data[20 * 32 + j] = kv::kShadowIndex;
-            }
-        map->cells[i].picture = p;
-    }
-    kv::map_table().append(map);
+    kv::map_table().append(bench::distinct_tiles(kTilesX, kTilesY, masked));
     kv::start_graphic_area();
     kv::GraphicArea& a = kv::graphic_area();
     for (size_t i = 0; i < a.background.size(); ++i)

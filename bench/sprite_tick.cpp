@@ -16,6 +16,7 @@
 #include "graphics/media_tables.h"
 #include "graphics/palette.h"
 #include "graphics/sprite_motion.h"
+#include "tile_scene.h"
 
 namespace {
 
@@ -41,18 +42,7 @@ void make_scene(int32_t side, uint32_t& seed) {
     kv::clear_sprite_lists();
     kv::map_table().clear();
     kv::sprite_table().clear();
-    kv::Map map = kv::new_map(kTilesX, kTilesY);
-    for (int32_t i = 0; i < kTilesX * kTilesY; ++i) {
-        kv::Picture p = kv::new_picture();
-        for (int32_t j = 0; j < kv::kTilePixels; ++j)
-            p->data[j] = static_cast<uint8_t>(2 + (i + j) % 200);
-        for (int32_t j = 0; j < 32; ++j) {
-            p->data[j * 32 + 5] = kv::kTransparentIndex;
-            p->data[20 * 32 + j] = kv::kShadowIndex;
-        }
-        map->cells[i].picture = p;
-    }
-    kv::map_table().append(map);
+    kv::map_table().append(bench::distinct_tiles(kTilesX, kTilesY, true));
     kv::start_graphic_area();
 
     kv::SpriteLooks looks = kv::new_sprite_looks(4, 1);
