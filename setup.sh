@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Kovra's build and tests need, then
-# (with --run) builds Kovra and runs the built-in sample program.
+# (with --run) builds Kovra and its modules, only what running needs (./test.sh
+# builds the tests, benchmarks and fuzzers), and runs the built-in sample program.
 # --fuzz also installs clang and libFuzzer for long fuzzing runs; --bench the
 # peers and the timer that bench/compare.sh runs against.
 # Safe to run again: packages already present are left alone.
@@ -35,7 +36,7 @@ fi
 
 if [ "${1:-}" = "--run" ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build
+  cmake --build build --target kovra
   echo "setup: running the built-in sample: build/kovra run"
   build/kovra run
 fi

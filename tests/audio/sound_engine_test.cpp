@@ -14,6 +14,7 @@
 #include "audio/sound_file.h"
 #include "audio/sound_ops.h"
 #include "platform/headless/headless_wave_out.h"
+#include "support/corpus.h"
 #include "support/temp_tree.h"
 
 namespace kv {
@@ -322,11 +323,11 @@ TEST(SoundEngine, AFailedOpenLocksStartsOutFor36Ticks) {
 }
 
 TEST_F(EngineCapture, CompressedSoundsPlayDirectlyAndStopTheMix) {
-    const std::string corpus = KOVRA_CORPUS_DIR;
+    KOVRA_SKIP_WITHOUT_CORPUS();
     FileState files;
-    files.set_read_name(corpus + "/mp3/scratch-WaterDrop.mp3");
+    files.set_read_name(test::corpus_path("mp3/scratch-WaterDrop.mp3"));
     Sound mp3 = read_sound(files);
-    if (files.error()) GTEST_SKIP() << "no media corpus at " << corpus;
+    ASSERT_FALSE(files.error());
     Sound pcm = mp3;
     ensure_pcm(pcm);
     ASSERT_EQ(pcm->rate, 44100);
@@ -368,11 +369,11 @@ namespace {
 // A compressed WAV sound played directly: the device decodes the queued
 // blocks one by one, and they must sound exactly as the whole sound decoded at once.
 TEST_F(EngineCapture, DirectPlaybackOfAdpcmMatchesItsWholeDecoding) {
-    const std::string corpus = KOVRA_CORPUS_DIR;
+    KOVRA_SKIP_WITHOUT_CORPUS();
     FileState files;
-    files.set_read_name(corpus + "/wav/holotz-HCObjectAcquired.wav");
+    files.set_read_name(test::corpus_path("wav/holotz-HCObjectAcquired.wav"));
     Sound adpcm = read_sound(files);
-    if (files.error()) GTEST_SKIP() << "no media corpus at " << corpus;
+    ASSERT_FALSE(files.error());
     Sound pcm = adpcm;
     ensure_pcm(pcm);
     ASSERT_EQ(pcm->format, 1);
@@ -392,11 +393,11 @@ TEST_F(EngineCapture, DirectPlaybackOfAdpcmMatchesItsWholeDecoding) {
 }
 
 TEST_F(EngineCapture, DirectPlaybackSeeksByWholeBlocks) {
-    const std::string corpus = KOVRA_CORPUS_DIR;
+    KOVRA_SKIP_WITHOUT_CORPUS();
     FileState files;
-    files.set_read_name(corpus + "/mp3/scratch-Slurp.mp3");
+    files.set_read_name(test::corpus_path("mp3/scratch-Slurp.mp3"));
     Sound mp3 = read_sound(files);
-    if (files.error()) GTEST_SKIP() << "no media corpus at " << corpus;
+    ASSERT_FALSE(files.error());
     engine.start(mp3, 1, true, 1, 0, 1);
     engine.refill();
     ticks(2);

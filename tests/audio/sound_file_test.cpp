@@ -5,27 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <cstring>
 #include <string>
 
 #include "audio/sound_ops.h"
 #include "platform/codecs/sound_codecs.h"
+#include "support/corpus.h"
 #include "support/temp_tree.h"
 
 namespace kv {
 namespace {
-
-const std::string corpus = KOVRA_CORPUS_DIR;
-
-bool have_corpus() {
-    if (DIR* d = opendir(corpus.c_str())) {
-        closedir(d);
-        return true;
-    }
-    return false;
-}
 
 uint32_t u32(const uint8_t* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -40,7 +29,7 @@ struct Expected {
 };
 
 TEST(SoundFiles, RealWavFilesLoadWithTheirFields) {
-    if (!have_corpus()) GTEST_SKIP() << "no media corpus at " << corpus;
+    KOVRA_SKIP_WITHOUT_CORPUS();
     const Expected cases[] = {
         // PCM rates snap to 11025, 22050 or 44100.
         {"wav/xboard-woodthunk.wav", 1, 22050, 1, 8, 0, 1841},
@@ -65,7 +54,7 @@ TEST(SoundFiles, RealWavFilesLoadWithTheirFields) {
     for (const Expected& c : cases) {
         SCOPED_TRACE(c.file);
         FileState files;
-        files.set_read_name(corpus + "/" + c.file);
+        files.set_read_name(test::corpus_path(c.file));
         Sound s = read_sound(files);
         EXPECT_FALSE(files.error());
         EXPECT_EQ(s->format, c.format);
@@ -82,7 +71,7 @@ TEST(SoundFiles, RealWavFilesLoadWithTheirFields) {
 }
 
 TEST(SoundFiles, CompressedWavDataBecomePcm) {
-    if (!have_corpus()) GTEST_SKIP() << "no media corpus at " << corpus;
+    KOVRA_SKIP_WITHOUT_CORPUS();
     struct Case {
         const char* file;
         int32_t rate, channels, frames;  // frames: the file's fact chunk
@@ -97,7 +86,7 @@ TEST(SoundFiles, CompressedWavDataBecomePcm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         FileState files;
-        files.set_read_name(corpus + "/" + c.file);
+        files.set_read_name(test::corpus_path(c.file));
         Sound s = read_sound(files);
         ensure_pcm(s);
         EXPECT_EQ(s->format, 1);
@@ -147,7 +136,7 @@ TEST(SoundFiles, DecodedStreamsKeepWholeFramesWhateverTheHeaderSays) {
 }
 
 TEST(SoundFiles, RealMp3FilesLoadWithTheirFrameHeader) {
-    if (!have_corpus()) GTEST_SKIP() << "no media corpus at " << corpus;
+    KOVRA_SKIP_WITHOUT_CORPUS();
     struct Case {
         const char* file;
         int32_t rate, channels, file_size;
@@ -165,7 +154,7 @@ TEST(SoundFiles, RealMp3FilesLoadWithTheirFrameHeader) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         FileState files;
-        files.set_read_name(corpus + "/" + c.file);
+        files.set_read_name(test::corpus_path(c.file));
         Sound s = read_sound(files);
         EXPECT_FALSE(files.error());
         EXPECT_EQ(s->format, 85);

@@ -2,24 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "graphics/palette.h"
+#include "support/corpus.h"
 
 namespace kv {
 namespace {
 
-const std::string kIcons = KOVRA_CORPUS_DIR "/ico/";
-
 std::vector<uint8_t> corpus_file(const std::string& name) {
-    std::ifstream in(kIcons + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string bytes = s.str();
+    const std::string bytes = test::corpus_file("ico/" + name);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -35,10 +28,7 @@ bool read(const std::vector<uint8_t>& bytes, TilePixels& tile, int64_t& end) {
 class IconFileTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { ensure_palette_tables(); }
-    void SetUp() override {
-        if (!std::filesystem::exists(kIcons))
-            GTEST_SKIP() << "the media corpus is not at " << kIcons;
-    }
+    void SetUp() override { KOVRA_SKIP_WITHOUT_CORPUS(); }
 };
 
 // What the reader should make of pixel (x, y) (from the bottom-left) of the

@@ -5,29 +5,19 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "graphics/bitmap_file.h"
 #include "graphics/palette.h"
 #include "library/file_state.h"
+#include "support/corpus.h"
 #include "support/temp_tree.h"
 
 namespace kv {
 namespace {
-
-const std::string kCorpus = KOVRA_CORPUS_DIR;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 Result<Background> read_bytes(const std::string& bytes) {
     MemoryPictureSource source({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
@@ -37,12 +27,8 @@ Result<Background> read_bytes(const std::string& bytes) {
 class PictureFileTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { ensure_palette_tables(); }
-    void SetUp() override {
-        if (!std::filesystem::is_directory(kCorpus))
-            GTEST_SKIP() << "the media corpus is not at " << kCorpus;
-    }
     Result<Background> corpus(const std::string& name) {
-        const std::string bytes = slurp(kCorpus + "/" + name);
+        const std::string bytes = test::corpus_file(name);
         EXPECT_FALSE(bytes.empty()) << name;
         return read_bytes(bytes);
     }
@@ -79,6 +65,7 @@ std::string bitmap(int32_t w, int32_t h, int bpp, uint32_t compression,
 }
 
 TEST_F(PictureFileTest, EveryReadableCorpusBitmapHasItsStatedSize) {
+    KOVRA_SKIP_WITHOUT_CORPUS();
     const struct {
         const char* name;
         int w, h;
@@ -112,6 +99,7 @@ TEST_F(PictureFileTest, EveryReadableCorpusBitmapHasItsStatedSize) {
 }
 
 TEST_F(PictureFileTest, FormsThatAreNotReadAreRefused) {
+    KOVRA_SKIP_WITHOUT_CORPUS();
     for (const char* name : {
              "bmp/bmpsuite-g-pal8topdown.bmp",  // negative height
              "bmp/bad/bmpsuite-b-rletopdown.bmp",
@@ -129,9 +117,10 @@ TEST_F(PictureFileTest, FormsThatAreNotReadAreRefused) {
 }
 
 TEST_F(PictureFileTest, ThePaletteAndTrueColourFormsOfOnePictureReadAlike) {
+    KOVRA_SKIP_WITHOUT_CORPUS();
     // The 8-bit picture and the same colours written out as 24 bits: both go
     // through error diffusion of the same colours, so they read alike.
-    const std::string file = slurp(kCorpus + "/bmp/bmpsuite-g-pal8.bmp");
+    const std::string file = test::corpus_file("bmp/bmpsuite-g-pal8.bmp");
     const auto* f = reinterpret_cast<const uint8_t*>(file.data());
     const uint32_t offset = f[10] | f[11] << 8, colours = f[46] | f[47] << 8;
     const int w = 127, h = 64, stride8 = 128, stride24 = (w * 3 + 3) / 4 * 4;
@@ -295,7 +284,10 @@ TEST_F(PictureFileTest, JpegColourGreyAndProgressive) {
     broken.resize(200);
     broken[150] = '\xFF', broken[151] = '\xC0';
     (void)read_bytes(broken);
+}
 
+TEST_F(PictureFileTest, CorpusJpegsHaveTheirStatedSize) {
+    KOVRA_SKIP_WITHOUT_CORPUS();
     for (const auto& [name, w, h] : {std::tuple{"jpeg/pillow-hopper.jpg", 128, 128},
                                      std::tuple{"jpeg/gdkpixbuf-cat.jpg", 512, 512},
                                      std::tuple{"jpeg/scorched3d-battleship-grey.jpg", 32, 32},

@@ -93,8 +93,12 @@ TEST_F(SpriteRedrawTest, AWalkingSpriteLeavesNothingBehind) {
         const SpriteObject& o = sprite_table()[s];
         // The sprite where it is, the layer just behind it.
         EXPECT_EQ(shown(o.pixel_x, o.pixel_y), 150) << "tick " << tick;
-        if (o.pixel_x > 0) EXPECT_EQ(shown(o.pixel_x - 1, o.pixel_y), 30) << "tick " << tick;
-        if (o.pixel_y > 0) EXPECT_EQ(shown(o.pixel_x, o.pixel_y - 1), 30) << "tick " << tick;
+        if (o.pixel_x > 0) {
+            EXPECT_EQ(shown(o.pixel_x - 1, o.pixel_y), 30) << "tick " << tick;
+        }
+        if (o.pixel_y > 0) {
+            EXPECT_EQ(shown(o.pixel_x, o.pixel_y - 1), 30) << "tick " << tick;
+        }
     }
     EXPECT_EQ(sprite_table()[s].pixel_x, 96);
     EXPECT_EQ(sprite_table()[s].pixel_y, 32);

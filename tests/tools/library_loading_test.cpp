@@ -99,7 +99,7 @@ TEST(LibraryLoading, TextAndScreenshotsLoadTheirModulesOnly) {
 // A packed program copied alone loads the modules it carries, one after
 // another: here the JPEG reader and then the text renderer.
 TEST(LibraryLoading, APackedProgramLoadsSeveralModulesFromItsOwnFile) {
-    const std::string jpeg = std::string(KOVRA_CORPUS_DIR) + "/jpeg/pillow-hopper.jpg";
+    const std::string jpeg = std::string(KOVRA_SOURCE_DIR) + "/examples/media/sky.jpg";
     const std::string image =
         build_program("pictures", "  background b\n"
                                   "  body\n"
@@ -115,7 +115,7 @@ TEST(LibraryLoading, APackedProgramLoadsSeveralModulesFromItsOwnFile) {
     EXPECT_EQ(run.err, "");
     auto direct = kv::test::run_process("env -u DISPLAY -u WAYLAND_DISPLAY " + kovra + " run " +
                                         image);
-    // The picture is 128 pixels wide: 4 tiles (the empty picture would be 1).
-    EXPECT_EQ(direct.out, "4");
+    // The picture is 160 pixels wide: 5 tiles (the empty picture would be 1).
+    EXPECT_EQ(direct.out, "5");
     EXPECT_EQ(run.out, direct.out);
 }
