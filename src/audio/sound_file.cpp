@@ -74,8 +74,10 @@ Result<Sound> read_wav(Reader& in, const uint8_t* head, uint32_t n, uint16_t tag
             files.set_read_offset(files.read_offset() + length);
             continue;
         }
-        // A data chunk cut short by the end of the file gives what it holds.
+        // A data chunk cut short by the end of the file gives what it holds
+        // and, as any read past the end, raises the error flag.
         const auto bytes = static_cast<int32_t>(std::min<int64_t>(length, in.available()));
+        if (bytes < int64_t{length}) files.raise_error();
         const uint16_t channels = load_u16(head + 22);
         const uint32_t rate = load_u32(head + 24);
         const uint16_t bits = load_u16(head + 34);

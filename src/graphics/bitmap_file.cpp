@@ -144,11 +144,22 @@ size_t expand_run_lengths(std::span<const uint8_t> data, bool nibbles, int64_t r
     return std::min(i, data.size());
 }
 
-Result<Background> decode_bitmap_file(std::span<const uint8_t> file) {
+Result<Background> decode_bitmap_file(std::span<const uint8_t> file, size_t file_size) {
     constexpr size_t headers = kBitmapFileHeaderSize + kBitmapInfoHeaderSize;
-    if (file.size() < headers || file[0] != 'B' || file[1] != 'M')
+    file_size = std::max(file_size, file.size());
+    if (file_size < headers || file.size() < 2 || file[0] != 'B' || file[1] != 'M')
         return failure("not a bitmap file");
-    const uint8_t* info = file.data() + kBitmapFileHeaderSize;
+    // A file cut short within its headers or colour entries is read from a
+    // copy with the missing bytes 0; the pixels read as 0 beyond the data by
+    // themselves.
+    uint8_t front[headers + 256 * 4] = {};
+    const size_t front_size = std::min(file_size, sizeof front);
+    std::span<const uint8_t> bytes = file;
+    if (file.size() < front_size) {
+        std::memcpy(front, file.data(), file.size());
+        bytes = {front, front_size};
+    }
+    const uint8_t* info = bytes.data() + kBitmapFileHeaderSize;
     const auto width = static_cast<int32_t>(u32(info + 4));
     const auto height = static_cast<int32_t>(u32(info + 8));
     const int bpp = u16(info + 14);
@@ -170,16 +181,16 @@ Result<Background> decode_bitmap_file(std::span<const uint8_t> file) {
     size_t colours_end = headers;
     if (bpp <= 8) {
         const uint64_t count = colours_used ? colours_used : uint64_t{1} << bpp;
-        if (count > 256 || headers + count * 4 > file.size())
+        if (count > 256 || headers + count * 4 > file_size)
             return failure("the colour entries run past the end of the bitmap");
-        image.colours = file.subspan(headers, static_cast<size_t>(count) * 4);
+        image.colours = bytes.subspan(headers, static_cast<size_t>(count) * 4);
         colours_end = headers + static_cast<size_t>(count) * 4;
     }
     // The pixels start where the file header says, when that lies inside the
     // file behind the headers; otherwise right behind the colour entries.
-    size_t data_start = u32(file.data() + 10);
-    if (data_start < headers || data_start >= file.size()) data_start = colours_end;
-    const std::span<const uint8_t> data = file.subspan(std::min(data_start, file.size()));
+    size_t data_start = u32(bytes.data() + 10);
+    if (data_start < headers || data_start >= file_size) data_start = colours_end;
+    const std::span<const uint8_t> data = bytes.subspan(std::min(data_start, bytes.size()));
 
     const int64_t stride = bitmap_row_bytes(width, bpp);
     if (compression == 0) {

@@ -40,8 +40,10 @@ Background convert_bitmap_pixels(const BitmapPixels& image);
 
 // A whole bitmap file in memory (from its "BM"); a failure when it is damaged,
 // of a form that is not read (another header size, a negative height, other
-// compressions), or larger than the pixel limit.
-Result<Background> decode_bitmap_file(std::span<const uint8_t> file);
+// compressions), or larger than the pixel limit. `file_size`, when larger
+// than the bytes given, is the size of the file they begin: the bytes
+// beyond them read as 0.
+Result<Background> decode_bitmap_file(std::span<const uint8_t> file, size_t file_size = 0);
 
 // Expands run-length data (8 bits, or 4 bits when `nibbles`) into `rows`
 // (height plain rows, zero-filled by the caller). Returns the bytes used.

@@ -43,6 +43,11 @@ int64_t ReadFilePictureSource::remaining() const {
     return std::max<int64_t>(0, size_ - files_.read_offset());
 }
 
+void ReadFilePictureSource::read_past_end(int64_t n) {
+    files_.set_read_offset(files_.read_offset() + n);
+    files_.raise_error();
+}
+
 size_t MemoryPictureSource::read(uint8_t* out, size_t n) {
     const auto have = static_cast<size_t>(std::min<int64_t>(remaining(), int64_t(n)));
     if (have) std::memcpy(out, bytes_.data() + at_, have);
@@ -121,13 +126,16 @@ Result<Background> read_picture(PictureSource& source) {
     if (source.read(head.data(), 14) == 14 && head[0] == 'B' && head[1] == 'M') {
         const int64_t size = static_cast<int32_t>(u32(head.data() + 2));
         if (size - 44 >= 0 && size - 44 < 2147483618) {
-            // The whole stated file must be there: no buffer beyond what it holds.
-            if (source.remaining() < size - 14)
-                return failure("the bitmap runs past the end of the file");
-            std::vector<uint8_t> file(static_cast<size_t>(size));
+            // The stated file is read as far as the data go; the bytes
+            // missing at the end count as 0 (and raise the read file's
+            // error flag), but take no memory: the buffer holds only what
+            // the data have.
+            const int64_t have = std::min(source.remaining(), size - 14);
+            std::vector<uint8_t> file(static_cast<size_t>(14 + have));
             std::memcpy(file.data(), head.data(), 14);
             source.read(file.data() + 14, file.size() - 14);
-            return decode_bitmap_file(file);
+            if (have < size - 14) source.read_past_end(size - 14 - have);
+            return decode_bitmap_file(file, static_cast<size_t>(size));
         }
     }
     source.seek(start);

@@ -19,6 +19,9 @@ class PictureSource {
     virtual void seek(int64_t position) = 0;
     // The bytes from the position to the end.
     virtual int64_t remaining() const = 0;
+    // A read that wanted n bytes more than there were: the position moves on
+    // by n all the same, and the read file raises its error flag.
+    virtual void read_past_end(int64_t n) = 0;
 };
 
 class MemoryPictureSource final : public PictureSource {
@@ -30,6 +33,7 @@ class MemoryPictureSource final : public PictureSource {
     int64_t remaining() const override {
         return at_ >= int64_t(bytes_.size()) ? 0 : int64_t(bytes_.size()) - at_;
     }
+    void read_past_end(int64_t n) override { at_ += n; }
 
   private:
     std::span<const uint8_t> bytes_;
@@ -37,7 +41,7 @@ class MemoryPictureSource final : public PictureSource {
 };
 
 // The program's read file as a source. Only bytes that the file has are
-// read, so a successful read never raises the error flag.
+// read, so a read raises the error flag only through read_past_end.
 class ReadFilePictureSource final : public PictureSource {
   public:
     explicit ReadFilePictureSource(FileState& files);
@@ -45,6 +49,7 @@ class ReadFilePictureSource final : public PictureSource {
     int64_t position() const override;
     void seek(int64_t position) override;
     int64_t remaining() const override;
+    void read_past_end(int64_t n) override;
 
   private:
     FileState& files_;

@@ -72,11 +72,14 @@ const CaseTables& case_tables(uint32_t code_page) {
     return t;
 }
 
+// The case changes treat the text as a zero-terminated string: a 0 byte
+// ends what they change, and the bytes behind it stay as they are (the
+// text keeps its length).
 void change_case(TextHandle& text, bool to_upper) {
     const CaseTables& cases = case_tables(current_language().code_page);
     const uint8_t* table = to_upper ? cases.upper : cases.lower;
     auto* out = reinterpret_cast<uint8_t*>(text.make_unique());
-    for (int32_t i = 0; i < text.length(); ++i)
+    for (int32_t i = 0; i < text.length() && out[i] != 0; ++i)
         out[i] = table[out[i]];
 }
 

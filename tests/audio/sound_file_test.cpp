@@ -259,10 +259,18 @@ TEST_F(SoundFileBytes, WavChunkRules) {
     EXPECT_EQ(std::memcmp(s->data, "\x10\x20\x30\x40", 4), 0);
     EXPECT_EQ(files.read_offset(), 5 + 8 + 60);
 
-    // A data chunk longer than the file holds what the file has, and no more.
+    // A data chunk longer than the file holds what the file has, and no more,
+    // and the read past the end raises the error flag; the read offset still
+    // ends at the RIFF length's end.
     Sound cut = read(wav(0x7FFFFFF0, 16, "data" + le(0x7FFFFFF0) + "abc"));
-    ASSERT_FALSE(files.error());
-    EXPECT_EQ(cut->size, 3);
+    EXPECT_TRUE(files.error());
+    ASSERT_EQ(cut->size, 3);
+    EXPECT_EQ(std::memcmp(cut->data, "abc", 3), 0);
+    EXPECT_EQ(files.read_offset(), 5 + 8 + 0x7FFFFFF0);
+    // A chunk that ends exactly at the end of the file is whole.
+    Sound whole = read(wav(39, 16, "data" + le(3) + "abc"));
+    EXPECT_FALSE(files.error());
+    EXPECT_EQ(whole->size, 3);
 
     // A format chunk shorter than 18 bytes is PCM whatever its tag says.
     std::string tagged = wav(100, 16, "data" + le(2) + "zz");

@@ -372,20 +372,73 @@ TEST_F(PictureFileTest, TheReadFileMovesOnOrStaysWithTheFlagRaised) {
     EXPECT_TRUE(files.error());
     EXPECT_EQ(files.read_offset(), 2 + int64_t(one.size() + two.size()));
 
-    // A bitmap whose stated size runs past the end of the file.
     files.set_error(false);
-    tree.write("short.bmp", one.substr(0, one.size() - 1));
-    files.set_read_name(tree.path("short.bmp"));
-    EXPECT_TRUE(read_picture_file(files).is_empty_value());
-    EXPECT_TRUE(files.error());
-    EXPECT_EQ(files.read_offset(), 0);
-
     files.set_error(false);
     files.set_write_name(tree.path("out.bmp"));
     write_picture_file(files, b);
     files.close_files();
     EXPECT_EQ(tree.read("out.bmp"), one);
     EXPECT_FALSE(files.error());
+}
+
+// A bitmap whose stated size runs past the end of the file is read with the
+// missing bytes 0, and the read past the end raises the error flag and
+// moves the offset on by the stated size, as any read of the file does.
+TEST_F(PictureFileTest, ABitmapCutShortReadsItsMissingBytesAsZero) {
+    const std::string red = bitmap(4, 1, 8, 0, {0xFFFFFF, 0xFF0000}, std::string("\1\1\1\1", 4));
+    const auto indexes = [](const std::string& file) {
+        const Result<Background> b = read_bytes(file);
+        std::vector<uint8_t> out;
+        if (b) out.assign(pixels(*b).begin(), pixels(*b).end());
+        return out;
+    };
+    const struct {
+        const char* what;
+        size_t cut;            // bytes cut off the end
+        std::string expected;  // a whole file that reads as the cut one should
+    } cases[] = {
+        {"the last pixel", 1, bitmap(4, 1, 8, 0, {0xFFFFFF, 0xFF0000}, std::string("\1\1\1\0", 4))},
+        {"every pixel", 4, bitmap(4, 1, 8, 0, {0xFFFFFF, 0xFF0000}, std::string(4, '\0'))},
+        // Entry 0 loses its red and entry 1: the pixels, all 0, are cyan.
+        {"the colour entries", 4 + 4 + 2, bitmap(4, 1, 8, 0, {0x00FFFF, 0}, std::string(4, '\0'))},
+    };
+    test::TempTree tree;
+    FileState files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.write("short.bmp", "xx" + red.substr(0, red.size() - c.cut));
+        files.set_read_name(tree.path("short.bmp"));
+        files.set_read_offset(2);
+        files.set_error(false);
+        const Background b = read_picture_file(files);
+        ASSERT_FALSE(b.is_empty_value());
+        ASSERT_EQ(b->width, 4);
+        const auto got = pixels(b);
+        const std::vector<uint8_t> want = indexes(c.expected);
+        ASSERT_EQ(want.size(), 4u);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin(), want.end()));
+        EXPECT_TRUE(files.error());
+        EXPECT_EQ(files.read_offset(), 2 + int64_t(red.size()));
+    }
+    // The whole file raises nothing, and its last pixel is red.
+    tree.write("whole.bmp", red);
+    files.set_read_name(tree.path("whole.bmp"));
+    files.set_read_offset(0);
+    files.set_error(false);
+    const Background whole = read_picture_file(files);
+    ASSERT_FALSE(whole.is_empty_value());
+    EXPECT_NE(pixels(whole)[3], kWhiteIndex);
+    EXPECT_FALSE(files.error());
+
+    // Cut inside the headers, the size and depth read 0: no picture, and the
+    // offset stays where it was.
+    tree.write("head.bmp", "xx" + red.substr(0, 20));
+    files.set_read_name(tree.path("head.bmp"));
+    files.set_read_offset(2);
+    files.set_error(false);
+    EXPECT_TRUE(read_picture_file(files).is_empty_value());
+    EXPECT_TRUE(files.error());
+    EXPECT_EQ(files.read_offset(), 2);
 }
 
 }  // namespace

@@ -66,14 +66,15 @@ TEST_F(CodePageText, CaseFollowsUnicodeRulesInTheCurrentCodePage) {
     }
 }
 
-TEST_F(CodePageText, CaseChangeCopiesOnWriteAndKeepsZerosAndUndefinedBytes) {
+TEST_F(CodePageText, CaseChangeCopiesOnWriteAndStopsAtAZeroByte) {
     TextHandle constant;
-    constant.set_constant("ab\0c\x81"s, 9);  // 0x81 is undefined in 1252
+    constant.set_constant("a\x81" "b\0c\x81"s, 9);  // 0x81 is undefined in 1252
     TextHandle changed = constant;
     text_upper(changed);
-    EXPECT_EQ(changed.view(), "AB\0C\x81"s);
+    // The bytes behind the 0 stay; the text keeps its length.
+    EXPECT_EQ(changed.view(), "A\x81" "B\0c\x81"s);
     EXPECT_EQ(changed.constant_number(), kNoConstant);
-    EXPECT_EQ(constant.view(), "ab\0c\x81"s);
+    EXPECT_EQ(constant.view(), "a\x81" "b\0c\x81"s);
     EXPECT_EQ(constant.constant_number(), 9);
 
     TextHandle same = constant;
@@ -81,6 +82,9 @@ TEST_F(CodePageText, CaseChangeCopiesOnWriteAndKeepsZerosAndUndefinedBytes) {
     EXPECT_EQ(same.view(), constant.view());
     EXPECT_EQ(same.constant_number(), kNoConstant);
     EXPECT_EQ(constant.constant_number(), 9);
+
+    EXPECT_EQ(lower("AB\0CD"s), "ab\0CD"s);
+    EXPECT_EQ(upper("\0ab"s), "\0ab"s);
 }
 
 TEST_F(CodePageText, ToUtf16ReadsTheCurrentCodePage) {
