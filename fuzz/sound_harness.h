@@ -44,8 +44,9 @@ inline int fuzz_sound_file(const uint8_t* data, std::size_t size) {
     files.set_read_name(path);
     Sound s = read_sound(files);
     const SoundRecord& r = *s.get();
-    if (files.error()) {
-        check(s.is_empty_value());
+    // A refused file leaves the empty sound and the offset at the start; an
+    // accepted one may raise the flag too, when its data run past the end.
+    if (files.error() && s.is_empty_value()) {
         check(files.read_offset() == 0);
         return 0;
     }
