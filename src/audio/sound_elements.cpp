@@ -141,10 +141,14 @@ void refill_sound() {
 constexpr ResultType kN = ResultType::kNumber, kL = ResultType::kLogic, kS = ResultType::kSound,
                      kC = ResultType::kCommand;
 
-constexpr ParamSpec kSpeedParams[] = {{543, kS}, {544, kN, 1}};
-constexpr ParamSpec kToneParams[] = {{546, kN, 1000}, {547, kN, 1}};
-constexpr ParamSpec kPlayParams[] = {{398, kS},    {399, kN, 1}, {400, kN, 0},
-                                     {713, kN, 1}, {384, kN, 1}, {401, kL, 0, true}};
+constexpr ParamSpec kSpeedParams[] = {{id("sound_speed_sound"), kS},
+                                      {id("sound_speed_factor"), kN, 1}};
+constexpr ParamSpec kToneParams[] = {{id("sound_tone_freq"), kN, 1000},
+                                     {id("sound_tone_len"), kN, 1}};
+constexpr ParamSpec kPlayParams[] = {
+    {id("sound_play_sound"), kS},      {id("sound_play_volume"), kN, 1},
+    {id("sound_play_balance"), kN, 0}, {id("sound_play_speed"), kN, 1},
+    {id("sound_play_loop"), kN, 1},    {id("sound_play_stop"), kL, 0, true}};
 
 }  // namespace
 
@@ -183,31 +187,31 @@ void register_sound_elements() {
     static const ElementForm playing =
         optional(Callback(op_sound_playing), Callback(op_sound_playing_any), kS);
 
-    register_form(479, kS, &file_read);
-    register_form(479, kC, &file_write);
-    register_form(534, kS, &to8);
-    register_form(535, kS, &to16);
-    register_form(536, kS, &stereo);
-    register_form(537, kS, &mono);
-    register_form(538, kS, &r11025);
-    register_form(539, kS, &r22050);
-    register_form(540, kS, &r44100);
-    register_form(541, kS, &add);
-    register_form(542, kS, &speed);
-    register_form(545, kS, &tone);
-    register_form(714, kS, &copy);
-    register_form(728, kS, &pcm);
-    register_form(530, kN, &bits);
-    register_form(531, kN, &rate);
-    register_form(532, kL, &is_stereo);
-    register_form(533, kN, &length);
-    register_form(299, kC, &play);
-    register_form(300, kC, &stop);
-    register_form(640, kC, &seek);
-    register_form(640, kN, &position);
-    register_form(641, kC, &pause);
-    register_form(641, kL, &paused);
-    register_form(383, kL, &playing);
+    register_form(id("file_sound"), kS, &file_read);
+    register_form(id("file_sound"), kC, &file_write);
+    register_form(id("sound_8bit"), kS, &to8);
+    register_form(id("sound_16bit"), kS, &to16);
+    register_form(id("sound_stereo"), kS, &stereo);
+    register_form(id("sound_mono"), kS, &mono);
+    register_form(id("sound_11025"), kS, &r11025);
+    register_form(id("sound_22050"), kS, &r22050);
+    register_form(id("sound_44100"), kS, &r44100);
+    register_form(id("sound_add"), kS, &add);
+    register_form(id("sound_speed"), kS, &speed);
+    register_form(id("sound_tone"), kS, &tone);
+    register_form(id("sound_copy"), kS, &copy);
+    register_form(id("sound_pcm"), kS, &pcm);
+    register_form(id("sound_bits"), kN, &bits);
+    register_form(id("sound_rate"), kN, &rate);
+    register_form(id("sound_is_stereo"), kL, &is_stereo);
+    register_form(id("sound_length"), kN, &length);
+    register_form(id("sound_play"), kC, &play);
+    register_form(id("sound_stop"), kC, &stop);
+    register_form(id("sound_position"), kC, &seek);
+    register_form(id("sound_position"), kN, &position);
+    register_form(id("sound_pause"), kC, &pause);
+    register_form(id("sound_pause"), kL, &paused);
+    register_form(id("sound_playing"), kL, &playing);
     set_tick_step(TickStep::sound_refill, refill_sound);
 }
 

@@ -82,11 +82,11 @@ void register_console_elements() {
     static const ElementForm out = single(Callback(op_console_out), ResultType::kText);
     static const ElementForm err = single(Callback(op_console_err), ResultType::kText);
     static const ElementForm in = leaf(Callback::of(&op_console_in));
-    register_form(576, ResultType::kCommand, &on);
-    register_form(576, ResultType::kLogic, &on_query);
-    register_form(577, ResultType::kCommand, &out);
-    register_form(579, ResultType::kCommand, &err);
-    register_form(578, ResultType::kText, &in);
+    register_form(id("console_on"), ResultType::kCommand, &on);
+    register_form(id("console_on"), ResultType::kLogic, &on_query);
+    register_form(id("console_out"), ResultType::kCommand, &out);
+    register_form(id("console_err"), ResultType::kCommand, &err);
+    register_form(id("console_in"), ResultType::kText, &in);
 }
 
 }  // namespace kv

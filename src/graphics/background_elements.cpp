@@ -118,17 +118,31 @@ long double op_picture_height() {
 constexpr ResultType kB = ResultType::kBackground, kN = ResultType::kNumber,
                      kL = ResultType::kLogic;
 
-constexpr ParamSpec kGetParams[] = {
-    {391, kN, 0}, {392, kN, 0}, {393, kN, 2000000}, {394, kN, 2000000}};
-constexpr ParamSpec kDispParams[] = {{388, kB},         {389, kN, 0}, {390, kN, 0},
-                                     {391, kN, 0},      {392, kN, 0}, {393, kN, 2000000},
-                                     {394, kN, 2000000}};
-constexpr ParamSpec kResizeParams[] = {
-    {693, kB}, {694, kN, 2000000}, {695, kN, 2000000}, {696, kL, 0, false}, {697, kL, 0, true}};
-constexpr ParamSpec kBrightParams[] = {{723, kB}, {724, kN, 1}, {697, kL, 0, false}};
-constexpr ParamSpec kRotateParams[] = {
-    {726, kB}, {727, kN, 0}, {696, kL, 0, false}, {697, kL, 0, true}};
-constexpr ParamSpec kMaskParams[] = {{766, kB}, {767, kB}};
+constexpr ParamSpec kGetParams[] = {{id("background_block_x"), kN, 0},
+                                    {id("background_block_y"), kN, 0},
+                                    {id("background_block_w"), kN, 2000000},
+                                    {id("background_block_h"), kN, 2000000}};
+constexpr ParamSpec kDispParams[] = {{id("background_back"), kB},
+                                     {id("background_x"), kN, 0},
+                                     {id("background_y"), kN, 0},
+                                     {id("background_block_x"), kN, 0},
+                                     {id("background_block_y"), kN, 0},
+                                     {id("background_block_w"), kN, 2000000},
+                                     {id("background_block_h"), kN, 2000000}};
+constexpr ParamSpec kResizeParams[] = {{id("background_resize_pic"), kB},
+                                       {id("background_resize_w"), kN, 2000000},
+                                       {id("background_resize_h"), kN, 2000000},
+                                       {id("background_smooth"), kL, 0, false},
+                                       {id("background_dither"), kL, 0, true}};
+constexpr ParamSpec kBrightParams[] = {{id("background_bright_pic"), kB},
+                                       {id("background_bright_factor"), kN, 1},
+                                       {id("background_dither"), kL, 0, false}};
+constexpr ParamSpec kRotateParams[] = {{id("background_rotate_pic"), kB},
+                                       {id("background_rotate_angle"), kN, 0},
+                                       {id("background_smooth"), kL, 0, false},
+                                       {id("background_dither"), kL, 0, true}};
+constexpr ParamSpec kMaskParams[] = {{id("background_mask_pic"), kB},
+                                     {id("background_mask_shape"), kB}};
 
 }  // namespace
 

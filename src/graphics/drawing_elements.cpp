@@ -145,32 +145,62 @@ long double op_point_colour() {
 }
 
 constexpr ResultType kN = ResultType::kNumber, kL = ResultType::kLogic, kT = ResultType::kText;
-constexpr ParamSpec kColour = {303, kN, kWhite};
-constexpr ParamSpec kWidth = {304, kN, 1};
+constexpr ParamSpec kColour = {id("graph_color"), kN, kWhite};
+constexpr ParamSpec kWidth = {id("graph_width"), kN, 1};
 
-constexpr ParamSpec kPointParams[] = {kColour, kWidth, {306, kN, 0}, {307, kN, 0}};
-constexpr ParamSpec kLineParams[] = {kColour,      kWidth,       {309, kN, 0},
-                                     {310, kN, 0}, {311, kN, 1}, {312, kN, 1}};
-constexpr ParamSpec kBoxParams[] = {kColour,      kWidth,       {314, kN, 0},
-                                    {315, kN, 0}, {316, kN, 1}, {317, kN, 1}};
-constexpr ParamSpec kBoxFillParams[] = {
-    kColour, {319, kN, 0}, {320, kN, 0}, {321, kN, 2000000}, {322, kN, 2000000}};
-constexpr ParamSpec kFillParams[] = {kColour, {324, kN, 0}, {325, kN, 0}};
-constexpr ParamSpec kCircleParams[] = {kColour, kWidth, {327, kN, 1}, {328, kN, 1}, {329, kN, 1}};
-constexpr ParamSpec kCircleFillParams[] = {kColour, {331, kN, 1}, {332, kN, 1}, {333, kN, 1}};
-constexpr ParamSpec kTriangleParams[] = {kColour,      {335, kN, 0}, {336, kN, 0}, {337, kN, 1},
-                                         {338, kN, 0}, {339, kN, 0}, {340, kN, 1}};
-constexpr ParamSpec kSphereParams[] = {kColour, {342, kN, 1}, {343, kN, 1}, {344, kN, 1}};
-constexpr ParamSpec kTextoutParams[] = {{379, kT},           kColour,
-                                        {368, kN, 0},        {369, kN, 0},
-                                        {370, kN, 0},        {371, kN, 0},
-                                        {372, kN, 0},        {373, kL, 0, false},
-                                        {374, kL, 0, false}, {375, kL, 0, false},
-                                        {376, kL, 0, false}, {377, kL, 0, false},
-                                        {378, kL, 0, false}};
-constexpr ParamSpec kBrightParams[] = {kColour, {346, kN, 1}};
-constexpr ParamSpec kRgbParams[] = {{418, kN, 0}, {419, kN, 0}, {420, kN, 0}};
-constexpr ParamSpec kPointColourParams[] = {{422, kN, 0}, {423, kN, 0}};
+constexpr ParamSpec kPointParams[] = {
+    kColour, kWidth, {id("point_x"), kN, 0}, {id("point_y"), kN, 0}};
+constexpr ParamSpec kLineParams[] = {kColour,
+                                     kWidth,
+                                     {id("line_x1"), kN, 0},
+                                     {id("line_y1"), kN, 0},
+                                     {id("line_x2"), kN, 1},
+                                     {id("line_y2"), kN, 1}};
+constexpr ParamSpec kBoxParams[] = {kColour,
+                                    kWidth,
+                                    {id("box_x1"), kN, 0},
+                                    {id("box_y1"), kN, 0},
+                                    {id("box_x2"), kN, 1},
+                                    {id("box_y2"), kN, 1}};
+constexpr ParamSpec kBoxFillParams[] = {kColour,
+                                        {id("box_fill_x1"), kN, 0},
+                                        {id("box_fill_y1"), kN, 0},
+                                        {id("box_fill_x2"), kN, 2000000},
+                                        {id("box_fill_y2"), kN, 2000000}};
+constexpr ParamSpec kFillParams[] = {kColour, {id("fill_x"), kN, 0}, {id("fill_y"), kN, 0}};
+constexpr ParamSpec kCircleParams[] = {
+    kColour, kWidth, {id("circle_x"), kN, 1}, {id("circle_y"), kN, 1}, {id("circle_r"), kN, 1}};
+constexpr ParamSpec kCircleFillParams[] = {kColour,
+                                           {id("circle_fill_x"), kN, 1},
+                                           {id("circle_fill_y"), kN, 1},
+                                           {id("circle_fill_r"), kN, 1}};
+constexpr ParamSpec kTriangleParams[] = {kColour,
+                                         {id("triangle_x1"), kN, 0},
+                                         {id("triangle_y1"), kN, 0},
+                                         {id("triangle_x2"), kN, 1},
+                                         {id("triangle_y2"), kN, 0},
+                                         {id("triangle_x3"), kN, 0},
+                                         {id("triangle_y3"), kN, 1}};
+constexpr ParamSpec kSphereParams[] = {
+    kColour, {id("sphere_x"), kN, 1}, {id("sphere_y"), kN, 1}, {id("sphere_r"), kN, 1}};
+constexpr ParamSpec kTextoutParams[] = {{id("textout_text"), kT},
+                                        kColour,
+                                        {id("textout_x"), kN, 0},
+                                        {id("textout_y"), kN, 0},
+                                        {id("textout_angle"), kN, 0},
+                                        {id("textout_h"), kN, 0},
+                                        {id("textout_w"), kN, 0},
+                                        {id("textout_bold"), kL, 0, false},
+                                        {id("textout_italic"), kL, 0, false},
+                                        {id("textout_underline"), kL, 0, false},
+                                        {id("textout_strikeout"), kL, 0, false},
+                                        {id("textout_serif"), kL, 0, false},
+                                        {id("textout_courier"), kL, 0, false}};
+constexpr ParamSpec kBrightParams[] = {kColour, {id("color_bright_level"), kN, 1}};
+constexpr ParamSpec kRgbParams[] = {
+    {id("color_rgb_r"), kN, 0}, {id("color_rgb_g"), kN, 0}, {id("color_rgb_b"), kN, 0}};
+constexpr ParamSpec kPointColourParams[] = {{id("point_color_x"), kN, 0},
+                                            {id("point_color_y"), kN, 0}};
 
 }  // namespace
 

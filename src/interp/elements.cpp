@@ -87,10 +87,13 @@ bool compile_text_const(int32_t index, const ElementForm&) {
 
 using forms::constant, forms::custom, forms::leaf;
 
-constexpr ParamSpec kIfParams[] = {
-    {3, ResultType::kLogic, 0, true}, {4, ResultType::kCommand}, {5, ResultType::kCommand}};
-constexpr ParamSpec kWhileParams[] = {{7, ResultType::kLogic, 0, false}, {8, ResultType::kCommand}};
-constexpr ParamSpec kRepeatParams[] = {{248, ResultType::kNumber, 0}, {8, ResultType::kCommand}};
+constexpr ParamSpec kIfParams[] = {{id("if_cond"), ResultType::kLogic, 0, true},
+                                   {id("then"), ResultType::kCommand},
+                                   {id("else"), ResultType::kCommand}};
+constexpr ParamSpec kWhileParams[] = {{id("while_cond"), ResultType::kLogic, 0, false},
+                                      {id("while_body"), ResultType::kCommand}};
+constexpr ParamSpec kRepeatParams[] = {{id("repeat_num"), ResultType::kNumber, 0},
+                                       {id("while_body"), ResultType::kCommand}};
 
 void register_interp_elements() {
     // Named parameters, compiled by the structures themselves (flow.h).
@@ -118,21 +121,21 @@ void register_interp_elements() {
                                                 constant(4), constant(5), constant(6), constant(7),
                                                 constant(8), constant(9)};
 
-    register_form(2, ResultType::kCommand, &if_form);
-    register_form(6, ResultType::kCommand, &while_form);
-    register_form(247, ResultType::kCommand, &repeat_form);
-    register_form(9, ResultType::kCommand, &break_form);
-    register_form(73, ResultType::kCommand, &exit_form);
-    register_form(11, ResultType::kCommand, &case_form);
-    register_form(122, ResultType::kCommand, &wait_form);
-    register_form(16, ResultType::kNumber, &num_form);
+    register_form(id("if"), ResultType::kCommand, &if_form);
+    register_form(id("while"), ResultType::kCommand, &while_form);
+    register_form(id("repeat"), ResultType::kCommand, &repeat_form);
+    register_form(id("break"), ResultType::kCommand, &break_form);
+    register_form(id("exit"), ResultType::kCommand, &exit_form);
+    register_form(id("case"), ResultType::kCommand, &case_form);
+    register_form(id("wait"), ResultType::kCommand, &wait_form);
+    register_form(id("num"), ResultType::kNumber, &num_form);
     for (int d = 0; d < 10; ++d)
-        register_form(17 + d, ResultType::kNumber, &digit_forms[d]);
-    register_form(113, ResultType::kNumber, &zero_form);
-    register_form(349, ResultType::kNumber, &zero_form);
-    register_form(64, ResultType::kText, &text_const_form);
-    register_form(65, ResultType::kLogic, &true_form);
-    register_form(66, ResultType::kLogic, &false_form);
+        register_form(element::kDigit0 + d, ResultType::kNumber, &digit_forms[d]);
+    register_form(id("deg0"), ResultType::kNumber, &zero_form);
+    register_form(id("vk_nokey"), ResultType::kNumber, &zero_form);
+    register_form(id("text_const"), ResultType::kText, &text_const_form);
+    register_form(id("true"), ResultType::kLogic, &true_form);
+    register_form(id("false"), ResultType::kLogic, &false_form);
 }
 
 }  // namespace

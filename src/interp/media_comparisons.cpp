@@ -36,12 +36,12 @@ void register_media_comparisons() {
     static const ElementForm sprite = identity_form<SpriteObject, LooksOf>(ResultType::kSprite);
     static const ElementForm sound = identity_form<Sound>(ResultType::kSound);
     static const ElementForm music = identity_form<Music>(ResultType::kMusic);
-    register_form(240, ResultType::kLogic, &picture);
-    register_form(643, ResultType::kLogic, &map);
-    register_form(644, ResultType::kLogic, &background);
-    register_form(645, ResultType::kLogic, &sprite);
-    register_form(646, ResultType::kLogic, &sound);
-    register_form(647, ResultType::kLogic, &music);
+    register_form(id("equ_picture"), ResultType::kLogic, &picture);
+    register_form(id("equ_map"), ResultType::kLogic, &map);
+    register_form(id("equ_background"), ResultType::kLogic, &background);
+    register_form(id("equ_sprite"), ResultType::kLogic, &sprite);
+    register_form(id("equ_sound"), ResultType::kLogic, &sound);
+    register_form(id("equ_music"), ResultType::kLogic, &music);
 }
 
 }  // namespace kv

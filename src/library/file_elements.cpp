@@ -215,11 +215,16 @@ struct TypedElement {
     NumberForm form;
 };
 constexpr TypedElement kTypedElements[] = {
-    {466, NumberForm::signed_byte},   {467, NumberForm::unsigned_byte},
-    {468, NumberForm::signed_word},   {469, NumberForm::unsigned_word},
-    {514, NumberForm::signed_3bytes}, {515, NumberForm::unsigned_3bytes},
-    {470, NumberForm::signed_dword},  {471, NumberForm::unsigned_dword},
-    {472, NumberForm::single_float},  {473, NumberForm::double_float},
+    {id("file_bytes"), NumberForm::signed_byte},
+    {id("file_byteu"), NumberForm::unsigned_byte},
+    {id("file_words"), NumberForm::signed_word},
+    {id("file_wordu"), NumberForm::unsigned_word},
+    {id("file_3bytes"), NumberForm::signed_3bytes},
+    {id("file_3byteu"), NumberForm::unsigned_3bytes},
+    {id("file_dwords"), NumberForm::signed_dword},
+    {id("file_dwordu"), NumberForm::unsigned_dword},
+    {id("file_float"), NumberForm::single_float},
+    {id("file_double"), NumberForm::double_float},
 };
 constexpr int kTypedCount = sizeof kTypedElements / sizeof kTypedElements[0];
 
@@ -229,10 +234,14 @@ struct AttributeElement {
     bool settable;
 };
 constexpr AttributeElement kAttributeElements[] = {
-    {454, file_attribute::kReadOnly, true},    {455, file_attribute::kHidden, true},
-    {456, file_attribute::kSystem, true},      {458, file_attribute::kArchive, true},
-    {457, file_attribute::kDirectory, false},  {459, file_attribute::kTemporary, false},
-    {460, file_attribute::kCompressed, false}, {461, file_attribute::kOffline, false},
+    {id("file_rdonly"), file_attribute::kReadOnly, true},
+    {id("file_hidden"), file_attribute::kHidden, true},
+    {id("file_system"), file_attribute::kSystem, true},
+    {id("file_archive"), file_attribute::kArchive, true},
+    {id("file_dir"), file_attribute::kDirectory, false},
+    {id("file_temporary"), file_attribute::kTemporary, false},
+    {id("file_compressed"), file_attribute::kCompressed, false},
+    {id("file_offline"), file_attribute::kOffline, false},
 };
 constexpr int kAttributeCount = sizeof kAttributeElements / sizeof kAttributeElements[0];
 
@@ -240,8 +249,9 @@ struct TimeElement {
     int32_t id;
     FileTimeKind kind;
 };
-constexpr TimeElement kTimeElements[] = {
-    {462, FileTimeKind::creation}, {463, FileTimeKind::access}, {464, FileTimeKind::write}};
+constexpr TimeElement kTimeElements[] = {{id("file_time_create"), FileTimeKind::creation},
+                                         {id("file_time_access"), FileTimeKind::access},
+                                         {id("file_time_write"), FileTimeKind::write}};
 
 void register_typed_access() {
     static ElementForm reads[kTypedCount];
@@ -260,12 +270,12 @@ void register_typed_access() {
     static const ElementForm write_text0 = single(Callback(op_write_text0), kText);
     static const ElementForm write_textcr = single(Callback(op_write_textcr), kText);
     static const ElementForm write_textn = single(Callback(op_write_textn), kText);
-    register_form(474, kText, &text0);
-    register_form(475, kText, &textcr);
-    register_form(476, kText, &textn);
-    register_form(474, kCommand, &write_text0);
-    register_form(475, kCommand, &write_textcr);
-    register_form(476, kCommand, &write_textn);
+    register_form(id("file_text0"), kText, &text0);
+    register_form(id("file_textcr"), kText, &textcr);
+    register_form(id("file_textn"), kText, &textn);
+    register_form(id("file_text0"), kCommand, &write_text0);
+    register_form(id("file_textcr"), kCommand, &write_textcr);
+    register_form(id("file_textn"), kCommand, &write_textn);
 }
 
 void register_file_settings() {
@@ -285,22 +295,22 @@ void register_file_settings() {
     static const ElementForm set_wide_text = single(Callback(op_set_wide_text), kLogic);
     static const ElementForm size = leaf(Callback(op_size));
     static const ElementForm set_size = single(Callback(op_set_size), kNumber);
-    register_form(448, kText, &read_name);
-    register_form(448, kCommand, &set_read_name);
-    register_form(449, kText, &write_name);
-    register_form(449, kCommand, &set_write_name);
-    register_form(481, kNumber, &read_offset);
-    register_form(481, kCommand, &set_read_offset);
-    register_form(482, kNumber, &write_offset);
-    register_form(482, kCommand, &set_write_offset);
-    register_form(509, kLogic, &error);
-    register_form(509, kCommand, &set_error);
-    register_form(510, kNumber, &text_length);
-    register_form(510, kCommand, &set_text_length);
-    register_form(729, kLogic, &wide_text);
-    register_form(729, kCommand, &set_wide_text);
-    register_form(508, kNumber, &size);
-    register_form(508, kCommand, &set_size);
+    register_form(id("file_read"), kText, &read_name);
+    register_form(id("file_read"), kCommand, &set_read_name);
+    register_form(id("file_write"), kText, &write_name);
+    register_form(id("file_write"), kCommand, &set_write_name);
+    register_form(id("file_readoff"), kNumber, &read_offset);
+    register_form(id("file_readoff"), kCommand, &set_read_offset);
+    register_form(id("file_writeoff"), kNumber, &write_offset);
+    register_form(id("file_writeoff"), kCommand, &set_write_offset);
+    register_form(id("file_error"), kLogic, &error);
+    register_form(id("file_error"), kCommand, &set_error);
+    register_form(id("file_textn_len"), kNumber, &text_length);
+    register_form(id("file_textn_len"), kCommand, &set_text_length);
+    register_form(id("file_text_unicode"), kLogic, &wide_text);
+    register_form(id("file_text_unicode"), kCommand, &set_wide_text);
+    register_form(id("file_size"), kNumber, &size);
+    register_form(id("file_size"), kCommand, &set_size);
 }
 
 void register_whole_files() {
@@ -316,17 +326,17 @@ void register_whole_files() {
     static const ElementForm copy_query = leaf(Callback(op_pair_query<file_copy>));
     static const ElementForm move_command = leaf(Callback(op_pair_command<file_move>));
     static const ElementForm move_query = leaf(Callback(op_pair_query<file_move>));
-    register_form(439, kCommand, &new_command);
-    register_form(439, kLogic, &new_query);
-    register_form(440, kCommand, &dir_command);
-    register_form(440, kLogic, &dir_query);
-    register_form(441, kCommand, &delete_command);
-    register_form(441, kLogic, &delete_query);
-    register_form(442, kLogic, &test);
-    register_form(450, kCommand, &copy_command);
-    register_form(450, kLogic, &copy_query);
-    register_form(451, kCommand, &move_command);
-    register_form(451, kLogic, &move_query);
+    register_form(id("file_new"), kCommand, &new_command);
+    register_form(id("file_new"), kLogic, &new_query);
+    register_form(id("file_dir_new"), kCommand, &dir_command);
+    register_form(id("file_dir_new"), kLogic, &dir_query);
+    register_form(id("file_delete"), kCommand, &delete_command);
+    register_form(id("file_delete"), kLogic, &delete_query);
+    register_form(id("file_test"), kLogic, &test);
+    register_form(id("file_copy"), kCommand, &copy_command);
+    register_form(id("file_copy"), kLogic, &copy_query);
+    register_form(id("file_move"), kCommand, &move_command);
+    register_form(id("file_move"), kLogic, &move_query);
 
     static ElementForm attributes[kAttributeCount];
     static ElementForm set_attributes[kAttributeCount];
@@ -353,11 +363,11 @@ void register_whole_files() {
     // default a missing operand, a listing needs its mask ("" or "*.*" lists all).
     static const ElementForm list =
         forms::optional(Callback::of(&op_list), Callback::of(&op_list_all), kText);
-    register_form(642, kText, &list);
+    register_form(id("file_list"), kText, &list);
     static const ElementForm alias = leaf(Callback::of(&op_alias));
     static const ElementForm set_alias = single(Callback(op_set_alias), kText);
-    register_form(751, kText, &alias);
-    register_form(751, kCommand, &set_alias);
+    register_form(id("file_alias"), kText, &alias);
+    register_form(id("file_alias"), kCommand, &set_alias);
 }
 
 void register_directory_and_disk() {
@@ -369,14 +379,14 @@ void register_directory_and_disk() {
     static const ElementForm disk_free = leaf(Callback(op_disk_query<file_disk_free>));
     static const ElementForm disk_serial = leaf(Callback(op_disk_query<file_disk_serial>));
     static const ElementForm disk_type = leaf(Callback(op_disk_query<file_disk_type>));
-    register_form(443, kText, &dir_cur);
-    register_form(443, kCommand, &set_dir_cur);
-    register_form(446, kText, &label);
-    register_form(446, kCommand, &set_label);
-    register_form(444, kNumber, &disk_size);
-    register_form(445, kNumber, &disk_free);
-    register_form(447, kNumber, &disk_serial);
-    register_form(511, kNumber, &disk_type);
+    register_form(id("file_dir_cur"), kText, &dir_cur);
+    register_form(id("file_dir_cur"), kCommand, &set_dir_cur);
+    register_form(id("file_disk_label"), kText, &label);
+    register_form(id("file_disk_label"), kCommand, &set_label);
+    register_form(id("file_disk_size"), kNumber, &disk_size);
+    register_form(id("file_disk_free"), kNumber, &disk_free);
+    register_form(id("file_disk_serial"), kNumber, &disk_serial);
+    register_form(id("file_disk_type"), kNumber, &disk_type);
 }
 
 // Idle files are closed, and their pending bytes written, after 10 ticks.

@@ -185,18 +185,18 @@ void register_logic_elements() {
         return f;
     }();
 
-    register_form(29, ResultType::kLogic, &equal);
-    register_form(30, ResultType::kLogic, &differ);
-    register_form(31, ResultType::kLogic, &not_increasing);
-    register_form(32, ResultType::kLogic, &not_decreasing);
-    register_form(33, ResultType::kLogic, &decreasing);
-    register_form(34, ResultType::kLogic, &increasing);
-    register_form(239, ResultType::kLogic, &equ_text);
-    register_form(288, ResultType::kLogic, &text_greater_form);
-    register_form(35, ResultType::kLogic, &and_form);
-    register_form(36, ResultType::kLogic, &or_form);
-    register_form(37, ResultType::kLogic, &xor_form);
-    register_form(38, ResultType::kLogic, &not_form);
+    register_form(id("="), ResultType::kLogic, &equal);
+    register_form(id("<>"), ResultType::kLogic, &differ);
+    register_form(id(">="), ResultType::kLogic, &not_increasing);
+    register_form(id("<="), ResultType::kLogic, &not_decreasing);
+    register_form(id(">"), ResultType::kLogic, &decreasing);
+    register_form(id("<"), ResultType::kLogic, &increasing);
+    register_form(id("equ_text"), ResultType::kLogic, &equ_text);
+    register_form(id("text_greater"), ResultType::kLogic, &text_greater_form);
+    register_form(id("and"), ResultType::kLogic, &and_form);
+    register_form(id("or"), ResultType::kLogic, &or_form);
+    register_form(id("xor"), ResultType::kLogic, &xor_form);
+    register_form(id("not"), ResultType::kLogic, &not_form);
 }
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 // path, the current language and its code page. Thin callbacks over
 // date_time.h, program_run.h and language_state.h, which hold the rules.
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "core/catalogue.h"
@@ -127,8 +128,10 @@ constexpr ResultType kNumber = ResultType::kNumber;
 constexpr ResultType kText = ResultType::kText;
 
 constexpr ParamSpec kMakeParams[] = {
-    {488, kNumber, 1601}, {489, kNumber, 1}, {490, kNumber, 1}, {491, kNumber, 0},
-    {492, kNumber, 0},    {493, kNumber, 0}, {494, kNumber, 0},
+    {id("date_time_make_year"), kNumber, 1601}, {id("date_time_make_month"), kNumber, 1},
+    {id("date_time_make_day"), kNumber, 1},     {id("date_time_make_hour"), kNumber, 0},
+    {id("date_time_make_minute"), kNumber, 0},  {id("date_time_make_second"), kNumber, 0},
+    {id("date_time_make_msec"), kNumber, 0},
 };
 
 void register_date_time() {
@@ -143,16 +146,20 @@ void register_date_time() {
         f.params = kMakeParams;
         return f;
     }();
-    register_form(484, kNumber, &now);
-    register_form(484, kCommand, &set_now);
-    register_form(485, kNumber, &utc);
-    register_form(486, kNumber, &local);
-    register_form(487, kNumber, &make);
+    register_form(id("date_time"), kNumber, &now);
+    register_form(id("date_time"), kCommand, &set_now);
+    register_form(id("date_time_utc"), kNumber, &utc);
+    register_form(id("date_time_local"), kNumber, &local);
+    register_form(id("date_time_make"), kNumber, &make);
 
-    static ElementForm parts[8];
-    for (int32_t i = 0; i < 8; ++i) {
+    // The parts in the order of op_date_part's index.
+    static constexpr int32_t kPartIds[] = {id("date_year"),    id("date_month"), id("date_day"),
+                                           id("date_weekday"), id("time_hour"),  id("time_minute"),
+                                           id("time_second"),  id("time_msec")};
+    static ElementForm parts[std::size(kPartIds)];
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kPartIds)); ++i) {
         parts[i] = single(Callback(op_date_part), kNumber, i);
-        register_form(495 + i, kNumber, &parts[i]);
+        register_form(kPartIds[i], kNumber, &parts[i]);
     }
 
     static const ElementForm texts[] = {
@@ -162,8 +169,12 @@ void register_date_time() {
         single(Callback::of(&op_date_text<time_text_24>), kNumber),
         single(Callback::of(&op_date_text<time_text_12>), kNumber),
     };
-    for (int32_t i = 0; i < 5; ++i)
-        register_form(503 + i, kText, &texts[i]);
+    static constexpr int32_t kTextIds[] = {id("date_text_eu"), id("date_text_us"),
+                                           id("date_text_iso"), id("time_text_24"),
+                                           id("time_text_12")};
+    static_assert(std::size(kTextIds) == std::size(texts));
+    for (size_t i = 0; i < std::size(kTextIds); ++i)
+        register_form(kTextIds[i], kText, &texts[i]);
 }
 
 void register_system_services() {
@@ -175,14 +186,14 @@ void register_system_services() {
     static const ElementForm set_language = single(Callback(op_set_language), kNumber);
     static const ElementForm code_page = leaf(Callback(op_code_page));
     static const ElementForm set_code_page = single(Callback(op_set_code_page), kNumber);
-    register_form(581, kText, &exec_name);
-    register_form(582, kCommand, &exec);
-    register_form(583, kCommand, &exec_wait_command);
-    register_form(583, kNumber, &exec_wait);
-    register_form(397, kNumber, &language);
-    register_form(397, kCommand, &set_language);
-    register_form(743, kNumber, &code_page);
-    register_form(743, kCommand, &set_code_page);
+    register_form(id("exec_name"), kText, &exec_name);
+    register_form(id("exec"), kCommand, &exec);
+    register_form(id("exec_wait"), kCommand, &exec_wait_command);
+    register_form(id("exec_wait"), kNumber, &exec_wait);
+    register_form(id("language"), kNumber, &language);
+    register_form(id("language"), kCommand, &set_language);
+    register_form(id("code_page"), kNumber, &code_page);
+    register_form(id("code_page"), kCommand, &set_code_page);
 }
 
 }  // namespace

@@ -41,10 +41,10 @@ void register_system_elements() {
         single(Callback(op_set_return_code), ResultType::kNumber);
     static const ElementForm return_code = leaf(Callback(op_return_code));
 
-    register_form(244, ResultType::kText, &command_line);
-    register_form(580, ResultType::kText, &command_par);
-    register_form(245, ResultType::kCommand, &set_return_code);
-    register_form(245, ResultType::kNumber, &return_code);
+    register_form(id("command_line"), ResultType::kText, &command_line);
+    register_form(id("command_par"), ResultType::kText, &command_par);
+    register_form(id("return_code"), ResultType::kCommand, &set_return_code);
+    register_form(id("return_code"), ResultType::kNumber, &return_code);
 }
 
 }  // namespace kv

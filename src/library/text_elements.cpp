@@ -21,7 +21,7 @@ namespace kv {
 
 namespace {
 
-constexpr int32_t kIdTextInput = 292;
+constexpr int32_t kIdTextInput = id("text_input");
 
 int32_t integer() {
     return integer_operand(static_cast<double>(run_number()));
@@ -152,15 +152,16 @@ void op_text_crlf(TextHandle& result) {
     result = crlf_text();
 }
 
-constexpr ParamSpec kLeftParams[] = {{278, ResultType::kNumber, 1},
+constexpr ParamSpec kLeftParams[] = {{id("text_left_len"), ResultType::kNumber, 1},
                                      {kIdTextInput, ResultType::kText}};
-constexpr ParamSpec kRightParams[] = {{280, ResultType::kNumber, 0},
+constexpr ParamSpec kRightParams[] = {{id("text_right_pos"), ResultType::kNumber, 0},
                                       {kIdTextInput, ResultType::kText}};
-constexpr ParamSpec kMidParams[] = {{282, ResultType::kNumber, 0},
-                                    {283, ResultType::kNumber, 1},
+constexpr ParamSpec kMidParams[] = {{id("text_mid_pos"), ResultType::kNumber, 0},
+                                    {id("text_mid_len"), ResultType::kNumber, 1},
                                     {kIdTextInput, ResultType::kText}};
-constexpr ParamSpec kFindParams[] = {{293, ResultType::kText}, {kIdTextInput, ResultType::kText}};
-constexpr ParamSpec kLineParams[] = {{382, ResultType::kNumber, 0},
+constexpr ParamSpec kFindParams[] = {{id("text_find_sub"), ResultType::kText},
+                                     {kIdTextInput, ResultType::kText}};
+constexpr ParamSpec kLineParams[] = {{id("textline_index"), ResultType::kNumber, 0},
                                      {kIdTextInput, ResultType::kText}};
 
 }  // namespace
@@ -188,23 +189,23 @@ void register_text_elements() {
     static const ElementForm line = params(text(op_textline_get), kLineParams);
     static const ElementForm crlf = leaf(text(op_text_crlf));
 
-    register_form(277, kT, &left);
-    register_form(279, kT, &right);
-    register_form(281, kT, &mid);
-    register_form(284, kN, &len);
-    register_form(285, kT, &add);
-    register_form(286, kN, &scan);
-    register_form(287, kT, &format);
-    register_form(512, kT, &format2);
-    register_form(513, kT, &format_hex);
-    register_form(289, kT, &lower);
-    register_form(290, kT, &upper);
-    register_form(291, kN, &find);
-    register_form(296, kN, &ord);
-    register_form(297, kT, &chr);
-    register_form(380, kN, &line_count);
-    register_form(381, kT, &line);
-    register_form(523, kT, &crlf);
+    register_form(id("text_left"), kT, &left);
+    register_form(id("text_right"), kT, &right);
+    register_form(id("text_mid"), kT, &mid);
+    register_form(id("text_len"), kN, &len);
+    register_form(id("text_add"), kT, &add);
+    register_form(id("text_scan"), kN, &scan);
+    register_form(id("text_format"), kT, &format);
+    register_form(id("text_format2"), kT, &format2);
+    register_form(id("text_format_hex"), kT, &format_hex);
+    register_form(id("text_lower"), kT, &lower);
+    register_form(id("text_upper"), kT, &upper);
+    register_form(id("text_find"), kN, &find);
+    register_form(id("text_ord"), kN, &ord);
+    register_form(id("text_char"), kT, &chr);
+    register_form(id("textline_num"), kN, &line_count);
+    register_form(id("textline_get"), kT, &line);
+    register_form(id("text_crlf"), kT, &crlf);
 
     crlf_text();  // the shared CR LF record exists from start-up on
 }

@@ -9,10 +9,11 @@ namespace kv {
 
 namespace {
 
-constexpr int32_t kFirstKey = 134;  // vk_f1
-constexpr int32_t kLastKey = 233;   // vk_space
+// The key constants from vk_f1 to vk_space have consecutive IDs.
+constexpr int32_t kFirstKey = id("vk_f1");
+constexpr int32_t kLastKey = id("vk_space");
 
-// Keys of the IDs 134 ... 233, in order.
+// Keys of the IDs kFirstKey ... kLastKey, in order.
 constexpr std::array<Key, kLastKey - kFirstKey + 1> kKeys = [] {
     std::array<Key, kLastKey - kFirstKey + 1> k{};
     size_t i = 0;
@@ -45,10 +46,10 @@ constexpr std::array<Key, kLastKey - kFirstKey + 1> kKeys = [] {
 constexpr struct {
     int32_t id;
     Key key;
-} kRightKeys[] = {{350, Key::right_windows},
-                  {351, Key::right_shift},
-                  {352, Key::right_ctrl},
-                  {353, Key::right_alt}};
+} kRightKeys[] = {{id("vk_rwin"), Key::right_windows},
+                  {id("vk_rshift"), Key::right_shift},
+                  {id("vk_rctrl"), Key::right_ctrl},
+                  {id("vk_ralt"), Key::right_alt}};
 
 }  // namespace
 

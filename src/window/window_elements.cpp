@@ -108,10 +108,10 @@ uint8_t op_mouse_flag() {
 }
 
 constexpr ParamSpec kRegionParams[] = {
-    {363, kNumber, 0},
-    {364, kNumber, 0},
-    {365, kNumber, 2000000},
-    {366, kNumber, 2000000},
+    {id("mouse_region_x"), kNumber, 0},
+    {id("mouse_region_y"), kNumber, 0},
+    {id("mouse_region_w"), kNumber, 2000000},
+    {id("mouse_region_h"), kNumber, 2000000},
 };
 uint8_t op_mouse_region() {
     const double x = static_cast<double>(run_number());
@@ -123,8 +123,11 @@ uint8_t op_mouse_region() {
 }
 
 constexpr ParamSpec kCursorParams[] = {
-    {405, ResultType::kPicture}, {406, kNumber, 0},       {407, kNumber, 0},
-    {408, kNumber, 2000000},     {409, kNumber, 2000000},
+    {id("mouse_cursor_pic"), ResultType::kPicture},
+    {id("mouse_cursor_x"), kNumber, 0},
+    {id("mouse_cursor_y"), kNumber, 0},
+    {id("mouse_cursor_w"), kNumber, 2000000},
+    {id("mouse_cursor_h"), kNumber, 2000000},
 };
 void op_mouse_cursor() {
     // The picture's cursor is made by the pictures' subsystem; without it,
@@ -183,55 +186,61 @@ void register_window_elements() {
     static const ElementForm key_char_wait_command = leaf(Callback(op_key_char_wait_command));
     static const ElementForm key_flush = leaf(Callback(op_key_flush));
     static const ElementForm key_pressed = single(Callback(op_key_pressed), kNumber);
-    register_form(125, kNumber, &key_vkey);
-    register_form(347, kNumber, &key_vkey_wait);
-    register_form(347, kCommand, &key_vkey_wait_command);
-    register_form(126, kText, &key_char);
-    register_form(348, kText, &key_char_wait);
-    register_form(348, kCommand, &key_char_wait_command);
-    register_form(639, kCommand, &key_flush);
-    register_form(124, kLogic, &key_pressed);
+    register_form(id("key_vkey"), kNumber, &key_vkey);
+    register_form(id("key_vkey_wait"), kNumber, &key_vkey_wait);
+    register_form(id("key_vkey_wait"), kCommand, &key_vkey_wait_command);
+    register_form(id("key_char"), kText, &key_char);
+    register_form(id("key_char_wait"), kText, &key_char_wait);
+    register_form(id("key_char_wait"), kCommand, &key_char_wait_command);
+    register_form(id("key_flush"), kCommand, &key_flush);
+    register_form(id("key_pressed"), kLogic, &key_pressed);
 
+    // In the order of op_lock_state's index.
+    static constexpr int32_t kLockIds[] = {id("status_numlock"), id("status_capslock"),
+                                           id("status_scroll"), id("status_insert")};
     static ElementForm locks[4], set_locks[4];
     for (int32_t i = 0; i < 4; ++i) {
         locks[i] = leaf(Callback(op_lock_state), i);
         set_locks[i] = single(Callback(op_set_lock_state), kLogic, i);
-        register_form(354 + i, kLogic, &locks[i]);
-        register_form(354 + i, kCommand, &set_locks[i]);
+        register_form(kLockIds[i], kLogic, &locks[i]);
+        register_form(kLockIds[i], kCommand, &set_locks[i]);
     }
 
     static const ElementForm mouse_x = leaf(Callback(op_mouse_x));
     static const ElementForm mouse_y = leaf(Callback(op_mouse_y));
     static const ElementForm mouse_l = leaf(Callback(op_mouse_l));
     static const ElementForm mouse_r = leaf(Callback(op_mouse_r));
-    register_form(237, kNumber, &mouse_x);
-    register_form(238, kNumber, &mouse_y);
-    register_form(235, kLogic, &mouse_l);
-    register_form(236, kLogic, &mouse_r);
+    register_form(id("mouse_x"), kNumber, &mouse_x);
+    register_form(id("mouse_y"), kNumber, &mouse_y);
+    register_form(id("mouse_l"), kLogic, &mouse_l);
+    register_form(id("mouse_r"), kLogic, &mouse_r);
+    // In the order of op_mouse_flag's index.
+    static constexpr int32_t kFlagIds[] = {id("mouse_l_click"), id("mouse_r_click"),
+                                           id("mouse_l_dclick"), id("mouse_r_dclick")};
     static ElementForm flags[4];
     for (int32_t i = 0; i < 4; ++i) {
         flags[i] = leaf(Callback(op_mouse_flag), i);
-        register_form(358 + i, kLogic, &flags[i]);
+        register_form(kFlagIds[i], kLogic, &flags[i]);
     }
     static const ElementForm region = params(Callback(op_mouse_region), kRegionParams);
-    register_form(362, kLogic, &region);
+    register_form(id("mouse_region"), kLogic, &region);
     static const ElementForm cursor = params(Callback(op_mouse_cursor), kCursorParams);
-    register_form(404, kCommand, &cursor);
+    register_form(id("mouse_cursor"), kCommand, &cursor);
 
     static const ElementForm fullscreen_set =
         optional(Callback(op_fullscreen_set), Callback(op_fullscreen_toggle), kLogic);
     static const ElementForm fullscreen = leaf(Callback(op_fullscreen));
-    register_form(638, kCommand, &fullscreen_set);
-    register_form(638, kLogic, &fullscreen);
+    register_form(id("fullscreen"), kCommand, &fullscreen_set);
+    register_form(id("fullscreen"), kLogic, &fullscreen);
 
     static const ElementForm caption_set = single(Callback(op_caption_set), kText);
     static const ElementForm caption = leaf(Callback::of(&op_caption));
     static const ElementForm status_set = single(Callback(op_statusbar_set), kText);
     static const ElementForm status = leaf(Callback::of(&op_statusbar));
-    register_form(295, kCommand, &caption_set);
-    register_form(295, kText, &caption);
-    register_form(294, kCommand, &status_set);
-    register_form(294, kText, &status);
+    register_form(id("caption"), kCommand, &caption_set);
+    register_form(id("caption"), kText, &caption);
+    register_form(id("statusbar"), kCommand, &status_set);
+    register_form(id("statusbar"), kText, &status);
 }
 
 }  // namespace kv
