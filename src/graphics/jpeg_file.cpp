@@ -12,12 +12,11 @@
 namespace kv {
 
 Result<Background> read_jpeg(PictureSource& source) {
-    static std::string load_error;
-    static const JpegModule* module =
-        image_module<JpegModule>("jpeg", "kovra_jpeg_module", load_error);
-    if (!module) return failure(load_error);
+    static const Result<const JpegModule*> module =
+        image_module<JpegModule>("jpeg", "kovra_jpeg_module");
+    if (!module) return module.failure();
     DecodedJpeg d;
-    if (!module->decode(source, kMaxBackgroundSide, picture_pixel_limit(), d))
+    if (!(*module)->decode(source, kMaxBackgroundSide, picture_pixel_limit(), d))
         return failure("the JPEG image is damaged or of a form that is not read");
     const bool grey = d.grey;
     const int32_t width = d.width, height = d.height;

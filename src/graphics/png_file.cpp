@@ -10,22 +10,19 @@ namespace kv {
 namespace {
 
 // The PNG module, loaded at the first PNG file read or written.
-const PngModule* png_module(std::string& error) {
-    static std::string load_error;
-    static const PngModule* module =
-        image_module<PngModule>("png", "kovra_png_module", load_error);
-    error = load_error;
+const Result<const PngModule*>& png_module() {
+    static const Result<const PngModule*> module =
+        image_module<PngModule>("png", "kovra_png_module");
     return module;
 }
 
 }  // namespace
 
 Result<IndexedImage> import_png(std::string_view bytes) {
-    std::string error;
-    const PngModule* png = png_module(error);
-    if (!png) return failure(error);
+    const Result<const PngModule*>& png = png_module();
+    if (!png) return png.failure();
     auto d = std::make_unique<DecodedPng>();
-    if (!png->decode(bytes, *d, error)) return failure(error);
+    if (Result<void> decoded = (*png)->decode(bytes, *d); !decoded) return decoded.failure();
     const uint32_t w = d->width, h = d->height;
     IndexedImage out{w, h, std::vector<uint8_t>(size_t{w} * h, 0)};
     const bool system_palette = d->indexed && is_system_palette(d->plte);
@@ -58,11 +55,10 @@ Result<std::string> write_palette_png(const PaletteFrameView& frame,
         return failure("fewer pixels than the image's size");
     if (options.colours.empty() || options.colours.size() > 256)
         return failure("a palette of " + std::to_string(options.colours.size()) + " colours");
-    std::string out, error;
-    const PngModule* png = png_module(error);
-    if (!png) return failure(error);
-    if (!png->write(frame, stride, options, out, error))
-        return failure("the PNG encoder failed: " + error);
+    const Result<const PngModule*>& png = png_module();
+    if (!png) return png.failure();
+    Result<std::string> out = (*png)->write(frame, stride, options);
+    if (!out) return failure("the PNG encoder failed: " + out.error());
     return out;
 }
 

@@ -7,31 +7,28 @@ namespace kv {
 
 namespace {
 
-const DesktopModule* desktop_module(std::string& error) {
-    using Entry = const DesktopModule* (*)(uint32_t);
-    auto entry = reinterpret_cast<Entry>(module_entry("desktop", "kovra_desktop_module", error));
-    if (!entry) return nullptr;
-    const DesktopModule* module = entry(kDesktopModuleVersion);
-    if (!module) error = module_file_name("desktop") + " belongs to another version of kovra";
-    return module;
+Result<const DesktopModule*> desktop_module() {
+    return load_module<DesktopModule>("desktop", "kovra_desktop_module", kDesktopModuleVersion);
 }
 
 }  // namespace
 
 DesktopLoad load_desktop_backend(const DesktopOptions& options) {
     DesktopLoad load;
-    const DesktopModule* module = desktop_module(load.error);
+    Result<const DesktopModule*> module = desktop_module();
     if (!module) {
         load.module_missing = true;
+        load.error = module.error();
         return load;
     }
-    load.backend = module->make_backend(options, load.error);
+    load.backend = (*module)->make_backend(options, load.error);
     return load;
 }
 
-std::unique_ptr<WaveOut> load_system_wave_out(std::string& error) {
-    const DesktopModule* module = desktop_module(error);
-    return module ? module->make_system_wave_out() : nullptr;
+Result<std::unique_ptr<WaveOut>> load_system_wave_out() {
+    Result<const DesktopModule*> module = desktop_module();
+    if (!module) return module.failure();
+    return (*module)->make_system_wave_out();
 }
 
 }  // namespace kv

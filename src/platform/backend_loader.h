@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/desktop/desktop_backend.h"
+#include "platform/result.h"
 #include "platform/wave_out.h"
 
 namespace kv {
@@ -18,7 +19,7 @@ struct DesktopLoad {
 };
 DesktopLoad load_desktop_backend(const DesktopOptions& options);
 
-// The system's sound device; null with `error` set when the module cannot be loaded.
-std::unique_ptr<WaveOut> load_system_wave_out(std::string& error);
+// The system's sound device; fails when the module cannot be loaded.
+Result<std::unique_ptr<WaveOut>> load_system_wave_out();
 
 }  // namespace kv

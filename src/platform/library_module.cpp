@@ -2,56 +2,111 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <vector>
 
-#include "platform/bytes.h"
+#include "platform/module_payload.h"
 
-#ifndef KOVRA_MODULE_DIR
-#define KOVRA_MODULE_DIR ""
+// The build's folder, compiled in only by builds that may run in place.
+#ifndef KOVRA_BUILD_MODULE_DIR
+#define KOVRA_BUILD_MODULE_DIR ""
+#endif
+#ifndef KOVRA_INSTALLED_MODULE_DIR
+#define KOVRA_INSTALLED_MODULE_DIR ""
 #endif
 
 namespace kv {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kModules{"desktop", "text", "mp3", "wav-codecs", "png", "jpeg"};
-constexpr std::string_view kPayloadMagic{"KVMODS\x01\x00", 8};
-constexpr size_t kTrailerBytes = 16;  // directory size, entry count, magic
+// kModules, generated from the build's list of modules (cmake/KovraTargets.cmake).
+#include "platform/module_list.inc"
 
-uint64_t load_u64(const uint8_t* p) {
-    return uint64_t(load_u32(p)) | uint64_t(load_u32(p + 4)) << 32;
+std::mutex g_lock;
+std::string g_sandbox;  // real path; empty: no box
+bool g_packed = false;  // a packed executable: never the build's folder
+
+std::string real_path(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
-void put_u64(std::string& out, uint64_t v) {
-    put_u32(out, static_cast<uint32_t>(v));
-    put_u32(out, static_cast<uint32_t>(v >> 32));
+// Whether `path` is `folder` or lies inside it (both real paths).
+bool lies_in(const std::string& path, const std::string& folder) {
+    if (folder.empty() || path.empty()) return false;
+    if (folder == "/" || path == folder) return true;
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
 }
 
-std::string own_folder() {
-    char buffer[4096];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return {};
-    std::string path(buffer, static_cast<size_t>(n));
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+// Why a folder or module file may be changed by someone other than this
+// user and root; empty when it may not.
+std::string writable_by_others(const struct stat& st) {
+    if (st.st_uid != 0 && st.st_uid != geteuid()) return "it belongs to another user";
+    if (st.st_mode & S_IWOTH) return "anyone may write it";
+    if ((st.st_mode & S_IWGRP) && st.st_gid != 0 && st.st_gid != getegid())
+        return "another group may write it";
+    return {};
 }
 
-// The folders to look in after the payload: the executable's own, then the
-// build's (when it is another).
-std::vector<std::string> module_folders() {
-    std::vector<std::string> folders;
-    if (std::string own = own_folder(); !own.empty()) folders.push_back(own);
-    std::string build = KOVRA_MODULE_DIR;
-    if (!build.empty() && (folders.empty() || build != folders.front())) folders.push_back(build);
+struct Folder {
+    std::string path;    // real path; empty when it does not exist
+    std::string given;   // as compiled in
+};
+
+// The folders to look in after the payload, in order.
+std::vector<Folder> module_folders() {
+    std::vector<Folder> folders;
+    const std::string build = KOVRA_BUILD_MODULE_DIR;
+    if (!build.empty() && !g_packed) {
+        const std::string real_build = real_path(build);
+        if (lies_in(real_path("/proc/self/exe"), real_build)) folders.push_back({real_build, build});
+    }
+    const std::string installed = KOVRA_INSTALLED_MODULE_DIR;
+    if (!installed.empty()) folders.push_back({real_path(installed), installed});
     return folders;
+}
+
+// The module file `file` in `folder`: its path, or why it is not taken from there.
+Result<std::string> file_in(const Folder& folder, const std::string& file) {
+    if (folder.path.empty()) return failure("not in " + folder.given);
+    if (lies_in(folder.path, g_sandbox))
+        return failure("not taken from " + folder.given + " (inside the sandbox)");
+    struct stat st{};
+    if (stat(folder.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return failure("not in " + folder.given);
+    if (std::string why = writable_by_others(st); !why.empty())
+        return failure("not taken from " + folder.given + " (" + why + ")");
+    const std::string path = folder.path + "/" + file;
+    if (lstat(path.c_str(), &st) != 0) return failure("not in " + folder.given);
+    if (!S_ISREG(st.st_mode)) return failure("not taken from " + path + " (not a regular file)");
+    if (std::string why = writable_by_others(st); !why.empty())
+        return failure("not taken from " + path + " (" + why + ")");
+    return path;
+}
+
+// Where module `file` is found in the folders, or everything that was tried
+// ("it is not in /usr/local/lib/kovra").
+Result<std::string> find_in_folders(const std::string& file) {
+    std::string tried;
+    for (const Folder& folder : module_folders()) {
+        Result<std::string> found = file_in(folder, file);
+        if (found) return found;
+        tried += (tried.empty() ? "" : ", ") + found.error();
+    }
+    return failure(tried.empty() ? std::string("this build has no module folder") : "it is " + tried);
 }
 
 bool read_exactly(int fd, uint64_t offset, size_t size, std::string& out) {
@@ -66,43 +121,83 @@ bool read_exactly(int fd, uint64_t offset, size_t size, std::string& out) {
     return true;
 }
 
-// The module's bytes from this executable's payload; false when it has none.
-bool payload_module(std::string_view name, std::string& bytes) {
-    int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+Result<std::string> read_whole(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failure(path + ": " + std::strerror(errno));
     struct stat st{};
-    bool found = false;
-    if (fstat(fd, &st) == 0 && st.st_size > 0) {
-        const uint64_t size = static_cast<uint64_t>(st.st_size);
-        const uint64_t tail_size = size < kPayloadTailBytes ? size : kPayloadTailBytes;
-        std::string tail;
-        PayloadEntry entry;
-        found = read_exactly(fd, size - tail_size, tail_size, tail) &&
-                find_payload_module({reinterpret_cast<const uint8_t*>(tail.data()), tail.size()},
-                                    size, name, entry) &&
-                read_exactly(fd, entry.offset, entry.size, bytes);
-    }
+    std::string bytes;
+    const bool ok = fstat(fd, &st) == 0 && read_exactly(fd, 0, static_cast<size_t>(st.st_size), bytes);
     close(fd);
-    return found;
+    if (!ok) return failure(path + ": cannot be read");
+    return bytes;
+}
+
+// This executable's payload, read once: its directory, or why it has none.
+struct OwnPayload {
+    std::optional<PayloadDirectory> directory;
+    std::string error;
+};
+
+const OwnPayload& own_payload() {
+    static const OwnPayload payload = [] {
+        OwnPayload out;
+        int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+        struct stat st{};
+        if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) {
+            out.error = "this executable cannot be read";
+            if (fd >= 0) close(fd);
+            return out;
+        }
+        const uint64_t size = static_cast<uint64_t>(st.st_size);
+        const uint64_t tail_size = std::min(size, kPayloadTailBytes);
+        std::string tail;
+        if (!read_exactly(fd, size - tail_size, tail_size, tail)) {
+            out.error = "this executable cannot be read";
+        } else {
+            Result<PayloadDirectory> directory = read_payload_directory(
+                {reinterpret_cast<const uint8_t*>(tail.data()), tail.size()}, size);
+            if (directory)
+                out.directory = std::move(*directory);
+            else
+                out.error = directory.error();
+        }
+        close(fd);
+        return out;
+    }();
+    return payload;
+}
+
+// The module's bytes from this executable's payload; nullopt when it has
+// none of that name, a failure when they are damaged.
+std::optional<Result<std::string>> payload_module(std::string_view name) {
+    const OwnPayload& payload = own_payload();
+    if (!payload.directory) return std::nullopt;
+    const PayloadEntry* entry = payload.directory->find(name);
+    if (!entry) return std::nullopt;
+    int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    std::string bytes;
+    const bool read = fd >= 0 && read_exactly(fd, entry->offset, entry->size, bytes);
+    if (fd >= 0) close(fd);
+    if (!read || !module_bytes_match(*entry, bytes))
+        return Result<std::string>(
+            failure("its bytes in this packed program are damaged (copy or pack it again)"));
+    return Result<std::string>(std::move(bytes));
 }
 
 // A module from bytes in memory: written to an anonymous file, which the
 // dynamic linker opens by its descriptor's path.
-void* open_from_bytes(std::string_view name, const std::string& bytes, std::string& error) {
+Result<void*> open_from_bytes(std::string_view name, const std::string& bytes) {
     const std::string file = module_file_name(name);
     int fd = memfd_create(file.c_str(), MFD_CLOEXEC);
-    if (fd < 0) {
-        error = std::string("cannot make a file for it: ") + std::strerror(errno);
-        return nullptr;
-    }
+    if (fd < 0) return failure(file + ": cannot make a file for it: " + std::strerror(errno));
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error = std::string("cannot make a file for it: ") + std::strerror(errno);
+            const int e = errno;
             close(fd);
-            return nullptr;
+            return failure(file + ": cannot make a file for it: " + std::strerror(e));
         }
         done += static_cast<size_t>(n);
     }
@@ -112,29 +207,21 @@ void* open_from_bytes(std::string_view name, const std::string& bytes, std::stri
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        error = dlerror();
         close(fd);
+        return failure(dlerror());
     }
     return handle;
 }
 
-void* open_module(std::string_view name, std::string& error) {
-    std::string bytes;
-    if (payload_module(name, bytes)) return open_from_bytes(name, bytes, error);
-    const std::string file = module_file_name(name);
-    std::string looked;
-    for (const std::string& folder : module_folders()) {
-        const std::string path = folder + "/" + file;
-        if (access(path.c_str(), F_OK) != 0) {
-            looked += (looked.empty() ? "" : " or ") + folder;
-            continue;
-        }
-        if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
-        error = dlerror();
-        return nullptr;
+Result<void*> open_module(std::string_view name) {
+    if (std::optional<Result<std::string>> packed = payload_module(name)) {
+        if (!*packed) return packed->failure();
+        return open_from_bytes(name, **packed);
     }
-    error = file + " is not in " + (looked.empty() ? std::string("any folder") : looked);
-    return nullptr;
+    Result<std::string> path = find_in_folders(module_file_name(name));
+    if (!path) return path.failure();
+    if (void* handle = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+    return failure(dlerror());
 }
 
 struct Loaded {
@@ -142,32 +229,41 @@ struct Loaded {
     std::string error;
 };
 
-std::mutex g_lock;
 std::map<std::string, Loaded, std::less<>>& loaded() {
     static auto* modules = new std::map<std::string, Loaded, std::less<>>;
     return *modules;
 }
 
+bool known(std::string_view name) {
+    return std::find(kModules.begin(), kModules.end(), name) != kModules.end();
+}
+
 }  // namespace
+
+std::span<const std::string_view> module_names() {
+    return kModules;
+}
 
 std::string module_file_name(std::string_view name) {
     return "kovra-" + std::string(name) + ".so";
 }
 
-void* module_entry(std::string_view name, const char* entry, std::string& error) {
+Result<void*> module_entry(std::string_view name, const char* entry) {
+    if (!known(name)) return failure(module_file_name(name) + " is not a module of kovra");
     std::lock_guard<std::mutex> hold(g_lock);
     auto it = loaded().find(name);
     if (it == loaded().end()) {
         Loaded module;
-        module.handle = open_module(name, module.error);
+        Result<void*> opened = open_module(name);
+        if (opened)
+            module.handle = *opened;
+        else
+            module.error = opened.error();
         it = loaded().emplace(std::string(name), std::move(module)).first;
     }
-    if (!it->second.handle) {
-        error = it->second.error;
-        return nullptr;
-    }
+    if (!it->second.handle) return failure(it->second.error);
     void* function = dlsym(it->second.handle, entry);
-    if (!function) error = module_file_name(name) + " has no " + entry;
+    if (!function) return failure(module_file_name(name) + " has no " + entry);
     return function;
 }
 
@@ -177,71 +273,32 @@ bool module_loaded(std::string_view name) {
     return it != loaded().end() && it->second.handle;
 }
 
-bool read_module(std::string_view name, std::string& bytes, std::string& error) {
-    if (payload_module(name, bytes)) return true;
-    const std::string file = module_file_name(name);
-    for (const std::string& folder : module_folders()) {
-        int fd = open((folder + "/" + file).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st{};
-        bool ok = fstat(fd, &st) == 0 && read_exactly(fd, 0, static_cast<size_t>(st.st_size), bytes);
-        close(fd);
-        if (ok) return true;
+Result<std::string> read_module(std::string_view name) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (std::optional<Result<std::string>> packed = payload_module(name)) {
+        if (!*packed) return failure(module_file_name(name) + ": " + packed->error());
+        return std::move(*packed);
     }
-    error = file + " cannot be found next to kovra";
-    return false;
+    Result<std::string> path = find_in_folders(module_file_name(name));
+    if (!path) return failure(module_file_name(name) + ": " + path.error());
+    return read_whole(*path);
 }
 
-std::span<const std::string_view> module_names() {
-    return kModules;
+void keep_modules_out_of(const std::string& folder) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    // A box that cannot be resolved is taken as everything: no folder is used.
+    const std::string real = real_path(folder);
+    g_sandbox = real.empty() ? "/" : real;
 }
 
-std::string module_payload(const std::vector<PackedModule>& modules, uint64_t start) {
-    std::string out;
-    std::string directory;
-    for (const PackedModule& m : modules) {
-        put_u8(directory, static_cast<uint8_t>(m.name.size()));
-        directory += m.name;
-        put_u64(directory, start + out.size());
-        put_u64(directory, m.bytes.size());
-        out += m.bytes;
-    }
-    out += directory;
-    put_u32(out, static_cast<uint32_t>(directory.size()));
-    put_u32(out, static_cast<uint32_t>(modules.size()));
-    out += kPayloadMagic;
-    return out;
-}
-
-bool find_payload_module(std::span<const uint8_t> tail, uint64_t file_size, std::string_view name,
-                         PayloadEntry& out) {
-    if (tail.size() < kTrailerBytes || tail.size() > file_size) return false;
-    const uint8_t* trailer = tail.data() + tail.size() - kTrailerBytes;
-    if (std::memcmp(trailer + 8, kPayloadMagic.data(), kPayloadMagic.size()) != 0) return false;
-    const uint64_t directory_size = load_u32(trailer);
-    const uint32_t count = load_u32(trailer + 4);
-    if (directory_size > tail.size() - kTrailerBytes) return false;
-    // The modules' bytes lie before the directory.
-    const uint64_t limit = file_size - kTrailerBytes - directory_size;
-    const uint8_t* p = trailer - directory_size;
-    const uint8_t* end = trailer;
-    // Every entry is checked, and they must fill the directory exactly.
-    bool found = false;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (p >= end) return false;
-        const size_t length = *p++;
-        if (static_cast<size_t>(end - p) < length + 16) return false;
-        std::string_view entry_name(reinterpret_cast<const char*>(p), length);
-        const uint64_t offset = load_u64(p + length);
-        const uint64_t size = load_u64(p + length + 8);
-        p += length + 16;
-        if (offset > limit || size > limit - offset) return false;
-        if (entry_name == name && !found) {
-            out = {offset, size};
-            found = true;
-        }
-    }
-    return found && p == end;
+Result<void> check_own_payload(uint64_t modules_start) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_packed = true;
+    const OwnPayload& payload = own_payload();
+    if (!payload.directory) return failure(payload.error);
+    if (payload.directory->start != modules_start)
+        return failure("its modules do not begin where its program image ends");
+    return {};
 }
 
 }  // namespace kv

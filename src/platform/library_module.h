@@ -6,58 +6,73 @@
 // first needs it: a headless program that prints a line maps the C library
 // and little else.
 //
-// A module is found, in this order: in the executable's own payload (a packed
-// program carries the modules it was packed with), next to the executable
-// (/proc/self/exe), then in the build's own folder. It is loaded once and
-// stays loaded until the process ends. The module's code calls back into the
-// executable's own functions and its memory manager (the executable exports
-// them), so a module is only ever loaded by the build that made it: its entry
-// function checks the interface version it is asked for.
+// A module is loaded from code no program and no stranger can change. It is
+// taken, in this order, from:
+//  - the executable's own payload (module_payload.h), for an executable made
+//    by `kovra pack`; a packed executable whose payload is damaged does not
+//    run at all (check_own_payload);
+//  - the build's own folder, only when the running executable lies inside it
+//    (a build run in place: the tests) and only in builds made with
+//    KOVRA_MODULES_FROM_BUILD (never a release);
+//  - the installed module folder (KOVRA_MODULE_INSTALL_DIR, such as
+//    /usr/local/lib/kovra).
+// Never from the executable's own folder or the current one. A folder (and
+// a module file) is used only when it belongs to this user or to root and
+// no one else may write it, and never when it lies inside the sandbox of a
+// boxed run (keep_modules_out_of): a boxed program could write it.
+//
+// A module is loaded once and stays loaded until the process ends. Its code
+// calls back into the executable's own functions and its memory manager
+// (the executable exports them), so a module is only ever loaded by the
+// build that made it: its entry function checks the interface version it is
+// asked for. Callers reach a module only through load_module, so a build
+// that links the modules in statically replaces this file's lookup alone.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/result.h"
 
 namespace kv {
+
+// Every module of the runtime, in the order the build declares them
+// (generated from the build's list of modules: a new module is packed too).
+std::span<const std::string_view> module_names();
 
 // The file name of a module: "desktop" -> "kovra-desktop.so".
 std::string module_file_name(std::string_view name);
 
 // The entry function `entry` of module `name`, loading the module on first
-// use; null with `error` set (one line: where it looked and why it failed).
-void* module_entry(std::string_view name, const char* entry, std::string& error);
+// use; fails with one line (where it looked and why it failed).
+Result<void*> module_entry(std::string_view name, const char* entry);
+
+// The table of module `name`: its entry function `entry` asked for interface
+// `version`. Fails when the module cannot be loaded or was built for another
+// version.
+template <class Table>
+Result<const Table*> load_module(std::string_view name, const char* entry, uint32_t version) {
+    Result<void*> found = module_entry(name, entry);
+    if (!found) return found.failure();
+    using Entry = const Table* (*)(uint32_t);
+    const Table* table = reinterpret_cast<Entry>(*found)(version);
+    if (!table) return failure(module_file_name(name) + " belongs to another version of kovra");
+    return table;
+}
 
 // Whether module `name` has been loaded by this process.
 bool module_loaded(std::string_view name);
 
-// The bytes of module `name` as this process would load it, for `kovra pack`;
-// false with `error` set.
-bool read_module(std::string_view name, std::string& bytes, std::string& error);
+// The bytes of module `name` as this process would load it, for `kovra pack`.
+Result<std::string> read_module(std::string_view name);
 
-// Every module of the runtime, in the order pack appends them.
-std::span<const std::string_view> module_names();
+// A boxed run: no module is taken from a folder inside `folder` (nor from
+// the folder itself). Called before the program starts.
+void keep_modules_out_of(const std::string& folder);
 
-// The payload of modules that follows a packed executable's image: the
-// modules' bytes, a directory of names, offsets and sizes, and a trailer that
-// ends the file. `start` is the payload's offset in the file.
-struct PackedModule {
-    std::string name;
-    std::string bytes;
-};
-std::string module_payload(const std::vector<PackedModule>& modules, uint64_t start);
-
-// A module of the payload at the end of `file`: where its bytes are, or false
-// when the file has no payload or no such module (a damaged payload counts as
-// none).
-struct PayloadEntry {
-    uint64_t offset = 0;
-    uint64_t size = 0;
-};
-bool find_payload_module(std::span<const uint8_t> tail, uint64_t file_size, std::string_view name,
-                         PayloadEntry& out);
-// How many bytes of the file's end find_payload_module needs to see at most
-// (the trailer and directory of a payload are never larger).
-constexpr uint64_t kPayloadTailBytes = 16 * 1024;
+// A packed executable, before its program runs: its payload must be whole
+// and begin at `modules_start` (right behind the program image). From then
+// on modules come from the payload or the installed folder only.
+Result<void> check_own_payload(uint64_t modules_start);
 
 }  // namespace kv

@@ -1,8 +1,7 @@
 // The system's text renderer, from the text module loaded on its first use:
 // a program that draws no text never maps Pango, Cairo or fontconfig.
-#include <cstdio>
-
 #include "platform/library_module.h"
+#include "platform/problem_report.h"
 #include "platform/text/text_module.h"
 
 namespace kv {
@@ -30,16 +29,12 @@ class NoTextRenderer final : public TextRenderer {
 
 TextRenderer& loaded_renderer() {
     static TextRenderer* renderer = [] {
-        using Entry = const TextModule* (*)(uint32_t);
-        std::string error;
-        auto entry = reinterpret_cast<Entry>(module_entry("text", "kovra_text_module", error));
-        const TextModule* module = entry ? entry(kTextModuleVersion) : nullptr;
-        if (entry && !module) error = module_file_name("text") + " belongs to another version of kovra";
-        if (module) return &module->renderer();
-        std::fprintf(stderr,
-                     "kovra: the text module %s could not be loaded: %s; text is not drawn "
-                     "(reinstall kovra)\n",
-                     module_file_name("text").c_str(), error.c_str());
+        Result<const TextModule*> module =
+            load_module<TextModule>("text", "kovra_text_module", kTextModuleVersion);
+        if (module) return &(*module)->renderer();
+        report_problem("kovra: the text module " + module_file_name("text") +
+                       " could not be loaded: " + module.error() +
+                       "; text is not drawn (reinstall kovra)");
         static NoTextRenderer none;
         return static_cast<TextRenderer*>(&none);
     }();

@@ -208,15 +208,14 @@ std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
     // A run in real time plays its sounds through the system's audio device,
     // unless its sound output is captured into a file.
     if (parts.time_and_events.realtime && options.audio_out.empty()) {
-        std::string error;
-        static std::unique_ptr<WaveOut> system_audio = load_system_wave_out(error);
+        static Result<std::unique_ptr<WaveOut>> system_audio = load_system_wave_out();
         if (system_audio)
-            parts.wave_out = system_audio.get();
+            parts.wave_out = system_audio->get();
         else
             std::fprintf(stderr,
                          "kovra: the audio module %s could not be loaded: %s; the program's "
                          "sounds are not heard\n",
-                         module_file_name("desktop").c_str(), error.c_str());
+                         module_file_name("desktop").c_str(), system_audio.error().c_str());
     }
     auto backend = std::make_unique<HeadlessBackend>(parts);
     if (!options.audio_out.empty()) {
@@ -336,6 +335,8 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
                 return kUsageError;
             }
             options.parts.sandbox = full_path(args[i]);
+            // The boxed program may write there: no module is taken from it.
+            keep_modules_out_of(options.parts.sandbox);
         } else if (a == "--events") {
             if (++i == args.size()) return usage_error("--events needs a file", "kovra run --help");
             std::ifstream in(args[i], std::ios::binary);
@@ -457,9 +458,17 @@ int command_pack(const std::vector<std::string>& args) {
 int kovra_main(int argc, char** argv, std::span<const uint8_t> sample) {
     // A standalone executable runs its own image and has no options: the
     // whole command line belongs to the program.
-    if (own_patch_record().size != 0) {
+    if (const PatchRecord record = own_patch_record(); record.size != 0) {
         StartOptions start;
         start.program_path = own_executable();
+        // Its modules are its own: a payload cut short or damaged ends the
+        // run before anything, as a damaged image does.
+        if (Result<void> whole = check_own_payload(uint64_t{record.offset} + record.size); !whole) {
+            std::fprintf(stderr,
+                         "kovra: %s: the packed program is damaged: %s; copy or pack it again\n",
+                         start.program_path.c_str(), whole.error().c_str());
+            exit_process(kExitImageMissing);
+        }
         start.image_path = start.program_path;
         start.command_name = argc > 0 ? argv[0] : start.program_path;
         start.arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -13,6 +13,7 @@
 #include "image/program_image.h"
 #include "platform/bytes.h"
 #include "platform/library_module.h"
+#include "platform/module_payload.h"
 
 namespace kv {
 
@@ -69,10 +70,9 @@ std::string pack_executable(const std::string& image_path, const std::string& ou
     // in a window too, wherever it is copied.
     std::vector<PackedModule> modules;
     for (std::string_view name : module_names()) {
-        PackedModule& m = modules.emplace_back();
-        m.name = name;
-        std::string error;
-        if (!read_module(name, m.bytes, error)) return "cannot pack the runtime's modules: " + error;
+        Result<std::string> bytes = read_module(name);
+        if (!bytes) return "cannot pack the runtime's modules: " + bytes.error();
+        modules.push_back({std::string(name), std::move(*bytes)});
     }
     out += module_payload(modules, out.size());
     std::string patch;

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/library_module.h"
+#include "platform/module_payload.h"
 #include "support/run_process.h"
 #include "support/spawn.h"
 #include "support/virtual_screen.h"
@@ -74,12 +74,13 @@ TEST(WindowGone, AWindowModuleThatCannotBeLoadedEndsWithTheNoWindowCode) {
     auto packed = kv::test::run_process(kovra + " pack " + image + " -o " + game);
     ASSERT_EQ(packed.status, 0) << packed.err;
     std::string bytes = kv::test::read_file(game);
-    kv::PayloadEntry module;
     const size_t tail = std::min<size_t>(bytes.size(), kv::kPayloadTailBytes);
-    ASSERT_TRUE(kv::find_payload_module(
-        {reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size() - tail, tail}, bytes.size(),
-        "desktop", module));
-    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(module.offset), 64, 'x');
+    auto directory = kv::read_payload_directory(
+        {reinterpret_cast<const uint8_t*>(bytes.data()) + bytes.size() - tail, tail}, bytes.size());
+    ASSERT_TRUE(directory) << directory.error();
+    const kv::PayloadEntry* module = directory->find("desktop");
+    ASSERT_NE(module, nullptr);
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(module->offset), 64, 'x');
     std::ofstream(game, std::ios::binary | std::ios::trunc) << bytes;
 
     auto run = kv::test::run_process("env -u WAYLAND_DISPLAY DISPLAY=:none-such " + game);

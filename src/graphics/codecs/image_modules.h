@@ -10,11 +10,12 @@
 #include "graphics/picture_source.h"
 #include "graphics/png_file.h"
 #include "platform/library_module.h"
+#include "platform/result.h"
 
 namespace kv {
 
 // Changed whenever a module table or the types it passes change.
-constexpr uint32_t kImageModuleVersion = 1;
+constexpr uint32_t kImageModuleVersion = 2;
 
 // A decoded PNG file, top row first: palette indexes when `indexed`, else RGBA.
 struct DecodedPng {
@@ -26,11 +27,12 @@ struct DecodedPng {
 };
 
 struct PngModule {
-    // False with `error` (libpng's message) when the file cannot be decoded.
-    bool (*decode)(std::string_view bytes, DecodedPng& out, std::string& error);
-    // Rows of `stride` bytes, checked by the caller against the frame.
-    bool (*write)(const PaletteFrameView& frame, size_t stride, const PngPaletteOptions& options,
-                  std::string& out, std::string& error);
+    // Fails with libpng's message when the file cannot be decoded.
+    Result<void> (*decode)(std::string_view bytes, DecodedPng& out);
+    // The PNG file of `frame`, whose rows of `stride` bytes the caller has
+    // checked; fails with libpng's message.
+    Result<std::string> (*write)(const PaletteFrameView& frame, size_t stride,
+                                 const PngPaletteOptions& options);
 };
 
 // A decoded JPEG image, bottom row first, 3 bytes (blue, green, red) or one
@@ -48,17 +50,14 @@ struct JpegModule {
     bool (*decode)(PictureSource& source, int32_t max_side, int64_t max_pixels, DecodedJpeg& out);
 };
 
-// A module's table, loaded at its first use; null with `error` set when it
-// cannot be loaded.
+// The table of image module `name`, loaded at its first use; fails with one
+// line that says which module and why.
 template <class Module>
-const Module* image_module(const char* name, const char* entry_name, std::string& error) {
-    using Entry = const Module* (*)(uint32_t);
-    auto entry = reinterpret_cast<Entry>(module_entry(name, entry_name, error));
-    const Module* module = entry ? entry(kImageModuleVersion) : nullptr;
-    if (entry && !module) error = module_file_name(name) + " belongs to another version of kovra";
+Result<const Module*> image_module(std::string_view name, const char* entry) {
+    Result<const Module*> module = load_module<Module>(name, entry, kImageModuleVersion);
     if (!module)
-        error = "the image module " + module_file_name(name) + " could not be loaded: " + error +
-                " (reinstall kovra)";
+        return failure("the image module " + module_file_name(name) +
+                       " could not be loaded: " + module.error() + " (reinstall kovra)");
     return module;
 }
 

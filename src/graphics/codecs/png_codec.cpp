@@ -77,7 +77,8 @@ bool encode(png_structp png, png_infop info, const PaletteFrameView& frame, size
 }
 
 
-bool decode(std::string_view bytes, DecodedPng& d, std::string& error) {
+// libpng reports its errors into `error` through a jump (on_error).
+bool decode_with_libpng(std::string_view bytes, DecodedPng& d, std::string& error) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, on_error, on_warning);
     if (!png) return (error = "out of memory"), false;
     png_infop info = png_create_info_struct(png);
@@ -132,8 +133,8 @@ bool decode(std::string_view bytes, DecodedPng& d, std::string& error) {
 }
 
 // Writes the frame as a PNG file; false with `error` when libpng fails.
-bool write(const PaletteFrameView& frame, size_t stride, const PngPaletteOptions& options,
-           std::string& out, std::string& error) {
+bool write_with_libpng(const PaletteFrameView& frame, size_t stride,
+                       const PngPaletteOptions& options, std::string& out, std::string& error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_error, on_warning);
     if (!png) return (error = "out of memory"), false;
     png_infop info = png_create_info_struct(png);
@@ -141,6 +142,19 @@ bool write(const PaletteFrameView& frame, size_t stride, const PngPaletteOptions
     const bool ok = info && encode(png, info, frame, stride, options, out);
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return ok;
+}
+
+Result<void> decode(std::string_view bytes, DecodedPng& d) {
+    std::string error;
+    if (!decode_with_libpng(bytes, d, error)) return failure(error);
+    return {};
+}
+
+Result<std::string> write(const PaletteFrameView& frame, size_t stride,
+                          const PngPaletteOptions& options) {
+    std::string out, error;
+    if (!write_with_libpng(frame, stride, options, out, error)) return failure(error);
+    return out;
 }
 
 constexpr PngModule kModule{decode, write};

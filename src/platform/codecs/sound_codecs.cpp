@@ -1,12 +1,12 @@
 #include "platform/codecs/sound_codecs.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "platform/bytes.h"
 #include "platform/codecs/codec_modules.h"
 #include "platform/library_module.h"
+#include "platform/problem_report.h"
 
 namespace kv {
 
@@ -29,18 +29,13 @@ bool sndfile_takes(uint16_t tag) {
 // The module's table, loaded at its first use; null (after one line that
 // says why) when it cannot be loaded: its sounds then have no codec.
 template <class Module>
-const Module* codec_module(const char* name, const char* entry_name) {
-    using Entry = const Module* (*)(uint32_t);
-    std::string error;
-    auto entry = reinterpret_cast<Entry>(module_entry(name, entry_name, error));
-    const Module* module = entry ? entry(kCodecModuleVersion) : nullptr;
-    if (entry && !module) error = module_file_name(name) + " belongs to another version of kovra";
-    if (!module)
-        std::fprintf(stderr,
-                     "kovra: the sound codec module %s could not be loaded: %s; its sounds are "
-                     "not played (reinstall kovra)\n",
-                     module_file_name(name).c_str(), error.c_str());
-    return module;
+const Module* codec_module(const char* name, const char* entry) {
+    Result<const Module*> module = load_module<Module>(name, entry, kCodecModuleVersion);
+    if (module) return *module;
+    report_problem("kovra: the sound codec module " + module_file_name(name) +
+                   " could not be loaded: " + module.error() +
+                   "; its sounds are not played (reinstall kovra)");
+    return nullptr;
 }
 
 const Mp3Module* mp3() {
