@@ -44,8 +44,7 @@ class AreaListener final : public DisplayListener {
     }
     void correct_drag(int32_t& width, int32_t& height) override {
         const GraphicArea& a = the_area;
-        Display* d = host_display();
-        drag_client_size(width, height, a.width, a.height, d && d->full_screen());
+        drag_client_size(width, height, a.width, a.height, host().window.fills_screen());
     }
 };
 AreaListener listener;
@@ -202,7 +201,7 @@ void compose_dirty(GraphicArea& a) {
 
 std::vector<uint8_t> scaled_buffer;
 
-void copy_rect_to_window(GraphicArea& a, Display& d, PixelRect u) {
+void copy_rect_to_window(GraphicArea& a, Window& d, PixelRect u) {
     u.left = std::max(u.left, 0);
     u.top = std::max(u.top, 0);
     u.right = std::min(u.right, a.width);
@@ -239,7 +238,7 @@ void copy_rect_to_window(GraphicArea& a, Display& d, PixelRect u) {
 // copied: the pixels between them are those the window shows already.
 constexpr size_t kMostUpdateParts = 128;
 
-void copy_to_window(GraphicArea& a, Display& d) {
+void copy_to_window(GraphicArea& a, Window& d) {
     if (a.update_whole || a.update_parts.size() > kMostUpdateParts) {
         copy_rect_to_window(a, d, a.update);
         return;
@@ -261,10 +260,6 @@ DisplayPalette palette_colours() {
 
 GraphicArea& graphic_area() {
     return the_area;
-}
-
-Display* host_display() {
-    return &host().display;
 }
 
 void set_wait_ticks_service(void (*wait_ticks)(int64_t)) {
@@ -352,25 +347,22 @@ void resize_area() {
         {a.background.data(), w, h,
          [](void*, int32_t x1, int32_t y1, int32_t x2, int32_t y2) { mark_pixels(x1, y1, x2, y2); },
          nullptr});
-    Display* d = host_display();
+    Window& window = host().window;
     if (changed) {
         std::fill_n(a.background.begin(), pixels, kBlackIndex);
         a.scale.scaled_width = a.scale.scaled_height = -1;  // the tables are made again
-        const bool full = d && d->full_screen();
         // The window fits the new area at its normal zoom (full screen keeps
         // the screen's size and chooses its mode elsewhere).
-        if (d && !full)
-            d->fit_client_area(scaled_length(w, a.normal_zoom), scaled_length(h, a.normal_zoom));
-        else if (full && window_link().area_resized_in_full_screen)
+        if (!window.fills_screen())
+            window.resize_client(
+                {scaled_length(w, a.normal_zoom), scaled_length(h, a.normal_zoom)});
+        else if (window_link().area_resized_in_full_screen)
             window_link().area_resized_in_full_screen(w, h);
-        else if (!d)
-            a.scale.set(1, w, h, w, h);
     }
     a.scale.offset_x = a.scale.offset_y = 0;
-    if (d) {
-        int32_t cw = 0, ch = 0;
-        d->client_size(cw, ch);
-        if (a.scale.scaled_width < 0) rescale(cw, ch, WindowSizeState::normal);
+    if (a.scale.scaled_width < 0) {
+        const PixelSize client = window.client_size();
+        rescale(client.width, client.height, WindowSizeState::normal);
     }
     mark_all_tiles();
     a.update = whole_area(a);
@@ -392,19 +384,18 @@ void compose() {
 
 void redraw() {
     GraphicArea& a = the_area;
-    Display* d = host_display();
     if (console_mode_service && console_mode_service()) {
         if (refresh_texts_service) refresh_texts_service();
         return;
     }
     if (!a.window_shown) {
         a.window_shown = true;
-        if (d) d->show_window(true);
+        host().window.set_shown(true);
         return;  // the first paint draws everything
     }
     if (a.area_on) compose();
     if (refresh_texts_service) refresh_texts_service();
-    if (a.area_on && d && !a.update.empty()) copy_to_window(a, *d);
+    if (a.area_on && !a.update.empty()) copy_to_window(a, host().window);
     a.update = empty_update(a);
     a.update_parts.clear();
     a.update_whole = false;
@@ -413,10 +404,10 @@ void redraw() {
 
 void repaint_window() {
     GraphicArea& a = the_area;
-    Display* d = host_display();
-    if (d && a.window_shown && a.area_on) {
+    if (a.window_shown && a.area_on) {
         const AreaScale& s = a.scale;
-        d->fill_outside(s.offset_x, s.offset_y, s.scaled_width, s.scaled_height, kBlackIndex);
+        host().window.fill_outside(s.offset_x, s.offset_y, s.scaled_width, s.scaled_height,
+                                   kBlackIndex);
     }
     a.update = whole_area(a);
     a.update_whole = true;
@@ -426,8 +417,7 @@ void repaint_window() {
 void rescale(int32_t client_width, int32_t client_height, WindowSizeState state) {
     GraphicArea& a = the_area;
     if (a.width <= 0 || a.height <= 0) return;
-    Display* d = host_display();
-    const bool full = d && d->full_screen();
+    const bool full = host().window.fills_screen();
     const double zoom = fitting_zoom(client_width, client_height, a.width, a.height, full);
     if (!full && state == WindowSizeState::normal) a.normal_zoom = zoom;
     a.scale.set(zoom, a.width, a.height, client_width, client_height);
@@ -456,11 +446,11 @@ void redraw_tick() {
 
 void screen_capture() {
     GraphicArea& a = the_area;
-    Display* d = host_display();
-    if (d && a.width > 0 && a.height > 0) {
+    Window& window = host().window;
+    if (a.width > 0 && a.height > 0) {
         const bool was_shown = a.window_shown;
         if (was_shown) {
-            d->show_window(false);
+            window.set_shown(false);
             if (wait_ticks_service) wait_ticks_service(kCaptureWaitTicks);
         }
         const AreaScale& s = a.scale;
@@ -470,7 +460,7 @@ void screen_capture() {
             s.offset_y + static_cast<int32_t>(std::nearbyint((s.zoom - 1) * a.height / 2));
         std::vector<uint8_t> rgb(static_cast<size_t>(a.width) * static_cast<size_t>(a.height) * 3,
                                  0);
-        if (d->capture_screen(x, y, a.width, a.height, rgb)) {
+        if (window.capture_screen(x, y, a.width, a.height, rgb)) {
             for (int32_t row = 0; row < a.height; ++row) {
                 const uint8_t* from = rgb.data() + static_cast<size_t>(row) * a.width * 3;
                 uint8_t* to = a.background_row(a.height - 1 - row);
@@ -478,7 +468,7 @@ void screen_capture() {
                     to[col] = nearest_index(from[2], from[1], from[0]);
             }
         }
-        if (was_shown) d->show_window(true);
+        if (was_shown) window.set_shown(true);
     }
     mark_all_tiles();
 }
@@ -486,15 +476,13 @@ void screen_capture() {
 void start_graphic_area() {
     GraphicArea& a = the_area;
     a = GraphicArea{};
-    if (Display* d = host_display()) {
-        d->set_listener(&listener);
-        d->set_palette(palette_colours());
-    }
+    host().window.set_listener(&listener);
+    host().window.set_palette(palette_colours());
     resize_area();
 }
 
 void stop_graphic_area() {
-    if (Display* d = host_display()) d->set_listener(nullptr);
+    host().window.set_listener(nullptr);
     set_paint_area({});
     the_area = GraphicArea{};
 }

@@ -89,8 +89,6 @@ void redraw_tick();
 // Refills the background layer with what the screen shows under the window.
 void screen_capture();
 
-// The display of the running host, or null (no host, or one without a display).
-Display* host_display();
 // Connects the graphic area to the host's display (start-up) and
 // disconnects it (shutdown, tests).
 void start_graphic_area();

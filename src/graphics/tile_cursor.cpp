@@ -6,6 +6,7 @@
 
 #include "graphics/graphic_area.h"
 #include "graphics/palette.h"
+#include "platform/host.h"
 
 namespace kv {
 
@@ -103,7 +104,7 @@ TileCache& cache_of(PictureRecord* r) {
 
 const TileObject* system_icon(const Picture& picture) {
     TileCache& cache = cache_of(picture.get());
-    if (!cache.icon) cache.icon = host_display()->make_icon(icon_rgba(tile_pixels(picture)));
+    if (!cache.icon) cache.icon = host().window.make_icon(icon_rgba(tile_pixels(picture)));
     return cache.icon.get();
 }
 
@@ -113,7 +114,7 @@ const TileObject* mouse_cursor(const Picture& picture) {
         const CursorPlanes planes = cursor_planes(tile_pixels(picture));
         // A hot spot must lie on the cursor: the column after the rightmost
         // one stands for the last column.
-        cache.cursor = host_display()->make_cursor(cursor_rgba(planes), std::min(planes.hot_x, 31),
+        cache.cursor = host().window.make_cursor(cursor_rgba(planes), std::min(planes.hot_x, 31),
                                                    planes.hot_y);
     }
     return cache.cursor.get();

@@ -1,5 +1,6 @@
 #pragma once
-// The display: how the graphic area reaches the main window's client area.
+// The display's types: how the graphic area reaches the main window's client
+// area (the main window itself, platform/window.h, presents them).
 //
 // The runtime composes the graphic area in memory, one byte per pixel, an
 // index into its fixed 256-colour palette, and hands the host only the
@@ -18,8 +19,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <span>
 
 namespace kv {
 
@@ -63,50 +62,6 @@ class DisplayListener {
     // While the user drags the frame: the proposed client size, corrected in
     // place to the size that keeps the graphic area's proportions.
     virtual void correct_drag(int32_t& width, int32_t& height) = 0;
-};
-
-class Display {
-  public:
-    virtual ~Display() = default;
-
-    virtual void set_listener(DisplayListener* listener) = 0;
-    // The colours of the palette indexes; set before the first present.
-    virtual void set_palette(const DisplayPalette& colours) = 0;
-
-    // Shows the main window (the first redraw does; a paint follows) or hides
-    // it (screen capture).
-    virtual void show_window(bool shown) = 0;
-    // Asks for a client area of width x height and centres the window on the
-    // work area; the host reports the size it got with client_resized.
-    virtual void fit_client_area(int32_t width, int32_t height) = 0;
-    // The client area's size now.
-    virtual void client_size(int32_t& width, int32_t& height) = 0;
-    // Full-screen mode is on (zoom steps of 1/4 instead of 1/32).
-    virtual bool full_screen() = 0;
-
-    // Copies a block of palette pixels into the client area.
-    virtual void present(const FrameBlock& block) = 0;
-    // Fills the client area outside the rectangle (x, y, width, height) with
-    // the colour of palette index `index`.
-    virtual void fill_outside(int32_t x, int32_t y, int32_t width, int32_t height,
-                              uint8_t index) = 0;
-
-    // Reads what the screen shows at a rectangle given in client coordinates
-    // (it may reach beyond the client area and the screen) into `rgb`:
-    // width x height pixels, top row first, red, green, blue. Parts outside
-    // the screen are black. False when the screen cannot be read.
-    virtual bool capture_screen(int32_t x, int32_t y, int32_t width, int32_t height,
-                                std::span<uint8_t> rgb) = 0;
-
-    // An icon and a mouse cursor (hot spot from the top-left) made from a
-    // tile; null when the window system cannot make one.
-    virtual std::unique_ptr<TileObject> make_icon(const TileRgba& pixels) = 0;
-    virtual std::unique_ptr<TileObject> make_cursor(const TileRgba& pixels, int32_t hot_x,
-                                                    int32_t hot_y) = 0;
-    // The main window's icon and the mouse cursor shown over it; null gives
-    // the runtime's own icon and the default arrow.
-    virtual void set_window_icon(const TileObject* icon) = 0;
-    virtual void set_cursor(const TileObject* cursor) = 0;
 };
 
 }  // namespace kv

@@ -1,16 +1,23 @@
 #pragma once
 // The bundle of host parts that the runtime receives: one complete part per
-// concern, never a missing one. A backend owns its parts and assembles the
-// bundle; where it has nothing for a concern it puts a null or headless part
-// there, so callers never check. Later concerns (display, sound, devices)
-// join this bundle beside the ones here.
+// concern, never a missing one. It is made in one place, assemble_host
+// (host_assembly.h), from the parts every backend shares and the parts a
+// backend supplies itself; where a backend has nothing for a concern, its
+// part answers "none" (no window elements, no CD drive, no joystick ...),
+// so callers never check.
+#include "platform/cd_drive.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/display.h"
+#include "platform/controls.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/joysticks.h"
 #include "platform/messages.h"
+#include "platform/mixer_devices.h"
+#include "platform/music_out.h"
+#include "platform/network.h"
 #include "platform/program_runner.h"
+#include "platform/serial_ports.h"
 #include "platform/text_renderer.h"
 #include "platform/wave_out.h"
 #include "platform/window.h"
@@ -18,16 +25,24 @@
 namespace kv {
 
 struct Host {
+    // The backend's own parts.
     Clock& clock;  // time, the local time and setting it
     MessageQueue& messages;
-    Window& window;
+    Window& window;      // the main window, and the graphic area shown in it
+    WaveOut& wave_out;   // sound output; a backend without one gives a device that never opens
+    Controls& controls;  // window elements and dialogs
+    MusicOut& music;
+    CdDrive& cd_drive;
+    MixerDevices& mixers;
+    Joysticks& joysticks;
+    SerialPorts& serial_ports;
+    Network& network;
+    // The parts every backend shares.
     Environment& environment;
     Console& console;
     FileSystem& files;
     ProgramRunner& programs;
-    WaveOut& wave_out;  // sound output; a backend without one gives a device that never opens
     TextRenderer& text;  // text drawn into one-bit masks (the same on every backend)
-    Display& display;  // the main window's client area
 };
 
 // The host of the running program. Before a backend has set one (in tests

@@ -65,14 +65,8 @@ struct FocusMessage {
     bool application = false;  // activation of the whole runtime, not only focus
 };
 
-// A notification of a window element (a control): which element and what.
-struct ControlMessage {
-    int32_t element = 0;
-    uint32_t notification = 0;
-};
-
 using Message = std::variant<TimerMessage, QuitMessage, CloseMessage, KeyMessage, CharMessage,
-                             MouseMessage, SizeMessage, FocusMessage, ControlMessage>;
+                             MouseMessage, SizeMessage, FocusMessage>;
 
 template <class T>
 bool is(const Message& m) {

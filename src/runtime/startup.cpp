@@ -110,11 +110,8 @@ void start_runtime(const StartOptions& options, Host& host) {
 
     if (!steps::load_program()) image_failure(where, "the program cannot be loaded");
     steps::compile_program();
-    if (!steps::create_main_window()) {
-        std::fputs(
-            "kovra: the main window cannot be opened (is the display reachable? "
-            "kovra run --headless runs without one)\n",
-            stderr);
+    if (Result<void> window = steps::create_main_window(); !window) {
+        std::fprintf(stderr, "kovra: %s\n", window.error().c_str());
         exit_process(kExitNoWindow);
     }
 

@@ -62,7 +62,7 @@ std::string main_window_caption() {
     return caption;
 }
 
-bool create_main_window() {
+Result<void> create_main_window() {
     // The area is the main map's size in pixels (32 per tile).
     PixelSize area{32, 32};
     if (map_table().contains(0)) {

@@ -2,6 +2,8 @@
 // The steps that start-up and shutdown run on behalf of the subsystems, in
 // the order the runtime runs them. A step whose subsystem is not built yet
 // does nothing; each says which subsystem fills it.
+#include "platform/result.h"
+
 namespace kv::steps {
 
 // Start-up.
@@ -12,7 +14,7 @@ void build_factorial_table();  // numbers
 void build_shadow_table();     // palette
 bool load_program();           // value tables and tree records from the image
 void compile_program();        // the execution array and its start item
-bool create_main_window();     // false: the window cannot be created (exit 252)
+Result<void> create_main_window();  // the window cannot be created (exit 252)
 
 // The run.
 void prepare_run_tables();  // fonts, network id, serial ports, sound buffers, display, figure 0

@@ -20,9 +20,9 @@
 #include "graphics/screenshot.h"
 #include "image/patch_record.h"
 #include "platform/backend_loader.h"
-#include "platform/headless/event_script.h"
-#include "platform/library_module.h"
+#include "platform/event_script.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/library_module.h"
 #include "process/exit.h"
 #include "runtime/startup.h"
 #include "tools/pack.h"
@@ -130,84 +130,31 @@ bool desktop_run(const RunOptions& options) {
     return !options.headless && !options.scripted && display_present();
 }
 
-// Where the window module cannot be loaded, start-up still runs in its order
-// (the colour table and the program image are checked first, each with its
-// own exit code) and ends with the no-window code when the main window is
-// to be made, in one line that gives the module's reason. Until then the
-// headless parts serve.
-class WindowWithoutModule final : public Window {
-  public:
-    WindowWithoutModule(Window& headless, std::string reason)
-        : headless_(headless), reason_(std::move(reason)) {}
-    bool create(PixelSize, std::string_view, bool) override {
-        std::fprintf(stderr,
-                     "kovra: the window module %s could not be loaded: %s; run with "
-                     "--headless or reinstall kovra\n",
-                     module_file_name("desktop").c_str(), reason_.c_str());
-        exit_process(kExitNoWindow);
-    }
-    void show() override { headless_.show(); }
-    bool shown() const override { return headless_.shown(); }
-    void set_caption(std::string_view text) override { headless_.set_caption(text); }
-    void set_status(std::string_view text) override { headless_.set_status(text); }
-    PixelSize screen_size() override { return headless_.screen_size(); }
-    PixelSize client_size() override { return headless_.client_size(); }
-    void resize_client(PixelSize client) override { headless_.resize_client(client); }
-    std::vector<PixelSize> display_modes() override { return headless_.display_modes(); }
-    bool set_full_screen(bool on, PixelSize mode) override {
-        return headless_.set_full_screen(on, mode);
-    }
-    bool active() override { return headless_.active(); }
-    bool lock_state(LockKey key) override { return headless_.lock_state(key); }
-    void set_lock_state(LockKey key, bool on) override { headless_.set_lock_state(key, on); }
-    bool pointer_position(int32_t& x, int32_t& y) override {
-        return headless_.pointer_position(x, y);
-    }
-    void close() override { headless_.close(); }
-
-  private:
-    Window& headless_;
-    std::string reason_;
-};
-
-class BackendWithoutWindow final : public Backend {
-  public:
-    BackendWithoutWindow(const HeadlessBackendOptions& parts, std::string reason)
-        : headless_(parts),
-          window_(headless_.window(), std::move(reason)),
-          host_{headless_.host().clock,   headless_.host().messages, window_,
-                headless_.host().environment, headless_.host().console,
-                headless_.host().files,   headless_.host().programs, headless_.host().wave_out,
-                headless_.host().text,    headless_.host().display} {}
-    Host& host() override { return host_; }
-
-  private:
-    HeadlessBackend headless_;
-    WindowWithoutModule window_;
-    Host host_;
-};
-
 // The one place that picks a backend: headless when asked, when the run is
 // scripted (events, a tick limit, a start time, captured sound) or when
 // there is no display; else the desktop.
 std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
+    HeadlessBackendOptions parts = options.parts;
     if (desktop_run(options)) {
         DesktopOptions desktop;
-        desktop.sandbox = options.parts.sandbox;
+        desktop.shared = options.parts.shared;
         desktop.record_path = options.record_path;
         DesktopLoad load = load_desktop_backend(desktop);
-        if (load.module_missing)
-            return std::make_unique<BackendWithoutWindow>(options.parts, load.error);
-        if (!load.backend) {
+        if (load.backend) return std::move(load.backend);
+        if (!load.module_missing) {
             std::fprintf(stderr, "kovra: %s\n", load.error.c_str());
             std::exit(kUsageError);
         }
-        return std::move(load.backend);
-    }
-    HeadlessBackendOptions parts = options.parts;
-    // A run in real time plays its sounds through the system's audio device,
-    // unless its sound output is captured into a file.
-    if (parts.time_and_events.realtime && options.audio_out.empty()) {
+        // Start-up still runs in its order (the colour table and the program
+        // image are checked first, each with its own exit code) on headless
+        // parts, and ends when the main window is to be made, giving the
+        // module's reason.
+        parts.window_refusal = "the window module " + module_file_name("desktop") +
+                               " could not be loaded: " + load.error +
+                               "; run with --headless or reinstall kovra";
+    } else if (parts.time_and_events.realtime && options.audio_out.empty()) {
+        // A run in real time plays its sounds through the system's audio
+        // device, unless its sound output is captured into a file.
         static Result<std::unique_ptr<WaveOut>> system_audio = load_system_wave_out();
         if (system_audio)
             parts.wave_out = system_audio->get();
@@ -217,10 +164,14 @@ std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
                          "sounds are not heard\n",
                          module_file_name("desktop").c_str(), system_audio.error().c_str());
     }
-    auto backend = std::make_unique<HeadlessBackend>(parts);
+    std::string error;
+    std::unique_ptr<HeadlessBackend> backend = make_headless_backend(parts, error);
+    if (!backend) {
+        std::fprintf(stderr, "kovra: %s\n", error.c_str());
+        std::exit(kUsageError);
+    }
     if (!options.audio_out.empty()) {
         static HeadlessWaveOut* capturing = &backend->wave_out();
-        std::string error;
         if (!capturing->capture_to(options.audio_out, error)) {
             std::fprintf(stderr, "kovra: %s: %s\n", options.audio_out.c_str(), error.c_str());
             std::exit(kUsageError);
@@ -334,9 +285,9 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
                              found ? "not a directory" : std::strerror(errno));
                 return kUsageError;
             }
-            options.parts.sandbox = full_path(args[i]);
+            options.parts.shared.sandbox = full_path(args[i]);
             // The boxed program may write there: no module is taken from it.
-            keep_modules_out_of(options.parts.sandbox);
+            keep_modules_out_of(options.parts.shared.sandbox);
         } else if (a == "--events") {
             if (++i == args.size()) return usage_error("--events needs a file", "kovra run --help");
             std::ifstream in(args[i], std::ios::binary);
@@ -377,7 +328,7 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
             "kovra run --help");
     // The sandbox becomes the current directory: the runner's own files are
     // named from where kovra was started.
-    const bool sandboxed = !options.parts.sandbox.empty();
+    const bool sandboxed = !options.parts.shared.sandbox.empty();
     if (sandboxed) {
         options.audio_out = absolute(options.audio_out);
         shots.at_end = absolute(shots.at_end);

@@ -64,7 +64,7 @@ void update_cursor() {
     if (shown_once && wanted == shown) return;
     shown_once = true;
     shown = wanted;
-    host().display.set_cursor(wanted);
+    host().window.set_cursor(wanted);
 }
 
 void clear_cursor_regions() {

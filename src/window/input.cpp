@@ -183,8 +183,7 @@ void update_mouse_tiles() {
         pointer.tile_y = std::floor((area.top + area.scaled_height - 1 - pointer.y) / zoom / 32);
     } else {
         pointer.tile_x = std::floor(pointer.x / 32.0);
-        int32_t width = 0, height = 0;
-        host().display.client_size(width, height);
+        const int32_t height = window.client_size().height;
         pointer.tile_y = std::floor((height - 1 - pointer.y) / 32.0);
     }
 }

@@ -52,7 +52,7 @@ void title_console() {
 
 }  // namespace
 
-bool create_main_window(PixelSize area, std::string_view caption) {
+Result<void> create_main_window(PixelSize area, std::string_view caption) {
     area_size = area;
     caption_text.shown = std::string(caption);
     window_link().console_mode_on = title_console;

@@ -11,8 +11,8 @@
 namespace kv {
 
 // Creates the main window, hidden, for an area of `area` pixels with
-// `caption` (code-page bytes); false when none can be made.
-bool create_main_window(PixelSize area, std::string_view caption);
+// `caption` (code-page bytes); the failure says why none can be made.
+Result<void> create_main_window(PixelSize area, std::string_view caption);
 
 // The requested texts (empty until the program sets them; cut at the first
 // CR once a redraw applied them).

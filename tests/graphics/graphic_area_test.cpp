@@ -11,7 +11,7 @@
 #include "graphics/drawing_kind.h"
 #include "graphics/media_tables.h"
 #include "graphics/palette.h"
-#include "platform/headless/headless_display.h"
+#include "platform/headless/headless_window.h"
 #include "platform/host.h"
 
 namespace kv {
@@ -37,7 +37,7 @@ class GraphicAreaTest : public ::testing::Test {
         redraw();  // the first redraw shows the window
         redraw();
     }
-    HeadlessDisplay& display() { return static_cast<HeadlessDisplay&>(host().display); }
+    HeadlessWindow& display() { return static_cast<HeadlessWindow&>(host().window); }
     GraphicArea& area() { return graphic_area(); }
 
     // A tile of one colour with a few pixels set (x, y from the bottom-left).
@@ -62,7 +62,7 @@ class GraphicAreaTest : public ::testing::Test {
     }
     // The frame's pixel at area position (x, y from the bottom-left), at zoom 1.
     uint8_t shown(int x, int y) {
-        const HeadlessDisplay& d = display();
+        const HeadlessWindow& d = display();
         return d.frame()[static_cast<size_t>(d.height() - 1 - y) * d.width() + x];
     }
 
@@ -242,7 +242,7 @@ TEST_F(GraphicAreaTest, ScaledCopyGoesThroughTheIndexTables) {
         for (int x = 0; x < 64; ++x)
             area().background_row(y)[x] = static_cast<uint8_t>(2 + (x * 3 + y * 5) % 200);
     mark_all_tiles();
-    display().fit_client_area(128, 128);
+    display().resize_client({128, 128});
     EXPECT_EQ(area().scale.zoom, 2.0);
     redraw();
     for (int sy = 0; sy < 128; ++sy)

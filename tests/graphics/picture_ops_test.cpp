@@ -15,7 +15,7 @@
 #include "graphics/palette.h"
 #include "graphics/tile_cursor.h"
 #include "library/file_state.h"
-#include "platform/headless/headless_display.h"
+#include "platform/headless/headless_window.h"
 #include "platform/host.h"
 
 namespace kv {

@@ -8,7 +8,7 @@
 #include "graphics/media_tables.h"
 #include "graphics/palette.h"
 #include "graphics/sprite_motion.h"
-#include "platform/headless/headless_display.h"
+#include "platform/headless/headless_window.h"
 #include "platform/host.h"
 
 namespace kv {
@@ -46,7 +46,7 @@ class SpriteRedrawTest : public ::testing::Test {
         return sprite_table().count() - 1;
     }
     uint8_t shown(int x, int y) {
-        const auto& d = static_cast<HeadlessDisplay&>(host().display);
+        const auto& d = static_cast<HeadlessWindow&>(host().window);
         return d.frame()[static_cast<size_t>(d.height() - 1 - y) * d.width() + x];
     }
 };

@@ -56,8 +56,22 @@ class LanguageState : public ::testing::Test {
     RecordingEnvironment environment;
     // The default parts, with an environment that records what it is asked.
     Host& base = host();
-    Host bundle{base.clock,   base.messages, base.window,   environment, base.console,
-                base.files,   base.programs, base.wave_out, base.text,  base.display};
+    Host bundle{.clock = base.clock,
+                .messages = base.messages,
+                .window = base.window,
+                .wave_out = base.wave_out,
+                .controls = base.controls,
+                .music = base.music,
+                .cd_drive = base.cd_drive,
+                .mixers = base.mixers,
+                .joysticks = base.joysticks,
+                .serial_ports = base.serial_ports,
+                .network = base.network,
+                .environment = environment,
+                .console = base.console,
+                .files = base.files,
+                .programs = base.programs,
+                .text = base.text};
 };
 
 TEST_F(LanguageState, KnownNumberBecomesCurrentAndUnknownReturnsToStartup) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/event_script.h"
-#include "platform/headless/headless_display.h"
+#include "platform/event_script.h"
+#include "platform/headless/headless_window.h"
 #include "platform/headless/headless_host.h"
 
 using namespace kv;
@@ -180,15 +180,15 @@ TEST(EventScript, InputEventsReadBackAsTheyAreWrittenAndCarryTheHeldState) {
 
 // Filling around a rectangle touches exactly the pixels outside it, for
 // rectangles inside, across the edges, outside and empty.
-TEST(HeadlessDisplayFill, FillsExactlyThePixelsOutsideTheRectangle) {
+TEST(HeadlessWindowFill, FillsExactlyThePixelsOutsideTheRectangle) {
     struct Rect {
         int32_t x, y, width, height;
     } cases[] = {{0, 0, 7, 5},  {2, 1, 3, 2},   {-2, -1, 4, 3}, {5, 3, 9, 9},
                  {8, 0, 2, 5},  {0, 6, 7, 2},   {3, 2, 0, 2},   {3, 2, 2, 0},
                  {-9, -9, 30, 30}, {6, 4, 1, 1}};
     for (const Rect& r : cases) {
-        kv::HeadlessDisplay display;
-        display.fit_client_area(7, 5);
+        kv::HeadlessWindow display;
+        display.resize_client({7, 5});
         display.fill_outside(r.x, r.y, r.width, r.height, 9);
         for (int32_t row = 0; row < 5; ++row)
             for (int32_t col = 0; col < 7; ++col) {

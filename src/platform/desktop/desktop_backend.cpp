@@ -4,14 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/absent_devices.h"
 #include "platform/desktop/gtk_main_window.h"
 #include "platform/desktop/sdl_wave_out.h"
-#include "platform/headless/event_script.h"
-#include "platform/linux_files.h"
-#include "platform/process_console.h"
-#include "platform/process_environment.h"
-#include "platform/program_runner.h"
-#include "platform/text_renderer.h"
+#include "platform/event_script.h"
+#include "platform/host_assembly.h"
 
 namespace kv {
 
@@ -50,25 +47,24 @@ class EventRecorder {
 class DesktopBackend final : public Backend {
   public:
     explicit DesktopBackend(const DesktopOptions& options)
-        : clock_(options.sandbox.empty()),
+        : shared_(options.shared),
+          clock_(options.shared.sandbox.empty()),
           window_(messages_),
-          system_programs_(files_),
-          host_{clock_,
-                messages_,
-                window_,
-                environment_,
-                console_,
-                files_,
-                runner_for(options.refuse_programs, options.sandbox, refused_programs_,
-                           system_programs_),
-                options.wave_out ? *options.wave_out : static_cast<WaveOut&>(system_audio_),
-                system_text_renderer(),
-                window_} {}
+          host_(assemble_host(shared_,
+                              {.clock = clock_,
+                               .messages = messages_,
+                               .window = window_,
+                               .wave_out = options.wave_out ? *options.wave_out : system_audio_,
+                               .controls = devices_.controls,
+                               .music = devices_.music,
+                               .cd_drive = devices_.cd_drive,
+                               .mixers = devices_.mixers,
+                               .joysticks = devices_.joysticks,
+                               .serial_ports = devices_.serial_ports,
+                               .network = devices_.network})) {}
 
     Host& host() override { return host_; }
-    bool confine(const std::string& sandbox, std::string& error) {
-        return files_.confine_to(sandbox, error);
-    }
+    const std::string& setup_error() const { return shared_.setup_error(); }
     bool record_to(const std::string& path) {
         if (!recorder_.open(path)) return false;
         messages_.set_observer([this](const Message& m) { recorder_.observe(m); });
@@ -76,15 +72,12 @@ class DesktopBackend final : public Backend {
     }
 
   private:
+    SharedParts shared_;
     SystemClock clock_;
     GtkMessages messages_;
     GtkMainWindow window_;
-    ProcessEnvironment environment_;
-    ProcessConsole console_;
-    LinuxFileSystem files_;
-    SystemPrograms system_programs_;
-    RefusedPrograms refused_programs_;
     SdlWaveOut system_audio_;
+    AbsentDevices devices_;
     EventRecorder recorder_;
     Host host_;
 };
@@ -93,8 +86,8 @@ class DesktopBackend final : public Backend {
 
 std::unique_ptr<Backend> make_desktop_backend(const DesktopOptions& options, std::string& error) {
     auto backend = std::make_unique<DesktopBackend>(options);
-    if (!options.sandbox.empty() && !backend->confine(options.sandbox, error)) {
-        error = options.sandbox + ": " + error;
+    if (!backend->setup_error().empty()) {
+        error = backend->setup_error();
         return nullptr;
     }
     if (!options.record_path.empty() && !backend->record_to(options.record_path)) {

@@ -12,7 +12,7 @@
 namespace kv {
 
 // Changed whenever DesktopModule or the types it passes change.
-constexpr uint32_t kDesktopModuleVersion = 1;
+constexpr uint32_t kDesktopModuleVersion = 2;
 
 struct DesktopModule {
     std::unique_ptr<Backend> (*make_backend)(const DesktopOptions& options, std::string& error);

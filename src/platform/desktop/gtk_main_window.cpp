@@ -274,11 +274,14 @@ GtkMainWindow::~GtkMainWindow() {
     if (GtkWidget* window = std::exchange(parts_->window, nullptr)) gtk_widget_destroy(window);
 }
 
-bool GtkMainWindow::create(PixelSize client, std::string_view caption, bool status_bar) {
-    if (!gtk_init_check(nullptr, nullptr)) return false;
+Result<void> GtkMainWindow::create(PixelSize client, std::string_view caption, bool status_bar) {
+    const Failure no_window = failure(
+        "the main window cannot be opened (is the display reachable? kovra run --headless runs "
+        "without one)");
+    if (!gtk_init_check(nullptr, nullptr)) return no_window;
     Parts& p = *parts_;
     p.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    if (!p.window) return false;
+    if (!p.window) return no_window;
     gtk_window_set_title(GTK_WINDOW(p.window), std::string(caption).c_str());
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     p.area = gtk_drawing_area_new();
@@ -309,7 +312,7 @@ bool GtkMainWindow::create(PixelSize client, std::string_view caption, bool stat
     gtk_widget_show(p.area);
     if (status_bar) gtk_widget_show(p.status);
     gtk_widget_realize(p.window);
-    return true;
+    return {};
 }
 
 void GtkMainWindow::show() {
@@ -358,7 +361,13 @@ PixelSize GtkMainWindow::client_size() {
 
 void GtkMainWindow::resize_client(PixelSize client) {
     Parts& p = *parts_;
-    if (!p.window || p.full_screen) return;
+    if (!p.window) return;
+    if (!shown_) {
+        // The size the window opens at.
+        gtk_widget_set_size_request(p.area, std::max(client.width, 1), std::max(client.height, 1));
+        return;
+    }
+    if (p.full_screen) return;
     const PixelSize screen = screen_size();
     client = {std::clamp(client.width, 1, screen.width),
               std::clamp(client.height, 1, screen.height)};
@@ -461,7 +470,7 @@ void GtkMainWindow::set_palette(const DisplayPalette& colours) {
     parts_->palette = colours;
 }
 
-void GtkMainWindow::show_window(bool shown) {
+void GtkMainWindow::set_shown(bool shown) {
     Parts& p = *parts_;
     if (!p.window) return;
     if (shown) {
@@ -475,23 +484,7 @@ void GtkMainWindow::show_window(bool shown) {
     }
 }
 
-void GtkMainWindow::fit_client_area(int32_t width, int32_t height) {
-    Parts& p = *parts_;
-    if (!p.window) return;
-    if (!shown_) {
-        gtk_widget_set_size_request(p.area, std::max(width, 1), std::max(height, 1));
-        return;
-    }
-    resize_client({width, height});
-}
-
-void GtkMainWindow::client_size(int32_t& width, int32_t& height) {
-    const PixelSize size = client_size();
-    width = size.width;
-    height = size.height;
-}
-
-bool GtkMainWindow::full_screen() {
+bool GtkMainWindow::fills_screen() {
     return parts_->full_screen;
 }
 

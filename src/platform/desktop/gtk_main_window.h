@@ -40,21 +40,20 @@ class GtkMessages final : public MessageQueue {
     std::function<void(const Message&)> observer_;
 };
 
-class GtkMainWindow final : public Window, public Display {
+class GtkMainWindow final : public Window {
   public:
     explicit GtkMainWindow(GtkMessages& messages);
     ~GtkMainWindow() override;
 
-    bool create(PixelSize client, std::string_view caption, bool status_bar) override;
-    void show() override;
-    bool shown() const override { return shown_; }
+    Result<void> create(PixelSize client, std::string_view caption, bool status_bar) override;
+    void set_shown(bool shown) override;
     void set_caption(std::string_view text) override;
     void set_status(std::string_view text) override;
-    PixelSize screen_size() override;
-    PixelSize client_size() override;
     void resize_client(PixelSize client) override;
+    PixelSize client_size() override;
     std::vector<PixelSize> display_modes() override;
     bool set_full_screen(bool on, PixelSize mode) override;
+    bool fills_screen() override;
     bool active() override;
     bool lock_state(LockKey key) override;
     void set_lock_state(LockKey key, bool on) override;
@@ -65,10 +64,6 @@ class GtkMainWindow final : public Window, public Display {
     // through the palette), drawn with Cairo whenever GTK asks.
     void set_listener(DisplayListener* listener) override;
     void set_palette(const DisplayPalette& colours) override;
-    void show_window(bool shown) override;
-    void fit_client_area(int32_t width, int32_t height) override;
-    void client_size(int32_t& width, int32_t& height) override;
-    bool full_screen() override;
     void present(const FrameBlock& block) override;
     void fill_outside(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t index) override;
     bool capture_screen(int32_t x, int32_t y, int32_t width, int32_t height,
@@ -82,6 +77,9 @@ class GtkMainWindow final : public Window, public Display {
     struct Parts;  // the GTK objects, known only to the implementation
 
   private:
+    PixelSize screen_size();
+    void show();
+
     GtkMessages& messages_;
     std::unique_ptr<Parts> parts_;
     bool shown_ = false;

@@ -1,60 +1,58 @@
 #pragma once
-// The headless backend: virtual (or real) time, scripted events, the
-// process's environment and standard streams, the Linux file system. A
-// headless run never sets the system's clock (setting the clock moves the
-// headless clock); it runs real programs, since programs rely on them,
-// unless `refuse_programs` asks that every program start fail as for a
-// missing program. Its display is a window without a frame whose client
-// area is the graphic area at scale 1.
+// The headless backend: virtual (or real) time, scripted events, a window
+// without pixels (headless_window.h) and the parts every backend shares (the
+// process's environment and standard streams, the Linux file system, real
+// programs unless refused). A headless run never sets the system's clock
+// (setting the clock moves the headless clock).
+#include <memory>
 #include <string>
 
+#include "platform/absent_devices.h"
 #include "platform/backend.h"
-#include "platform/headless/headless_display.h"
+#include "platform/backend_options.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/headless_wave_out.h"
 #include "platform/headless/headless_window.h"
-#include "platform/linux_files.h"
-#include "platform/process_console.h"
-#include "platform/process_environment.h"
-#include "platform/program_runner.h"
+#include "platform/host_assembly.h"
 
 namespace kv {
 
 struct HeadlessBackendOptions {
+    SharedOptions shared;
     HeadlessOptions time_and_events;
-    bool refuse_programs = false;
-    // A sandbox: every file name resolves inside this directory (which
-    // becomes the current directory), no program starts and the clock cannot
-    // be set. Empty: none. The caller has checked that it is a directory.
-    std::string sandbox;
     // A wave device of the caller's (it outlives the backend) in place of the
     // headless one, for runs in real time that play through the system's audio.
     WaveOut* wave_out = nullptr;
+    // Non-empty: the main window cannot be made, and start-up ends saying
+    // this (a desktop run whose window module could not be loaded).
+    std::string window_refusal;
 };
 
 class HeadlessBackend final : public Backend {
   public:
     explicit HeadlessBackend(const HeadlessBackendOptions& options = {});
     Host& host() override { return host_; }
+    // See SharedParts::setup_error: a backend with one must not run.
+    const std::string& setup_error() const { return shared_.setup_error(); }
 
     HeadlessClock& clock() { return clock_; }
     HeadlessMessages& messages() { return messages_; }
     HeadlessWaveOut& wave_out() { return wave_out_; }
-    HeadlessDisplay& display() { return display_; }
     HeadlessWindow& window() { return window_; }
 
   private:
+    SharedParts shared_;
     HeadlessClock clock_;
     HeadlessMessages messages_;
-    ProcessEnvironment environment_;
-    ProcessConsole console_;
     HeadlessWindow window_;
-    LinuxFileSystem files_;
-    SystemPrograms system_programs_;
-    RefusedPrograms refused_programs_;
     HeadlessWaveOut wave_out_{clock_};
-    HeadlessDisplay display_;
+    AbsentDevices devices_;
     Host host_;
 };
+
+// The backend for a run; null, with `error` set, when the sandbox cannot be
+// set up.
+std::unique_ptr<HeadlessBackend> make_headless_backend(const HeadlessBackendOptions& options,
+                                                       std::string& error);
 
 }  // namespace kv

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/headless/event_script.h"
+#include "platform/event_script.h"
 #include "platform/messages.h"
 
 namespace kv {

@@ -1,4 +1,4 @@
-#include "platform/headless/event_script.h"
+#include "platform/event_script.h"
 
 #include <unicode/utf8.h>
 

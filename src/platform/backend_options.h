@@ -1,0 +1,29 @@
+#pragma once
+// What the command line asks of a backend. The headless backend adds its
+// time and events (headless/headless_backend.h).
+#include <string>
+
+#include "platform/wave_out.h"
+
+namespace kv {
+
+// What every backend does alike with the shared parts (host_assembly.h).
+struct SharedOptions {
+    // Every program start fails as for a missing program.
+    bool refuse_programs = false;
+    // Non-empty: a sandbox. Every file name resolves inside this directory
+    // (which becomes the current directory), no program starts and the clock
+    // cannot be set. The caller has checked that it is a directory.
+    std::string sandbox;
+};
+
+struct DesktopOptions {
+    SharedOptions shared;
+    // Where every input message the program receives is written, at its
+    // tick, as lines of an events file; empty: not recorded.
+    std::string record_path;
+    // The wave device; null: the system's (SDL2).
+    WaveOut* wave_out = nullptr;
+};
+
+}  // namespace kv

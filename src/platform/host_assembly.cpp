@@ -1,0 +1,34 @@
+#include "platform/host_assembly.h"
+
+namespace kv {
+
+SharedParts::SharedParts(const SharedOptions& options)
+    : programs(
+          runner_for(options.refuse_programs, options.sandbox, refused_programs, system_programs)) {
+    std::string error;
+    if (!options.sandbox.empty() && !files.confine_to(options.sandbox, error))
+        setup_error_ = options.sandbox + ": " + error;
+}
+
+Host assemble_host(SharedParts& shared, const BackendParts& own) {
+    return Host{
+        .clock = own.clock,
+        .messages = own.messages,
+        .window = own.window,
+        .wave_out = own.wave_out,
+        .controls = own.controls,
+        .music = own.music,
+        .cd_drive = own.cd_drive,
+        .mixers = own.mixers,
+        .joysticks = own.joysticks,
+        .serial_ports = own.serial_ports,
+        .network = own.network,
+        .environment = shared.environment,
+        .console = shared.console,
+        .files = shared.files,
+        .programs = shared.programs,
+        .text = system_text_renderer(),
+    };
+}
+
+}  // namespace kv
