@@ -12,7 +12,7 @@ namespace {
 
 TEST(ElementsDoc, ThePageInDocsIsTheOneTheCatalogueGives) {
     const auto page = test::run_process(KOVRA_ELEMENTS_DOC_EXE);
-    ASSERT_EQ(page.status, 0) << "every element needs a line in src/core/element_meanings.h: "
+    ASSERT_EQ(page.status, 0) << "every element needs a line in src/tools/elements_doc/element_meanings.h: "
                               << page.err;
     const std::string committed =
         test::read_file(std::string(KOVRA_SOURCE_DIR) + "/docs/elements.md");
