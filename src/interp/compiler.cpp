@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/form_rules.h"
 #include "core/notices.h"
 #include "image/program_tree.h"
 #include "interp/calls.h"
@@ -61,9 +62,6 @@ struct Failure {
 Failure last_failure;
 
 [[gnu::cold]] void tell_left_out(int32_t child, ResultType child_type) {
-    static constexpr const char* kTypeNames[kResultTypeCount] = {
-        "a command",    "a number", "a logic value", "a text",  "a picture",
-        "a background", "a map",    "a sprite",      "a sound", "music"};
     const TreeChunk& p = program();
     Failure f = last_failure;
     if (f.index < child || f.index >= child + p.info[child].subtree_size) f = {child, child_type};
@@ -87,7 +85,7 @@ Failure last_failure;
                        "program");
     else
         notice(Notice::item_left_out,
-               where + " cannot stand as " + kTypeNames[static_cast<int>(f.type)] +
+               where + " cannot stand as " + std::string(type_phrase(f.type)) +
                    (in.empty() ? std::string(" there") : " in '" + std::string(in) + "'") +
                    " and was left out of the program" +
                    (f.index == child ? "" : ", and with it what holds it"));
@@ -114,10 +112,11 @@ int32_t compile_operands(int32_t header, int32_t parent, ResultType type) {
     return static_cast<int32_t>(heads.size());
 }
 
-bool compile_list_form(int32_t index, const ElementForm& form) {
+// Returns the number of operands that compiled; with none the element fails.
+int32_t compile_list_form(int32_t index, const ElementForm& form) {
     const int32_t header = append(form.callback, 0);
     const int32_t n = compile_operands(header, index, form.operand);
-    if (n == 0) return false;
+    if (n == 0) return 0;
     if (n == 1 && form.single_callback.any) exec_item(header).fn = form.single_callback;
     if (n == 2 && form.pair_callback.any) {
         exec_item(header).fn = form.pair_callback;
@@ -127,7 +126,7 @@ bool compile_list_form(int32_t index, const ElementForm& form) {
                 fused.any)
                 exec_item(header).fn = fused;
     }
-    return true;
+    return n;
 }
 
 // The first direct child with this ID that has children, from `from` on.
@@ -168,36 +167,36 @@ void compile_parameter(int32_t index, const ParamSpec& param) {
         compile_value_parameter(index, param);
 }
 
-bool compile_form(int32_t index, const ElementForm& form) {
-    const TreeChunk& p = program();
-    switch (form.shape) {
-        case FormShape::leaf:
-            append(form.callback, form.data1, form.data2);
-            return true;
-        case FormShape::single: {
-            const int32_t child = p.first_child(index);
-            append(form.callback, form.data1, form.data2);
-            return child != -1 && compile_item(form.operand, child);
-        }
-        case FormShape::list:
-            return compile_list_form(index, form);
-        case FormShape::params:
-            append(form.callback, form.data1, form.data2);
-            for (const ParamSpec& param : form.params)
-                compile_parameter(index, param);
-            return true;
-        case FormShape::optional: {
-            const int32_t child = p.first_child(index);
-            const int32_t at = append(form.callback, form.data1, form.data2);
-            if (child != -1 && compile_item(form.operand, child)) return true;
-            truncate_exec(at);
-            append(form.single_callback, form.data1, form.data2);
-            return true;
-        }
-        case FormShape::custom:
-            return form.compile && form.compile(index, form);
+// The compiler's side of the shape rules (core/form_rules.h): each step
+// appends code.
+struct CodeOfForm {
+    int32_t head_at = -1;
+
+    static constexpr int32_t none() { return -1; }
+    int32_t first(int32_t index) const { return program().first_child(index); }
+    void head(const ElementForm& form) { head_at = append(form.callback, form.data1, form.data2); }
+    Fit operand(int32_t child, ResultType type) {
+        return compile_item(type, child) ? Fit::ok : Fit::dropped;
     }
-    return false;
+    OperandCount operand_list(int32_t index, const ElementForm& form) {
+        return {compile_list_form(index, form), false};
+    }
+    void parameter(int32_t index, const ParamSpec& param) { compile_parameter(index, param); }
+    void end_parameters(int32_t, const ElementForm&) {}
+    void without_operand(const ElementForm& form, int32_t, Fit) {
+        truncate_exec(head_at);
+        append(form.single_callback, form.data1, form.data2);
+    }
+    Fit required_failed(const ElementForm&, int32_t, Fit) { return Fit::dropped; }
+    void ignored(int32_t, const ElementForm&) {}
+    Fit custom(int32_t index, const ElementForm& form) {
+        return form.compile && form.compile(index, form) ? Fit::ok : Fit::dropped;
+    }
+};
+
+bool compile_form(int32_t index, const ElementForm& form) {
+    CodeOfForm code;
+    return follow_form(form, index, code) == Fit::ok;
 }
 
 // --- references to declarations -------------------------------------------------

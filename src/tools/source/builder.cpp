@@ -13,6 +13,7 @@
 
 #include "core/catalogue.h"
 #include "core/element_form.h"
+#include "core/form_rules.h"
 #include "interp/elements.h"
 #include "platform/bytes.h"
 #include "process/code_page.h"
@@ -1238,18 +1239,9 @@ class Builder {
 
     // ---- warnings: what the runtime's compiler would leave out or ignore ------
 
-    // How an operand fares: compiles, is left out, or is left out and a
-    // warning already says why (so that what holds it says nothing more).
-    enum class Fit { ok, dropped, told };
-
     void warn(SourcePos pos, const std::string& message) { warnings_.push_back({pos, message}); }
 
-    static const char* type_name(ResultType t) {
-        static constexpr const char* kNames[kResultTypeCount] = {
-            "a command",    "a number", "a logic value", "a text",  "a picture",
-            "a background", "a map",    "a sprite",      "a sound", "music"};
-        return kNames[static_cast<int>(t)];
-    }
+    static std::string type_name(ResultType t) { return std::string(type_phrase(t)); }
 
     static bool excluded(const Node& n) { return (n.line.item.flags & ~3) != 0; }
 
@@ -1360,71 +1352,132 @@ class Builder {
                             "expected equ_text (or text_greater) for texts");
             return Fit::told;
         }
-        switch (form->shape) {
-            case FormShape::leaf:
-                ignore_operands(n, row->name, depth);
-                return Fit::ok;
-            case FormShape::single:
-            case FormShape::optional: {
-                if (n.children.empty())
-                    return form->shape == FormShape::single ? Fit::dropped : Fit::ok;
-                const Fit f = fit(*n.children[0], form->operand, depth + 1);
-                if (f == Fit::dropped && form->shape == FormShape::single) {
-                    warn(n.children[0]->pos,
-                         shown(*n.children[0]) + " cannot stand as " + type_name(form->operand) +
-                             " in '" + std::string(row->name) + "', and the compiler leaves '" +
-                             std::string(row->name) + "' out with it");
-                    return Fit::told;
-                }
-                if (f == Fit::dropped)
-                    warn(n.children[0]->pos, shown(*n.children[0]) + " cannot stand as " +
-                                                 type_name(form->operand) + " in '" +
-                                                 std::string(row->name) + "' and is ignored");
-                if (f != Fit::ok && form->shape == FormShape::single) return Fit::told;
-                return Fit::ok;
-            }
-            case FormShape::list: {
-                std::vector<const Node*> items;
-                operands(n, items);
-                size_t kept = 0;
-                bool told = false;
-                for (const Node* c : items) {
-                    const Fit f = fit(*c, form->operand, depth + 1);
-                    if (f == Fit::ok) {
-                        ++kept;
-                    } else if (f == Fit::told) {
-                        told = true;
-                    } else if (!excluded(*c)) {
-                        warn(c->pos, shown(*c) + " cannot stand as " + type_name(form->operand) +
-                                         " in '" + std::string(row->name) +
-                                         "', and the compiler leaves it out");
-                        told = true;
-                    }
-                }
-                // Without an operand the element itself is left out.
-                return kept ? Fit::ok : told ? Fit::told : Fit::dropped;
-            }
-            case FormShape::params:
-                check_parameters(n, *row, *form, depth);
-                return Fit::ok;
-            case FormShape::custom:
-                // Structures with named parameters compile them as the params shape does.
-                if (!form->params.empty()) {
-                    check_parameters(n, *row, *form, depth);
-                    return Fit::ok;
-                }
-                // The bodies of a case hold commands like any branch.
-                if (row->id == id("case"))
-                    for (const auto& c : n.children) {
-                        const int32_t part = c->line.item.function_id;
-                        if (c->line.item.table == kTableImport &&
-                            (part == element::kCaseOn || part == element::kDefault))
-                            check_case_body(*c, depth + 1);
-                    }
-                return Fit::ok;
-        }
-        return Fit::ok;
+        FormCheck check{*this, *row, depth};
+        return follow_form(*form, &n, check);
     }
+
+    // The builder's side of the shape rules (core/form_rules.h): each step
+    // checks what the compiler would do and warns about what it leaves out.
+    struct FormCheck {
+        Builder& b;
+        const ElementRow& row;
+        int depth;
+
+        static constexpr const Node* none() { return nullptr; }
+        const Node* first(const Node* n) const {
+            return n->children.empty() ? nullptr : n->children[0].get();
+        }
+        void head(const ElementForm&) {}
+        Fit operand(const Node* child, ResultType type) { return b.fit(*child, type, depth + 1); }
+        std::string in_element() const { return " in '" + std::string(row.name) + "'"; }
+        Fit required_failed(const ElementForm& form, const Node* child, Fit) {
+            b.warn(child->pos, b.shown(*child) + " cannot stand as " + b.type_name(form.operand) +
+                                   in_element() + ", and the compiler leaves '" +
+                                   std::string(row.name) + "' out with it");
+            return Fit::told;
+        }
+        void without_operand(const ElementForm& form, const Node* child, Fit f) {
+            if (child && f == Fit::dropped)
+                b.warn(child->pos, b.shown(*child) + " cannot stand as " +
+                                       b.type_name(form.operand) + in_element() +
+                                       " and is ignored");
+        }
+        OperandCount operand_list(const Node* n, const ElementForm& form) {
+            std::vector<const Node*> items;
+            operands(*n, items);
+            OperandCount count;
+            for (const Node* c : items) {
+                const Fit f = b.fit(*c, form.operand, depth + 1);
+                if (f == Fit::ok) {
+                    ++count.compiled;
+                } else if (f == Fit::told) {
+                    count.told = true;
+                } else if (!excluded(*c)) {
+                    b.warn(c->pos, b.shown(*c) + " cannot stand as " + b.type_name(form.operand) +
+                                       in_element() + ", and the compiler leaves it out");
+                    count.told = true;
+                }
+            }
+            return count;
+        }
+        void ignored(const Node* n, const ElementForm&) {
+            for (const auto& c : n->children)
+                if (!excluded(*c)) {
+                    b.warn(c->pos, b.shown(*c) + " is ignored: '" + std::string(row.name) +
+                                       "' takes no operands");
+                    return;
+                }
+        }
+        void parameter(const Node* n, const ParamSpec& spec) {
+            for (const auto& c : n->children) {
+                if (excluded(*c) || c->line.item.table != kTableImport ||
+                    c->line.item.function_id != spec.id)
+                    continue;
+                if (spec.type == ResultType::kCommand) {
+                    b.check_commands(*c, depth + 1);
+                } else if (!c->children.empty() &&
+                           b.fit(*c->children[0], spec.type, depth + 1) == Fit::dropped &&
+                           !excluded(*c->children[0])) {
+                    b.warn(c->children[0]->pos,
+                           b.shown(*c->children[0]) + " cannot stand as " + b.type_name(spec.type) +
+                               " for '" + std::string(element_name(spec.id)) +
+                               "', and the compiler takes its default instead");
+                }
+            }
+        }
+        // The children that are no parameter of the element, and a missing branch.
+        void end_parameters(const Node* n, const ElementForm& form) {
+            auto is_parameter = [&](const Node& c) {
+                for (const ParamSpec& p : form.params)
+                    if (p.id == c.line.item.function_id && c.line.item.table == kTableImport)
+                        return true;
+                return false;
+            };
+            bool branch_given = false, has_branch = false;
+            for (const auto& c : n->children) {
+                if (excluded(*c)) continue;
+                if (is_parameter(*c)) {
+                    for (const ParamSpec& p : form.params)
+                        branch_given |=
+                            p.type == ResultType::kCommand && p.id == c->line.item.function_id;
+                    continue;
+                }
+                std::string names;
+                const std::string prefix = std::string(row.name) + "_";
+                for (const ParamSpec& p : form.params) {
+                    std::string pn(element_name(p.id));
+                    if (pn.compare(0, prefix.size(), prefix) == 0) pn = pn.substr(prefix.size());
+                    names += (names.empty() ? "" : ", ") + pn;
+                }
+                b.warn(c->pos, b.shown(*c) + " is ignored: '" + std::string(row.name) +
+                                   "' takes named parameters (" + names + "), expected name=value");
+            }
+            for (const ParamSpec& p : form.params)
+                has_branch |= p.type == ResultType::kCommand;
+            if (has_branch && !branch_given)
+                b.warn(n->pos, "'" + std::string(row.name) + "' without " +
+                                   (row.id == element::kIf
+                                        ? std::string("then or else")
+                                        : std::string(element_name(form.params.back().id))) +
+                                   " does nothing, expected its commands below");
+        }
+        Fit custom(const Node* n, const ElementForm& form) {
+            // Structures with named parameters compile them as the params shape does.
+            if (!form.params.empty()) {
+                follow_parameters(form, n, *this);
+                return Fit::ok;
+            }
+            // The bodies of a case hold commands like any branch.
+            if (row.id == id("case"))
+                for (const auto& c : n->children) {
+                    const int32_t part = c->line.item.function_id;
+                    if (c->line.item.table == kTableImport &&
+                        (part == element::kCaseOn || part == element::kDefault))
+                        b.check_case_body(*c, depth + 1);
+                }
+            return Fit::ok;
+        }
+    };
 
     void check_case_body(const Node& body, int depth) {
         std::vector<const Node*> items;
@@ -1448,59 +1501,6 @@ class Builder {
                     return true;
         }
         return false;
-    }
-
-    void ignore_operands(const Node& n, std::string_view name, int depth) {
-        (void)depth;
-        for (const auto& c : n.children)
-            if (!excluded(*c)) {
-                warn(c->pos,
-                     shown(*c) + " is ignored: '" + std::string(name) + "' takes no operands");
-                return;
-            }
-    }
-
-    void check_parameters(const Node& n, const ElementRow& row, const ElementForm& form,
-                          int depth) {
-        bool branch_given = false, has_branch = false;
-        for (const auto& c : n.children) {
-            if (excluded(*c)) continue;
-            const ParamSpec* spec = nullptr;
-            for (const ParamSpec& p : form.params)
-                if (p.id == c->line.item.function_id && c->line.item.table == kTableImport)
-                    spec = &p;
-            if (!spec) {
-                std::string names;
-                const std::string prefix = std::string(row.name) + "_";
-                for (const ParamSpec& p : form.params) {
-                    std::string pn(element_name(p.id));
-                    if (pn.compare(0, prefix.size(), prefix) == 0) pn = pn.substr(prefix.size());
-                    names += (names.empty() ? "" : ", ") + pn;
-                }
-                warn(c->pos, shown(*c) + " is ignored: '" + std::string(row.name) +
-                                 "' takes named parameters (" + names + "), expected name=value");
-                continue;
-            }
-            if (spec->type == ResultType::kCommand) {
-                branch_given = true;
-                check_commands(*c, depth + 1);
-            } else if (!c->children.empty() &&
-                       fit(*c->children[0], spec->type, depth + 1) == Fit::dropped &&
-                       !excluded(*c->children[0])) {
-                warn(c->children[0]->pos, shown(*c->children[0]) + " cannot stand as " +
-                                              type_name(spec->type) + " for '" +
-                                              std::string(element_name(spec->id)) +
-                                              "', and the compiler takes its default instead");
-            }
-        }
-        for (const ParamSpec& p : form.params)
-            has_branch |= p.type == ResultType::kCommand;
-        if (has_branch && !branch_given)
-            warn(n.pos,
-                 "'" + std::string(row.name) + "' without " +
-                     (row.id == element::kIf ? std::string("then or else")
-                                             : std::string(element_name(form.params.back().id))) +
-                     " does nothing, expected its commands below");
     }
 
     Fit fit_reference(const Node& n, ResultType type, int depth) {
