@@ -29,7 +29,7 @@ void BM_UnpackColourTable(benchmark::State& state) {
 BENCHMARK(BM_UnpackColourTable)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildPaletteTables(benchmark::State& state) {
-    kv::register_colour_table_resource();
+    if (!kv::register_colour_table_resource()) return state.SkipWithError("no colour table");
     for (auto _ : state) {
         kv::build_palette_tables();
         kv::build_shadow_table();

@@ -148,7 +148,7 @@ BENCHMARK(BM_LibjpegDecodeAlone)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    kv::register_colour_table_resource();  // as kovra itself starts
+    if (!kv::register_colour_table_resource()) return 1;  // as kovra itself starts
     if (argc == 5 && std::strcmp(argv[1], "resize") == 0) {
         kv::ensure_palette_tables();
         const kv::Background picture = picture_of(slurp(argv[2]));

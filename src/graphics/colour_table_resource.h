@@ -20,8 +20,9 @@ inline std::span<const uint8_t> built_colour_table() {
 
 // Makes the built table the program's colour-table resource, as the kovra
 // executable does before start-up.
-inline void register_colour_table_resource() {
-    register_resource(kColourTableResourceType, kColourTableResourceNumber, built_colour_table());
+inline Result<void> register_colour_table_resource() {
+    return register_resource(kColourTableResourceType, kColourTableResourceNumber,
+                             built_colour_table());
 }
 
 }  // namespace kv

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 #include <iterator>
 
 #include "graphics/colour_lookup.h"
@@ -61,10 +61,12 @@ TableLoad load_lookup_table() {
     return r.written == kColourLookupSize ? TableLoad::kLoaded : TableLoad::kDamaged;
 }
 
-[[noreturn]] void end_with_missing_table() {
-    std::fprintf(stderr, "kovra: the colour table resource (%s %u) is missing\n",
-                 kColourTableResourceType, kColourTableResourceNumber);
-    exit_process(kExitImageMissing);
+// Ends the run: the colour table resource is missing or damaged.
+[[noreturn]] void end_with_table(const char* what) {
+    exit_with_message(kExitImageMissing, std::string("kovra: the colour table resource (") +
+                                             kColourTableResourceType + " " +
+                                             std::to_string(kColourTableResourceNumber) + ") is " +
+                                             what);
 }
 
 // First use: the table from the resource; a damaged one ends the program as
@@ -80,9 +82,7 @@ TableLoad load_lookup_table() {
             lookup_ready = true;
             return;
         case TableLoad::kDamaged:
-            std::fprintf(stderr, "kovra: the colour table resource (%s %u) is damaged\n",
-                         kColourTableResourceType, kColourTableResourceNumber);
-            exit_process(kExitImageMissing);
+            end_with_table("damaged");
     }
 }
 
@@ -136,7 +136,7 @@ void build_palette_tables() {
     build_display_header();
     // The resource must be there; it is unpacked (and checked) on first use.
     if (!find_resource(kColourTableResourceType, kColourTableResourceNumber))
-        end_with_missing_table();
+        end_with_table("missing");
     lookup_ready = false;
     reset_shared_conversion_map();
     build_system_palette();

@@ -16,10 +16,8 @@ struct ScreenshotOptions {
 
 void set_screenshot_options(const ScreenshotOptions& options);
 
-// Writes the area to `path`; false (with a message) when it cannot.
-bool write_screenshot(const std::string& path, std::string& error);
-
-// One timer tick: the screenshot of this tick when one is due.
+// One timer tick: the screenshot of this tick when one is due. A screenshot
+// that cannot be written is one line on stderr, and the run goes on.
 void screenshot_tick();
 // The end of the program: the screenshot asked for then.
 void final_screenshot();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/problem_report.h"
 #include "process/code_page.h"
 #include "process/language.h"
 
@@ -29,6 +30,11 @@ void exit_process(int code) {
     _exit(code);
 }
 
+void exit_with_message(int code, std::string_view line) {
+    report_problem(line);
+    exit_process(code);
+}
+
 void exit_out_of_memory() {
     const LanguageRow& row = current_language_row();
     // Converted into fixed buffers: no allocation on this path.
@@ -36,9 +42,8 @@ void exit_out_of_memory() {
     to_utf8(row.out_of_memory_caption, kCodePageTexts, caption, sizeof caption);
     to_utf8(row.out_of_memory_message, kCodePageTexts, message, sizeof message);
     char line[800];
-    int n = std::snprintf(line, sizeof line, "%s: %s\n", caption, message);
-    if (n > 0) (void)!write(STDERR_FILENO, line, std::strlen(line));
-    exit_process(kExitNoMemory);
+    std::snprintf(line, sizeof line, "%s: %s", caption, message);
+    exit_with_message(kExitNoMemory, line);
 }
 
 }  // namespace kv

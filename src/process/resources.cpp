@@ -1,7 +1,6 @@
 #include "process/resources.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 namespace kv {
 
@@ -25,18 +24,17 @@ Resource* find_entry(std::string_view type, uint32_t number) {
 
 }  // namespace
 
-void register_resource(std::string_view type, uint32_t number, std::span<const uint8_t> bytes) {
+Result<void> register_resource(std::string_view type, uint32_t number,
+                               std::span<const uint8_t> bytes) {
     Resource* entry = find_entry(type, number);
     for (Resource& r : resources) {
         if (entry) break;
         if (!r.used) entry = &r;
     }
-    if (!entry) {
-        // Only the executable registers resources, a fixed few of them.
-        std::fprintf(stderr, "kovra: more than %d resources registered\n", kMaxResources);
-        std::abort();
-    }
+    // Only the executable registers resources, a fixed few of them.
+    if (!entry) return failure("more than " + std::to_string(kMaxResources) + " resources registered");
     *entry = {type, number, bytes, true};
+    return {};
 }
 
 void forget_resource(std::string_view type, uint32_t number) {

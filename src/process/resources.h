@@ -9,13 +9,16 @@
 #include <span>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace kv {
 
 // Registers (or replaces) a resource. The bytes must outlive the run; the
 // type must be a string with static storage (a literal). At most
-// kMaxResources different resources.
+// kMaxResources different resources: one more fails.
 inline constexpr int kMaxResources = 16;
-void register_resource(std::string_view type, uint32_t number, std::span<const uint8_t> bytes);
+Result<void> register_resource(std::string_view type, uint32_t number,
+                               std::span<const uint8_t> bytes);
 
 // Removes a resource, so that it is missing again.
 void forget_resource(std::string_view type, uint32_t number);

@@ -1,7 +1,5 @@
 #include "runtime/startup.h"
 
-#include <cstdio>
-
 #include "core/exec.h"
 #include "core/notices.h"
 #include "image/image_file.h"
@@ -23,8 +21,7 @@ namespace {
 MappedFile image_file;
 
 [[noreturn]] void image_failure(const std::string& where, const std::string& why) {
-    std::fprintf(stderr, "kovra: %s: %s\n", where.c_str(), why.c_str());
-    exit_process(kExitImageMissing);
+    exit_with_message(kExitImageMissing, "kovra: " + where + ": " + why);
 }
 
 std::span<const uint8_t> find_image(const StartOptions& options) {
@@ -110,10 +107,8 @@ void start_runtime(const StartOptions& options, Host& host) {
 
     if (!steps::load_program()) image_failure(where, "the program cannot be loaded");
     steps::compile_program();
-    if (Result<void> window = steps::create_main_window(); !window) {
-        std::fprintf(stderr, "kovra: %s\n", window.error().c_str());
-        exit_process(kExitNoWindow);
-    }
+    if (Result<void> window = steps::create_main_window(); !window)
+        exit_with_message(kExitNoWindow, "kovra: " + window.error());
 
     if (current_language().id != kEnglishId) activate_keyboard_layout(env, current_language().id);
 

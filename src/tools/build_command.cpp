@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image/image_writer.h"
+#include "process/exit.h"
 #include "tools/media_files.h"
 #include "tools/source/builder.h"
 #include "tools/source_commands.h"
@@ -34,7 +35,7 @@ std::string folder_of(const std::string& path) {
 
 int usage(const std::string& what) {
     std::fprintf(stderr, "kovra build: %s (see kovra build --help)\n", what.c_str());
-    return 2;
+    return kExitUsage;
 }
 
 }  // namespace

@@ -32,8 +32,6 @@ namespace kv {
 
 namespace {
 
-constexpr int kUsageError = 2;
-
 const char kHelp[] =
     "kovra: runs programs of the Kovra language\n"
     "\n"
@@ -57,7 +55,9 @@ const char kRunHelp[] =
     "a source of the language (a name ending in .kvs) is built in memory first.\n"
     "Without IMAGE the built-in sample program runs. ARGS follow IMAGE on the\n"
     "program's command line. The exit status is the program's return code, or\n"
-    "251 (image missing or damaged), 252 (no main window), 253 (out of memory).\n"
+    "251 (image missing or damaged), 252 (no main window), 253 (out of memory),\n"
+    "or 2 (a usage error: a wrong option, or a file named on the command line\n"
+    "that cannot be used).\n"
     "\n"
     "options:\n"
     "  --headless       run without a window; so does a run with --events, --max-ticks,\n"
@@ -89,7 +89,7 @@ const char kRunHelp[] =
 
 int usage_error(const std::string& what, const char* help_hint) {
     std::fprintf(stderr, "kovra: %s (see %s)\n", what.c_str(), help_hint);
-    return kUsageError;
+    return kExitUsage;
 }
 
 std::string full_path(const std::string& path) {
@@ -143,7 +143,7 @@ std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
         if (load.backend) return std::move(load.backend);
         if (!load.module_missing) {
             std::fprintf(stderr, "kovra: %s\n", load.error.c_str());
-            std::exit(kUsageError);
+            std::exit(kExitUsage);
         }
         // Start-up still runs in its order (the colour table and the program
         // image are checked first, each with its own exit code) on headless
@@ -174,7 +174,7 @@ std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
         static HeadlessWaveOut* capturing = &backend->wave_out();
         if (!capturing->capture_to(options.audio_out, error)) {
             std::fprintf(stderr, "kovra: %s: %s\n", options.audio_out.c_str(), error.c_str());
-            std::exit(kUsageError);
+            std::exit(kExitUsage);
         }
         // The process ends through its exit steps: the capture is completed there.
         on_exit([] { capturing->finish_capture(); });
@@ -283,7 +283,7 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
             if (!found || !S_ISDIR(st.st_mode)) {
                 std::fprintf(stderr, "kovra: %s: %s\n", args[i].c_str(),
                              found ? "not a directory" : std::strerror(errno));
-                return kUsageError;
+                return kExitUsage;
             }
             options.parts.shared.sandbox = full_path(args[i]);
             // The boxed program may write there: no module is taken from it.
@@ -293,14 +293,14 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
             std::ifstream in(args[i], std::ios::binary);
             if (!in) {
                 std::fprintf(stderr, "kovra: %s: %s\n", args[i].c_str(), std::strerror(errno));
-                return kUsageError;
+                return kExitUsage;
             }
             std::stringstream text;
             text << in.rdbuf();
             Result<std::vector<ScriptedEvent>> script = parse_event_script(text.str());
             if (!script) {
                 std::fprintf(stderr, "kovra: %s:%s\n", args[i].c_str(), script.error().c_str());
-                return kUsageError;
+                return kExitUsage;
             }
             headless.events = std::move(*script);
             options.scripted = true;
@@ -343,7 +343,7 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
         if (failed) {
             std::fprintf(stderr, "kovra: %s: %s\n", shots.directory.c_str(),
                          failed.message().c_str());
-            return kUsageError;
+            return kExitUsage;
         }
     }
     set_screenshot_options(shots);
@@ -396,9 +396,8 @@ int command_pack(const std::vector<std::string>& args) {
     }
     if (image.empty() || output.empty())
         return usage_error("IMAGE and -o FILE are needed", "kovra pack --help");
-    std::string error = pack_executable(image, output);
-    if (!error.empty()) {
-        std::fprintf(stderr, "kovra pack: %s\n", error.c_str());
+    if (Result<void> packed = pack_executable(image, output); !packed) {
+        std::fprintf(stderr, "kovra pack: %s\n", packed.error().c_str());
         return 1;
     }
     return 0;

@@ -8,6 +8,7 @@
 
 #include "image/image_file.h"
 #include "image/program_image.h"
+#include "process/exit.h"
 #include "tools/media_files.h"
 #include "tools/source_commands.h"
 #include "tools/source/dumper.h"
@@ -28,7 +29,7 @@ namespace {
 
 int usage(const std::string& what) {
     std::fprintf(stderr, "kovra dump: %s (see kovra dump --help)\n", what.c_str());
-    return 2;
+    return kExitUsage;
 }
 
 std::string stem_of(const std::string& path) {
@@ -38,16 +39,14 @@ std::string stem_of(const std::string& path) {
     return name.empty() ? "program" : name;
 }
 
-bool make_dirs(const std::string& dir, std::string& error) {
+Result<void> make_dirs(const std::string& dir) {
     for (size_t at = 1; at <= dir.size(); ++at) {
         if (at < dir.size() && dir[at] != '/') continue;
         const std::string part = dir.substr(0, at);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-            error = part + ": " + std::strerror(errno);
-            return false;
-        }
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return failure(part + ": " + std::strerror(errno));
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -96,9 +95,8 @@ int command_dump(const std::vector<std::string>& args) {
         std::fwrite(dump.source.data(), 1, dump.source.size(), stdout);
         return 0;
     }
-    std::string error;
-    if (!make_dirs(dir, error)) {
-        std::fprintf(stderr, "kovra dump: %s\n", error.c_str());
+    if (Result<void> made = make_dirs(dir); !made) {
+        std::fprintf(stderr, "kovra dump: %s\n", made.error().c_str());
         return 1;
     }
     for (const auto& [name, bytes] : dump.files)

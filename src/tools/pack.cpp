@@ -23,40 +23,40 @@ namespace {
 // its own.
 constexpr size_t kImageAlignment = 4096;
 
-bool write_file(const std::string& path, const std::string& bytes, std::string& error) {
+Result<void> write_executable(const std::string& path, const std::string& bytes) {
     const std::string temporary = path + ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
-            error = path + ": cannot write: " + std::strerror(errno);
+            const int e = errno;
             std::remove(temporary.c_str());
-            return false;
+            return failure(path + ": cannot write: " + std::strerror(e));
         }
     }
     if (chmod(temporary.c_str(), 0755) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = path + ": cannot write: " + std::strerror(errno);
+        const int e = errno;
         std::remove(temporary.c_str());
-        return false;
+        return failure(path + ": cannot write: " + std::strerror(e));
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-std::string pack_executable(const std::string& image_path, const std::string& output_path) {
+Result<void> pack_executable(const std::string& image_path, const std::string& output_path) {
     MappedFile input;
     Result<LocatedImage> found = map_image_file(input, image_path);
-    if (!found) return image_path + ": " + found.error();
+    if (!found) return failure(image_path + ": " + found.error());
     if (Result<ProgramImage> read = ProgramImage::read(found->block); !read)
-        return image_path + ": " + read.error();
+        return failure(image_path + ": " + read.error());
 
     MappedFile self;
     if (Result<void> mapped = self.open("/proc/self/exe"); !mapped)
-        return "cannot read the kovra executable: " + mapped.error();
+        return failure("cannot read the kovra executable: " + mapped.error());
     int64_t area = find_patch_area(self.bytes());
-    if (area < 0) return "the kovra executable has no patch record";
+    if (area < 0) return failure("the kovra executable has no patch record");
     const uint8_t* record = self.bytes().data() + area + kPatchGuardBytes + 4;
     // A packed executable carries an image behind the runtime: copy only the runtime.
     size_t runtime_size = load_u32(record + 4) ? load_u32(record) : self.bytes().size();
@@ -64,14 +64,15 @@ std::string pack_executable(const std::string& image_path, const std::string& ou
     std::string out(reinterpret_cast<const char*>(self.bytes().data()), runtime_size);
     out.resize((out.size() + kImageAlignment - 1) / kImageAlignment * kImageAlignment, '\0');
     const uint64_t offset = out.size();
-    if (offset + found->block.size() > UINT32_MAX) return "the packed executable would exceed 4 GB";
+    if (offset + found->block.size() > UINT32_MAX)
+        return failure("the packed executable would exceed 4 GB");
     out.append(reinterpret_cast<const char*>(found->block.data()), found->block.size());
     // The modules follow the image, so that the packed program runs alone,
     // in a window too, wherever it is copied.
     std::vector<PackedModule> modules;
     for (std::string_view name : module_names()) {
         Result<std::string> bytes = read_module(name);
-        if (!bytes) return "cannot pack the runtime's modules: " + bytes.error();
+        if (!bytes) return failure("cannot pack the runtime's modules: " + bytes.error());
         modules.push_back({std::string(name), std::move(*bytes)});
     }
     out += module_payload(modules, out.size());
@@ -80,9 +81,7 @@ std::string pack_executable(const std::string& image_path, const std::string& ou
     put_u32(patch, static_cast<uint32_t>(found->block.size()));
     out.replace(static_cast<size_t>(area) + kPatchGuardBytes + 4, patch.size(), patch);
 
-    std::string error;
-    if (!write_file(output_path, out, error)) return error;
-    return {};
+    return write_executable(output_path, out);
 }
 
 }  // namespace kv

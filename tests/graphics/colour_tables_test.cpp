@@ -68,7 +68,7 @@ class StartUpTables : public ::testing::Test {
         forget_resource(kColourTableResourceType, kColourTableResourceNumber);
     }
     void carry(std::span<const uint8_t> bytes) {
-        register_resource(kColourTableResourceType, kColourTableResourceNumber, bytes);
+        ASSERT_TRUE(register_resource(kColourTableResourceType, kColourTableResourceNumber, bytes));
     }
 };
 
@@ -101,7 +101,7 @@ TEST_F(StartUpTables, DamagedResourceEndsWith251OnFirstUse) {
 }
 
 TEST_F(StartUpTables, BuildsEveryTableFromTheResource) {
-    register_colour_table_resource();
+    ASSERT_TRUE(register_colour_table_resource());
     build_palette_tables();
     build_shadow_table();
     const auto table = colour_lookup_table();

@@ -118,15 +118,20 @@ TEST(SourceLiterals, TextsQuotedByTheDumperLexAndUnescapeToTheSameBytes) {
 }
 
 TEST(SourceLiterals, BadEscapesSayWhatIsWrong) {
-    std::string why;
-    EXPECT_EQ(escape_length("\\x4", 0, why), 0u);
-    EXPECT_NE(why.find("two hexadecimal digits"), std::string::npos);
-    EXPECT_EQ(escape_length("\\q", 0, why), 0u);
-    EXPECT_NE(why.find("unknown escape"), std::string::npos);
-    EXPECT_EQ(escape_length("ab\\", 2, why), 0u);
-    EXPECT_NE(why.find("ends in \\"), std::string::npos);
-    EXPECT_EQ(escape_length("\\x4f", 0, why), 4u);
-    EXPECT_EQ(escape_length("\\\"", 0, why), 2u);
+    const struct {
+        const char* text;
+        size_t at;
+        const char* why;
+    } bad[] = {{"\\x4", 0, "two hexadecimal digits"},
+               {"\\q", 0, "unknown escape"},
+               {"ab\\", 2, "ends in \\"}};
+    for (const auto& c : bad) {
+        const kv::Result<size_t> n = escape_length(c.text, c.at);
+        ASSERT_FALSE(n) << c.text;
+        EXPECT_NE(n.error().find(c.why), std::string::npos) << n.error();
+    }
+    EXPECT_EQ(escape_length("\\x4f", 0).value(), 4u);
+    EXPECT_EQ(escape_length("\\\"", 0).value(), 2u);
 }
 
 }  // namespace

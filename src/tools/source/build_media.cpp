@@ -38,25 +38,21 @@ std::string path_of(const BuildContext& c, const std::string& name) {
     return c.options.base_dir + "/" + name;
 }
 
-bool read_media(const BuildContext& c, const std::string& name, std::string& bytes,
-                std::string& why) {
+// The bytes of a media file the source names (from the build's own files when it has them).
+Result<std::string> read_media(const BuildContext& c, const std::string& name) {
     if (c.options.files) {
         auto it = c.options.files->find(name);
-        if (it == c.options.files->end()) return (why = "no such file"), false;
-        bytes = it->second;
-        return true;
+        if (it == c.options.files->end()) return failure("no such file");
+        return it->second;
     }
-    Result<std::string> read = read_file(path_of(c, name));
-    if (!read) return (why = read.error()), false;
-    bytes = std::move(*read);
-    return true;
+    return read_file(path_of(c, name));
 }
 
 bool load_image(BuildContext& c, const Token& t, IndexedImage& image) {
-    std::string name, why, bytes;
+    std::string name;
     if (!decode_plain(c, t, name)) return false;
-    Result<IndexedImage> read =
-        read_media(c, name, bytes, why) ? import_picture(bytes) : failure(why);
+    Result<std::string> bytes = read_media(c, name);
+    Result<IndexedImage> read = bytes ? import_picture(*bytes) : bytes.failure();
     if (!read) {
         c.error(t.pos, "the image \"" + name + "\" cannot be read (" + read.error() +
                            "), expected a PNG or BMP file");
@@ -298,18 +294,19 @@ int build_map(BuildContext& c, TokenSpan v, SourcePos pos, std::vector<NamedCell
 int build_media(BuildContext& c, int chunk, TokenSpan v, SourcePos pos) {
     const bool raw = !v.empty() && v[0].kind == TokenKind::kIdent && v[0].text == "raw";
     if (raw) {
-        std::string name, bytes, why;
+        std::string name;
         if (v.size() != 2 || v[1].kind != TokenKind::kText) {
             c.error(v[0].pos, "a bad raw value, expected raw \"file\"");
             return -1;
         }
         if (!decode_plain(c, v[1], name)) return -1;
-        if (!read_media(c, name, bytes, why)) {
-            c.error(v[1].pos, "the file \"" + name + "\" cannot be read (" + why +
+        Result<std::string> bytes = read_media(c, name);
+        if (!bytes) {
+            c.error(v[1].pos, "the file \"" + name + "\" cannot be read (" + bytes.error() +
                                   "), expected a record file");
             return -1;
         }
-        if (!add_raw_record(c.model, chunk, bytes)) {
+        if (!add_raw_record(c.model, chunk, *bytes)) {
             c.error(v[1].pos, "the file \"" + name + "\" is not one " + pool_name(chunk) +
                                   " record, expected a record as the image stores it");
             return -1;
@@ -358,17 +355,16 @@ int build_media(BuildContext& c, int chunk, TokenSpan v, SourcePos pos) {
         case kChunkSound: {
             SoundModel s;
             if (!empty) {
-                std::string name, why;
+                std::string name;
                 if (v.size() != 1 || v[0].kind != TokenKind::kText) {
                     c.error(v[0].pos,
                             describe(v[0]) +
                                 " for a sound, expected \"file.wav\", raw \"file\" or empty");
                     return -1;
                 }
-                std::string bytes;
                 if (!decode_plain(c, v[0], name)) return -1;
-                Result<SoundModel> read =
-                    read_media(c, name, bytes, why) ? sound_from_wav(bytes) : failure(why);
+                Result<std::string> bytes = read_media(c, name);
+                Result<SoundModel> read = bytes ? sound_from_wav(*bytes) : bytes.failure();
                 if (!read) {
                     c.error(v[0].pos, "the sound \"" + name + "\" cannot be read (" + read.error() +
                                           "), expected a WAV file");
@@ -382,7 +378,7 @@ int build_media(BuildContext& c, int chunk, TokenSpan v, SourcePos pos) {
         case kChunkMusic: {
             std::string bytes;
             if (!empty) {
-                std::string name, why;
+                std::string name;
                 if (v.size() != 1 || v[0].kind != TokenKind::kText) {
                     c.error(v[0].pos,
                             describe(v[0]) +
@@ -390,11 +386,13 @@ int build_media(BuildContext& c, int chunk, TokenSpan v, SourcePos pos) {
                     return -1;
                 }
                 if (!decode_plain(c, v[0], name)) return -1;
-                if (!read_media(c, name, bytes, why)) {
-                    c.error(v[0].pos, "the music \"" + name + "\" cannot be read (" + why +
-                                          "), expected a MIDI file");
+                Result<std::string> read = read_media(c, name);
+                if (!read) {
+                    c.error(v[0].pos, "the music \"" + name + "\" cannot be read (" +
+                                          read.error() + "), expected a MIDI file");
                     return -1;
                 }
+                bytes = std::move(*read);
             }
             c.model.music.push_back(std::move(bytes));
             return static_cast<int>(c.model.music.size() - 1);

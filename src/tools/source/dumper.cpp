@@ -76,8 +76,7 @@ class Dumper {
     explicit Dumper(const ProgramImage& img) : img_(img) {}
 
     Result<DumpedSource> run() {
-        std::string error;
-        if (!read_trees(error)) return failure(error);
+        if (Result<void> trees = read_trees(); !trees) return trees.failure();
         read_texts();
         choose_labels();
         claim_bodies();
@@ -117,7 +116,7 @@ class Dumper {
   private:
     // ---- reading -------------------------------------------------------
 
-    bool read_trees(std::string& error) {
+    Result<void> read_trees() {
         for (int t = 0; t < 3; ++t) {
             const int chunk = kTreeChunkIds[t];
             auto& nodes = nodes_[t];
@@ -134,10 +133,9 @@ class Dumper {
                 if (n.item.has_children()) {
                     stack.push_back(static_cast<int>(i));
                     if (stack.size() >= static_cast<size_t>(kMaxSourceDepth)) {
-                        error = "the image nests its items deeper than " +
-                                std::to_string(kMaxSourceDepth) +
-                                " levels, more than a source holds";
-                        return false;
+                        return failure("the image nests its items deeper than " +
+                                       std::to_string(kMaxSourceDepth) +
+                                       " levels, more than a source holds");
                     }
                 } else {
                     bool sibling = n.item.has_next_sibling();
@@ -162,7 +160,7 @@ class Dumper {
         // Which define holds each LOCAL item.
         for (int r : roots_[kTreeLocal])
             mark_define(r, r);
-        return true;
+        return {};
     }
 
     void mark_define(int i, int define) {

@@ -36,22 +36,16 @@ char letter_escape(char e) {
 
 }  // namespace
 
-size_t escape_length(std::string_view s, size_t at, std::string& why) {
-    if (at + 1 >= s.size()) {
-        why = "a text that ends in \\, expected an escape and a closing \"";
-        return 0;
-    }
+Result<size_t> escape_length(std::string_view s, size_t at) {
+    if (at + 1 >= s.size()) return failure("a text that ends in \\, expected an escape and a closing \"");
     const char e = s[at + 1];
     if (e == 'x') {
-        if (at + 3 >= s.size() || hex_value(s[at + 2]) < 0 || hex_value(s[at + 3]) < 0) {
-            why = "a bad escape, expected \\x and two hexadecimal digits";
-            return 0;
-        }
-        return 4;
+        if (at + 3 >= s.size() || hex_value(s[at + 2]) < 0 || hex_value(s[at + 3]) < 0)
+            return failure("a bad escape, expected \\x and two hexadecimal digits");
+        return size_t{4};
     }
-    if (e == '\\' || e == '"' || e == 'n' || e == 'r' || e == 't') return 2;
-    why = "an unknown escape, expected \\\\, \\\", \\n, \\r, \\t or \\xNN";
-    return 0;
+    if (e == '\\' || e == '"' || e == 'n' || e == 'r' || e == 't') return size_t{2};
+    return failure("an unknown escape, expected \\\\, \\\", \\n, \\r, \\t or \\xNN");
 }
 
 std::vector<LiteralPart> literal_parts(std::string_view body) {

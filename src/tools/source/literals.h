@@ -8,14 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace kv {
 
 // ---- texts ---------------------------------------------------------------------
 // Escapes: \\ \" \n \r \t, and \xNN for a byte as it is.
 
-// The length of the escape that starts with the backslash at s[at], or 0 when
-// it is not one (then `why` says what is wrong).
-size_t escape_length(std::string_view s, size_t at, std::string& why);
+// The length of the escape that starts with the backslash at s[at]; fails
+// with what is wrong when it is not one.
+Result<size_t> escape_length(std::string_view s, size_t at);
 
 // A literal body split into characters (the letter escapes decoded, in the
 // source's UTF-8) and raw bytes (\xNN), in order.

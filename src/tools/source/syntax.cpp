@@ -169,10 +169,9 @@ class LineLexer {
         size_t j = i + 1;
         while (j < s_.size() && s_[j] != '"') {
             if (s_[j] == '\\') {
-                std::string why;
-                const size_t n = escape_length(s_, j, why);
-                if (n == 0) return fail(j, why);
-                j += n;
+                const Result<size_t> n = escape_length(s_, j);
+                if (!n) return fail(j, n.error());
+                j += *n;
                 continue;
             }
             ++j;
