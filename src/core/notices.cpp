@@ -1,7 +1,9 @@
 #include "core/notices.h"
 
 #include <array>
-#include <cstdio>
+#include <string>
+
+#include "platform/problem_report.h"
 
 namespace kv {
 
@@ -26,8 +28,7 @@ void notice(Notice kind, std::string_view text) {
     bool& done = told[static_cast<int>(kind)];
     if (done) return;
     done = true;
-    std::fprintf(stderr, "kovra: warning: %.*s (told once)\n", static_cast<int>(text.size()),
-                 text.data());
+    report_problem("kovra: warning: " + std::string(text) + " (told once)");
 }
 
 }  // namespace kv

@@ -23,8 +23,15 @@ std::string chunk_label(int n) {
 // 64-bit so that no count or length from the block can wrap around.
 class ImageChecker {
   public:
-    ImageChecker(ProgramImage& image, std::string& error) : img_(image), error_(error) {}
+    explicit ImageChecker(ProgramImage& image) : img_(image) {}
 
+    Result<void> check() {
+        if (!run()) return failure(error_);
+        return {};
+    }
+
+  private:
+    // The checks, each false after fail() has said why.
     bool run() {
         const auto block = img_.block_;
         if (block.size() < kMinImageBytes) return fail("too small to be a program image");
@@ -58,7 +65,6 @@ class ImageChecker {
                check_length_records(kChunkMusic) && check_fixed(kChunkPalette, kPaletteEntryBytes);
     }
 
-  private:
     bool fail(const std::string& why) {
         error_ = why;
         return false;
@@ -191,15 +197,13 @@ class ImageChecker {
     }
 
     ProgramImage& img_;
-    std::string& error_;
+    std::string error_;
 };
 
 Result<ProgramImage> ProgramImage::read(std::span<const uint8_t> block) {
     ProgramImage image;
     image.block_ = block;
-    std::string error;
-    ImageChecker checker(image, error);
-    if (!checker.run()) return failure(error);
+    if (Result<void> checked = ImageChecker(image).check(); !checked) return checked.failure();
     return image;
 }
 

@@ -13,16 +13,15 @@ Result<const DesktopModule*> desktop_module() {
 
 }  // namespace
 
-DesktopLoad load_desktop_backend(const DesktopOptions& options) {
-    DesktopLoad load;
+Result<void> load_desktop_module() {
+    if (Result<const DesktopModule*> module = desktop_module(); !module) return module.failure();
+    return {};
+}
+
+Result<std::unique_ptr<Backend>> load_desktop_backend(const DesktopOptions& options) {
     Result<const DesktopModule*> module = desktop_module();
-    if (!module) {
-        load.module_missing = true;
-        load.error = module.error();
-        return load;
-    }
-    load.backend = (*module)->make_backend(options, load.error);
-    return load;
+    if (!module) return module.failure();
+    return (*module)->make_backend(options);
 }
 
 Result<std::unique_ptr<WaveOut>> load_system_wave_out() {

@@ -11,14 +11,13 @@
 
 namespace kv {
 
-struct DesktopLoad {
-    std::unique_ptr<Backend> backend;
-    // Set when the module itself could not be loaded (else `error` is the
-    // backend's own, such as a sandbox that cannot be set up).
-    bool module_missing = false;
-    std::string error;
-};
-DesktopLoad load_desktop_backend(const DesktopOptions& options);
+// Loads the desktop module; fails with the reason it cannot be loaded.
+Result<void> load_desktop_module();
+
+// The desktop backend, from the module; fails when the module cannot be
+// loaded or the backend cannot be made (a sandbox or a recording file that
+// cannot be set up).
+Result<std::unique_ptr<Backend>> load_desktop_backend(const DesktopOptions& options);
 
 // The system's sound device; fails when the module cannot be loaded.
 Result<std::unique_ptr<WaveOut>> load_system_wave_out();

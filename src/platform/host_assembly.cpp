@@ -5,9 +5,9 @@ namespace kv {
 SharedParts::SharedParts(const SharedOptions& options)
     : programs(
           runner_for(options.refuse_programs, options.sandbox, refused_programs, system_programs)) {
-    std::string error;
-    if (!options.sandbox.empty() && !files.confine_to(options.sandbox, error))
-        setup_error_ = options.sandbox + ": " + error;
+    if (options.sandbox.empty()) return;
+    if (Result<void> confined = files.confine_to(options.sandbox); !confined)
+        setup_error_ = options.sandbox + ": " + confined.error();
 }
 
 Host assemble_host(SharedParts& shared, const BackendParts& own) {

@@ -242,18 +242,14 @@ LinuxFileSystem::~LinuxFileSystem() {
     if (root_fd_ >= 0) ::close(root_fd_);
 }
 
-bool LinuxFileSystem::confine_to(const std::string& directory, std::string& error,
-                                 bool kernel_resolves) {
+Result<void> LinuxFileSystem::confine_to(const std::string& directory, bool kernel_resolves) {
     char real[PATH_MAX];
-    if (!realpath(directory.c_str(), real)) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (!realpath(directory.c_str(), real)) return failure(std::strerror(errno));
     int fd = ::open(real, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || fchdir(fd) != 0) {
-        error = std::strerror(errno);
+        const int e = errno;
         if (fd >= 0) ::close(fd);
-        return false;
+        return failure(std::strerror(e));
     }
     if (root_fd_ >= 0) ::close(root_fd_);
     root_fd_ = fd;
@@ -276,7 +272,7 @@ bool LinuxFileSystem::confine_to(const std::string& directory, std::string& erro
     long probe = syscall(SYS_openat2, root_fd_, ".", &how, sizeof how);
     beneath_ = kernel_resolves && !(probe < 0 && errno == ENOSYS);
     if (probe >= 0) ::close(static_cast<int>(probe));
-    return true;
+    return {};
 }
 
 std::string LinuxFileSystem::resolve(const std::string& name) {

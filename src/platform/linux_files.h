@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/result.h"
 #include "platform/windows_names.h"
 
 struct statx;
@@ -30,10 +31,10 @@ class LinuxFileSystem final : public FileSystem {
     LinuxFileSystem& operator=(const LinuxFileSystem&) = delete;
 
     // Confines every name to `directory`, which becomes the current
-    // directory; false (and `error` set) when it is not a directory.
+    // directory; fails when it is not a directory.
     // `kernel_resolves` false walks names component by component, following
     // no link, as on kernels without openat2.
-    bool confine_to(const std::string& directory, std::string& error, bool kernel_resolves = true);
+    Result<void> confine_to(const std::string& directory, bool kernel_resolves = true);
     bool confined() const { return root_fd_ >= 0; }
 
     FileHandle open_read(const std::string& name) override;

@@ -139,19 +139,19 @@ std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
         DesktopOptions desktop;
         desktop.shared = options.parts.shared;
         desktop.record_path = options.record_path;
-        DesktopLoad load = load_desktop_backend(desktop);
-        if (load.backend) return std::move(load.backend);
-        if (!load.module_missing) {
-            std::fprintf(stderr, "kovra: %s\n", load.error.c_str());
-            std::exit(kExitUsage);
+        if (Result<void> module = load_desktop_module(); module) {
+            Result<std::unique_ptr<Backend>> backend = load_desktop_backend(desktop);
+            if (!backend) exit_with_message(kExitUsage, "kovra: " + backend.error());
+            return std::move(*backend);
+        } else {
+            // Start-up still runs in its order (the colour table and the
+            // program image are checked first, each with its own exit code)
+            // on headless parts, and ends when the main window is to be
+            // made, giving the module's reason.
+            parts.window_refusal = "the window module " + module_file_name("desktop") +
+                                   " could not be loaded: " + module.error() +
+                                   "; run with --headless or reinstall kovra";
         }
-        // Start-up still runs in its order (the colour table and the program
-        // image are checked first, each with its own exit code) on headless
-        // parts, and ends when the main window is to be made, giving the
-        // module's reason.
-        parts.window_refusal = "the window module " + module_file_name("desktop") +
-                               " could not be loaded: " + load.error +
-                               "; run with --headless or reinstall kovra";
     } else if (parts.time_and_events.realtime && options.audio_out.empty()) {
         // A run in real time plays its sounds through the system's audio
         // device, unless its sound output is captured into a file.
@@ -164,22 +164,16 @@ std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
                          "sounds are not heard\n",
                          module_file_name("desktop").c_str(), system_audio.error().c_str());
     }
-    std::string error;
-    std::unique_ptr<HeadlessBackend> backend = make_headless_backend(parts, error);
-    if (!backend) {
-        std::fprintf(stderr, "kovra: %s\n", error.c_str());
-        std::exit(kUsageError);
-    }
+    Result<std::unique_ptr<HeadlessBackend>> backend = make_headless_backend(parts);
+    if (!backend) exit_with_message(kExitUsage, "kovra: " + backend.error());
     if (!options.audio_out.empty()) {
-        static HeadlessWaveOut* capturing = &backend->wave_out();
-        if (!capturing->capture_to(options.audio_out, error)) {
-            std::fprintf(stderr, "kovra: %s: %s\n", options.audio_out.c_str(), error.c_str());
-            std::exit(kExitUsage);
-        }
+        static HeadlessWaveOut* capturing = &(*backend)->wave_out();
+        if (Result<void> capture = capturing->capture_to(options.audio_out); !capture)
+            exit_with_message(kExitUsage, "kovra: " + options.audio_out + ": " + capture.error());
         // The process ends through its exit steps: the capture is completed there.
         on_exit([] { capturing->finish_capture(); });
     }
-    return backend;
+    return std::move(*backend);
 }
 
 [[noreturn]] void run_program_image(StartOptions start, const RunOptions& options) {

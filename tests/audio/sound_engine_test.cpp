@@ -51,8 +51,8 @@ int gained(double value, double gain) {
 class EngineCapture : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(device.capture_to(tree.path("out.wav"), error)) << error;
+        const kv::Result<void> capturing = device.capture_to(tree.path("out.wav"));
+        ASSERT_TRUE(capturing) << capturing.error();
     }
     // Timer ticks of 55 ms, each running the refill.
     void ticks(int n, bool program_paused = false) {

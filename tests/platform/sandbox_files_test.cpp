@@ -38,8 +38,8 @@ class SandboxFiles : public ::testing::TestWithParam<bool> {
         std::filesystem::create_symlink(tree.path("outside"), tree.path("box/far"));
         std::filesystem::create_symlink(tree.path("outside/secret.txt"), tree.path("box/secret"));
         std::filesystem::create_symlink("sub", tree.path("box/near"));
-        std::string error;
-        ASSERT_TRUE(files.confine_to(tree.path("box"), error, GetParam())) << error;
+        const kv::Result<void> confined = files.confine_to(tree.path("box"), GetParam());
+        ASSERT_TRUE(confined) << confined.error();
     }
     // What reading the file gives: its bytes, or "-" when it cannot be opened.
     std::string read(const std::string& name) {

@@ -84,17 +84,12 @@ class DesktopBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_desktop_backend(const DesktopOptions& options, std::string& error) {
+Result<std::unique_ptr<Backend>> make_desktop_backend(const DesktopOptions& options) {
     auto backend = std::make_unique<DesktopBackend>(options);
-    if (!backend->setup_error().empty()) {
-        error = backend->setup_error();
-        return nullptr;
-    }
-    if (!options.record_path.empty() && !backend->record_to(options.record_path)) {
-        error = options.record_path + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    return backend;
+    if (!backend->setup_error().empty()) return failure(backend->setup_error());
+    if (!options.record_path.empty() && !backend->record_to(options.record_path))
+        return failure(options.record_path + ": " + std::strerror(errno));
+    return std::unique_ptr<Backend>(std::move(backend));
 }
 
 }  // namespace kv

@@ -7,11 +7,12 @@
 
 #include "platform/backend.h"
 #include "platform/backend_options.h"
+#include "platform/result.h"
 
 namespace kv {
 
-// Null, with `error` set, when the recording file cannot be written or the
-// sandbox cannot be set up.
-std::unique_ptr<Backend> make_desktop_backend(const DesktopOptions& options, std::string& error);
+// Fails when the recording file cannot be written or the sandbox cannot be
+// set up.
+Result<std::unique_ptr<Backend>> make_desktop_backend(const DesktopOptions& options);
 
 }  // namespace kv

@@ -12,10 +12,10 @@
 namespace kv {
 
 // Changed whenever DesktopModule or the types it passes change.
-constexpr uint32_t kDesktopModuleVersion = 2;
+constexpr uint32_t kDesktopModuleVersion = 3;
 
 struct DesktopModule {
-    std::unique_ptr<Backend> (*make_backend)(const DesktopOptions& options, std::string& error);
+    Result<std::unique_ptr<Backend>> (*make_backend)(const DesktopOptions& options);
     // The system's sound device (SDL2 audio), for a headless run in real time.
     std::unique_ptr<WaveOut> (*make_system_wave_out)();
 };

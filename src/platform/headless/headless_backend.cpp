@@ -31,13 +31,10 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
     messages_.set_observer([this](const Message& m) { window_.observe(m); });
 }
 
-std::unique_ptr<HeadlessBackend> make_headless_backend(const HeadlessBackendOptions& options,
-                                                       std::string& error) {
+Result<std::unique_ptr<HeadlessBackend>> make_headless_backend(
+    const HeadlessBackendOptions& options) {
     auto backend = std::make_unique<HeadlessBackend>(options);
-    if (!backend->setup_error().empty()) {
-        error = backend->setup_error();
-        return nullptr;
-    }
+    if (!backend->setup_error().empty()) return failure(backend->setup_error());
     return backend;
 }
 

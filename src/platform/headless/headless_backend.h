@@ -14,6 +14,7 @@
 #include "platform/headless/headless_wave_out.h"
 #include "platform/headless/headless_window.h"
 #include "platform/host_assembly.h"
+#include "platform/result.h"
 
 namespace kv {
 
@@ -50,9 +51,8 @@ class HeadlessBackend final : public Backend {
     Host host_;
 };
 
-// The backend for a run; null, with `error` set, when the sandbox cannot be
-// set up.
-std::unique_ptr<HeadlessBackend> make_headless_backend(const HeadlessBackendOptions& options,
-                                                       std::string& error);
+// The backend for a run; fails when the sandbox cannot be set up.
+Result<std::unique_ptr<HeadlessBackend>> make_headless_backend(
+    const HeadlessBackendOptions& options);
 
 }  // namespace kv

@@ -37,17 +37,14 @@ HeadlessWaveOut::~HeadlessWaveOut() {
     finish_capture();
 }
 
-bool HeadlessWaveOut::capture_to(const std::string& path, std::string& error) {
+Result<void> HeadlessWaveOut::capture_to(const std::string& path) {
     finish_capture();
     capture_file_ = std::fopen(path.c_str(), "wb");
-    if (!capture_file_) {
-        error = std::strerror(errno);
-        return false;
-    }
+    if (!capture_file_) return failure(std::strerror(errno));
     write_wav_header(capture_file_, 0);
     captured_ = clock_.now_us() * kCaptureRate / 1000000;  // the file starts now
     capture_base_ = captured_;
-    return true;
+    return {};
 }
 
 void HeadlessWaveOut::finish_capture() {

@@ -13,6 +13,7 @@
 
 #include "platform/codecs/sound_codecs.h"
 #include "platform/headless/headless_host.h"
+#include "platform/result.h"
 #include "platform/wave_out.h"
 
 namespace kv {
@@ -24,9 +25,8 @@ class HeadlessWaveOut final : public WaveOut {
     explicit HeadlessWaveOut(HeadlessClock& clock) : clock_(clock) {}
     ~HeadlessWaveOut() override;
 
-    // Captures into `path` from now on; false (with the reason) when the file
-    // cannot be written.
-    bool capture_to(const std::string& path, std::string& error);
+    // Captures into `path` from now on; fails when the file cannot be written.
+    Result<void> capture_to(const std::string& path);
     // Ends the capture: silence up to the present, then the file is complete.
     void finish_capture();
 
