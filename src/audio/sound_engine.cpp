@@ -229,7 +229,7 @@ void SoundEngine::refill_mixer(bool program_paused) {
 }
 
 void SoundEngine::play_into(MixChannel& ch, int16_t* block) {
-    int32_t next = mix(ch, block, kBlockFrames);
+    int32_t next = mix_channel(ch, block, kBlockFrames);
     const int32_t align = (ch.layout & 1 ? 2 : 1) * (ch.layout & 2 ? 2 : 1);
     for (;;) {
         const auto length = static_cast<uint32_t>(ch.length);
@@ -243,7 +243,7 @@ void SoundEngine::play_into(MixChannel& ch, int16_t* block) {
             ch.position =
                 ch.step >= 0 ? -std::fabs(ch.offset) : ch.length - align + std::fabs(ch.offset);
             if (next >= kBlockFrames) return;
-            const int32_t n = mix(ch, block + 2 * next, kBlockFrames - next);
+            const int32_t n = mix_channel(ch, block + 2 * next, kBlockFrames - next);
             // A sound shorter than one frame never sounds; it waits for the next block.
             if (n == 0) return;
             next += n;

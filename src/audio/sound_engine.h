@@ -9,22 +9,10 @@
 #include <cstdint>
 
 #include "audio/audio_media.h"
+#include "audio/channel_mix.h"
 #include "platform/wave_out.h"
 
 namespace kv {
-
-struct MixChannel {
-    int32_t length = 0;  // 0: free; above 0: playing
-    const uint8_t* data = nullptr;
-    double gain_left = 0;
-    double gain_right = 0;
-    double position = 0;  // bytes from the start of the data
-    double step = 0;      // bytes per output frame; negative plays backwards
-    double offset = 0;    // the left side reads at position - offset, the right at + offset
-    int32_t loops = 0;    // plays still to do, the current one included
-    Sound sound;          // the playing value; its record is the channel's key
-    uint8_t layout = 0;   // bits 16 (1) and stereo (2) of the sound
-};
 
 class SoundEngine {
   public:
@@ -60,11 +48,6 @@ class SoundEngine {
     int32_t active_count() const { return active_; }
     int32_t lock_out() const { return lock_out_; }
     const MixChannel& channel(int i) const { return channels_[i]; }
-
-    // Mixes one channel into `out` (stereo frames) from frame 0, for at most
-    // `frames` frames; returns the frames written. The variant follows the
-    // channel's layout and whether it plays at its natural speed.
-    static int32_t mix(MixChannel& ch, int16_t* out, int32_t frames);
 
   private:
     bool open_device(std::span<const uint8_t> format);

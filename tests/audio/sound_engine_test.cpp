@@ -479,7 +479,7 @@ TEST(SoundMixing, EveryVariantFollowsTheRulesFrameByFrame) {
             for (size_t i = 0; i < got.size(); ++i)
                 got[i] = want[i] = static_cast<int16_t>(static_cast<int>(next() % 60000) - 30000);
             MixChannel before = ch;
-            const int32_t n = SoundEngine::mix(ch, got.data(), 4096);
+            const int32_t n = mix_channel(ch, got.data(), 4096);
 
             double position = before.position;
             int32_t frames = 0;

@@ -1,15 +1,11 @@
-// The eight mixing variants of one channel: 8 or 16 bits, mono or stereo,
-// plain (natural speed, forwards or backwards) or interpolating. Mixing is
-// done in double precision with one rounding per side and sample; sums are
-// clamped to -32767 ... 32767.
+#include "audio/channel_mix.h"
+
 #include <algorithm>
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <cstring>
-
-#include "audio/sound_engine.h"
 
 namespace kv {
 
@@ -273,7 +269,7 @@ constexpr MixFn kVariants[8] = {
 
 }  // namespace
 
-int32_t SoundEngine::mix(MixChannel& ch, int16_t* out, int32_t frames) {
+int32_t mix_channel(MixChannel& ch, int16_t* out, int32_t frames) {
     const int32_t align = (ch.layout & 1 ? 2 : 1) * (ch.layout & 2 ? 2 : 1);
     const bool plain = ch.step == align || ch.step == -align;
     return kVariants[(plain ? 0 : 4) + (ch.layout & 3)](ch, out, frames);
