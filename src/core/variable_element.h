@@ -4,29 +4,18 @@
 // or list element wherever the program names it. The compiler finds the entry
 // the way it does for a variable read or assignment and plants its address
 // in the element's item; the element's callback, chosen by the kind of
-// address, finds the entry at run time:
-//
-//   kind          data1   data2   entry
-//   global        d       -1      d
-//   global list   d       l       d + index of descriptor l
-//   local         o       -1      count - o
-//   local list    o       n       count - o + index of descriptor (list count - n)
-//
-// As for a list element read or assignment, the list's index moves by its
-// auto step after the element was chosen.
+// address (core/variable_address.h), finds the entry at run time with
+// variable_entry, and the list's index moves by its auto step afterwards, as
+// for a list element read or assignment.
 #include <cstdint>
 
 #include "core/catalogue.h"
-#include "core/exec.h"
-#include "core/values.h"
+#include "core/variable_address.h"
 
 namespace kv {
 
-enum class EntryKind : uint8_t { global, global_list, local, local_list };
-constexpr int kEntryKinds = 4;
-
 struct VariableAddress {
-    EntryKind kind = EntryKind::global;
+    Address kind = Address::global;
     int32_t data1 = 0;
     int32_t data2 = -1;
 };
@@ -47,26 +36,6 @@ struct VariableElementLink {
 inline VariableElementLink g_variable_element_link;
 inline VariableElementLink& variable_element_link() {
     return g_variable_element_link;
-}
-
-// --- at run time ----------------------------------------------------------------------
-
-// The entry of the item's variable in a table of `count` entries; `list` is
-// the descriptor to step afterwards, or -1.
-template <EntryKind K>
-inline int32_t variable_entry(const ExecItem& item, int32_t count, int32_t& list) {
-    list = -1;
-    if constexpr (K == EntryKind::global) {
-        return item.data1;
-    } else if constexpr (K == EntryKind::global_list) {
-        list = item.data2;
-        return item.data1 + list_table()[list].index;
-    } else if constexpr (K == EntryKind::local) {
-        return count - item.data1;
-    } else {
-        list = list_table().count() - item.data2;
-        return count - item.data1 + list_table()[list].index;
-    }
 }
 
 }  // namespace kv

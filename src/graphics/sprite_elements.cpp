@@ -21,7 +21,7 @@ namespace kv {
 
 namespace {
 
-using Callbacks = std::array<Callback, kEntryKinds>;
+using Callbacks = std::array<Callback, kAddressKinds>;
 
 // --- one sprite's properties -----------------------------------------------------------
 
@@ -30,7 +30,7 @@ using NumberGet = long double (*)(const SpriteObject& sprite, int32_t index);
 using LogicGet = uint8_t (*)(const SpriteObject& sprite);
 
 // The sprite is chosen before the value is evaluated, as for an assignment.
-template <EntryKind K, NumberAct Act>
+template <Address K, NumberAct Act>
 void op_set_number() {
     int32_t list;
     const int32_t sprite = variable_entry<K>(self(), sprite_table().count(), list);
@@ -39,7 +39,7 @@ void op_set_number() {
     apply_auto_step(list);
 }
 
-template <EntryKind K>
+template <Address K>
 void op_set_visible() {
     int32_t list;
     const int32_t sprite = variable_entry<K>(self(), sprite_table().count(), list);
@@ -48,7 +48,7 @@ void op_set_visible() {
     apply_auto_step(list);
 }
 
-template <EntryKind K, NumberGet Get>
+template <Address K, NumberGet Get>
 long double op_get_number() {
     SpriteTable& table = sprite_table();
     int32_t list;
@@ -58,7 +58,7 @@ long double op_get_number() {
     return value;
 }
 
-template <EntryKind K, LogicGet Get>
+template <Address K, LogicGet Get>
 uint8_t op_get_logic() {
     SpriteTable& table = sprite_table();
     int32_t list;
@@ -105,36 +105,36 @@ struct Property {
 template <NumberAct Act>
 Property number_command() {
     return {ResultType::kNumber,
-            {Callback(&op_set_number<EntryKind::global, Act>),
-             Callback(&op_set_number<EntryKind::global_list, Act>),
-             Callback(&op_set_number<EntryKind::local, Act>),
-             Callback(&op_set_number<EntryKind::local_list, Act>)}};
+            {Callback(&op_set_number<Address::global, Act>),
+             Callback(&op_set_number<Address::global_list, Act>),
+             Callback(&op_set_number<Address::local, Act>),
+             Callback(&op_set_number<Address::local_list, Act>)}};
 }
 
 Property visibility_command() {
-    return {ResultType::kLogic,
-            {Callback(&op_set_visible<EntryKind::global>),
-             Callback(&op_set_visible<EntryKind::global_list>),
-             Callback(&op_set_visible<EntryKind::local>),
-             Callback(&op_set_visible<EntryKind::local_list>)}};
+    return {
+        ResultType::kLogic,
+        {Callback(&op_set_visible<Address::global>),
+         Callback(&op_set_visible<Address::global_list>), Callback(&op_set_visible<Address::local>),
+         Callback(&op_set_visible<Address::local_list>)}};
 }
 
 template <NumberGet Get>
 Property number_function() {
     return {ResultType::kCommand,
-            {Callback(&op_get_number<EntryKind::global, Get>),
-             Callback(&op_get_number<EntryKind::global_list, Get>),
-             Callback(&op_get_number<EntryKind::local, Get>),
-             Callback(&op_get_number<EntryKind::local_list, Get>)}};
+            {Callback(&op_get_number<Address::global, Get>),
+             Callback(&op_get_number<Address::global_list, Get>),
+             Callback(&op_get_number<Address::local, Get>),
+             Callback(&op_get_number<Address::local_list, Get>)}};
 }
 
 template <LogicGet Get>
 Property logic_function() {
     return {ResultType::kCommand,
-            {Callback(&op_get_logic<EntryKind::global, Get>),
-             Callback(&op_get_logic<EntryKind::global_list, Get>),
-             Callback(&op_get_logic<EntryKind::local, Get>),
-             Callback(&op_get_logic<EntryKind::local_list, Get>)}};
+            {Callback(&op_get_logic<Address::global, Get>),
+             Callback(&op_get_logic<Address::global_list, Get>),
+             Callback(&op_get_logic<Address::local, Get>),
+             Callback(&op_get_logic<Address::local_list, Get>)}};
 }
 
 struct PropertyRow {

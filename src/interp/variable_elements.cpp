@@ -31,16 +31,16 @@ bool address_of(int32_t index, ResultType type, bool assignment, VariableAddress
     if (global) {
         out.data1 = info.data_index;
         out.data2 = info.list;
-        out.kind = info.list == -1 ? EntryKind::global : EntryKind::global_list;
+        out.kind = info.list == -1 ? Address::global : Address::global_list;
         return info.list == -1 || list_table().contains(info.list);
     }
     if (info.local_offset < 1) return false;
     out.data1 = info.local_offset + (assignment ? 0 : pending.values[static_cast<int>(type)]);
     out.data2 = -1;
-    out.kind = EntryKind::local;
+    out.kind = Address::local;
     if (info.list != -1) {
         if (info.list_number < 1) return false;
-        out.kind = EntryKind::local_list;
+        out.kind = Address::local_list;
         out.data2 = info.list_number + (assignment ? 0 : pending.lists);
     }
     return true;

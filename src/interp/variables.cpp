@@ -13,16 +13,9 @@ struct Where {
 
 template <class T, Address A>
 Where locate(const ExecItem& item) {
-    if constexpr (A == Address::global) {
-        return {item.data1, -1};
-    } else if constexpr (A == Address::global_list) {
-        return {item.data1 + list_table()[item.data2].index, item.data2};
-    } else if constexpr (A == Address::local) {
-        return {T::table().count() - item.data1, -1};
-    } else {
-        const int32_t l = list_table().count() - item.data2;
-        return {T::table().count() - item.data1 + list_table()[l].index, l};
-    }
+    Where w;
+    w.entry = variable_entry<A>(item, T::table().count(), w.list);
+    return w;
 }
 
 template <class T, Address A>

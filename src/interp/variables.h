@@ -1,24 +1,16 @@
 #pragma once
 // The items that read and write variables and list elements of every value
 // type, and the push and pop items with which calls build their frames.
-//
-//   address kind   data1   data2   entry used
-//   global         d       -       d
-//   global list    d       l       d + index of descriptor l
-//   local          o       -       count - o
-//   local list     o       n       count - o + index of descriptor (list count - n)
-//
-// A list element access moves the list's index by its auto step afterwards;
-// a write chooses its element before it evaluates the value.
+// Each finds its entry by its kind of address (core/variable_address.h); a
+// write chooses its element before it evaluates the value.
 #include <cstdint>
 
 #include "core/exec.h"
 #include "core/values.h"
+#include "core/variable_address.h"
 #include "interp/value_types.h"
 
 namespace kv {
-
-enum class Address : uint8_t { global, global_list, local, local_list };
 
 Callback variable_read(ResultType type, Address address);
 Callback variable_write(ResultType type, Address address);
