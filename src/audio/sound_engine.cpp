@@ -5,18 +5,12 @@
 #include <cstring>
 
 #include "audio/sound_ops.h"
+#include "platform/bytes.h"
 #include "platform/host.h"
 
 namespace kv {
 
 namespace {
-
-uint32_t load_u32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t load_u16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 double round_even(double v) {
     return std::nearbyint(v);

@@ -6,23 +6,13 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/codecs/sound_codecs.h"
 #include "process/memory.h"
 
 namespace kv {
 
 namespace {
-
-int16_t load_s16(const uint8_t* p) {
-    return static_cast<int16_t>(p[0] | p[1] << 8);
-}
-void store_s16(uint8_t* p, int32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-uint32_t load_u32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 // A fresh record of n bytes with the given layout.
 Sound fresh(int32_t n, int32_t rate, int32_t channels, int32_t bits) {
@@ -81,7 +71,7 @@ void ensure_pcm(Sound& s) {
     const auto bytes = static_cast<int32_t>(samples.size() * 2);
     Sound out = fresh(bytes, target.rate, target.channels, 16);
     for (size_t i = 0; i < samples.size(); ++i)
-        store_s16(out->owned + 2 * i, samples[i]);
+        store_i16(out->owned + 2 * i, samples[i]);
     s = std::move(out);
 }
 
@@ -93,7 +83,7 @@ void to_8bit(Sound& s) {
     Sound out = fresh(n, r.rate, r.channels, 8);
     for (int32_t i = 0; i < n; ++i)
         out->owned[i] =
-            static_cast<uint8_t>(std::min((load_s16(r.data + 2 * i) + 32896) / 256, 255));
+            static_cast<uint8_t>(std::min((load_i16(r.data + 2 * i) + 32896) / 256, 255));
     s = std::move(out);
 }
 
@@ -103,7 +93,7 @@ void to_16bit(Sound& s) {
     const SoundRecord& r = *s.get();
     Sound out = fresh(r.size * 2, r.rate, r.channels, 16);
     for (int32_t i = 0; i < r.size; ++i)
-        store_s16(out->owned + 2 * i, (r.data[i] - 128) * 256);
+        store_i16(out->owned + 2 * i, (r.data[i] - 128) * 256);
     s = std::move(out);
 }
 
@@ -136,7 +126,7 @@ void to_mono(Sound& s) {
     std::memset(to, 0, static_cast<size_t>(n));
     if (r.bits == 16) {
         for (int32_t i = 0; 4 * i + 3 < r.size; ++i)
-            store_s16(to + 2 * i, (load_s16(r.data + 4 * i) + load_s16(r.data + 4 * i + 2)) / 2);
+            store_i16(to + 2 * i, (load_i16(r.data + 4 * i) + load_i16(r.data + 4 * i + 2)) / 2);
     } else {
         // Halves round down at even and up at odd positions.
         for (int32_t i = 0; i < n; ++i)
@@ -171,8 +161,8 @@ void change_speed(Sound& s, double factor) {
             const uint8_t* b = r.data + k1 * align + c * sample_bytes;
             uint8_t* to = out->owned + static_cast<int64_t>(i) * align + c * sample_bytes;
             if (sample_bytes == 2) {
-                const int32_t va = load_s16(a), vb = load_s16(b);
-                store_s16(to, va + static_cast<int32_t>(std::nearbyint((vb - va) * fraction)));
+                const int32_t va = load_i16(a), vb = load_i16(b);
+                store_i16(to, va + static_cast<int32_t>(std::nearbyint((vb - va) * fraction)));
             } else {
                 const int32_t va = *a, vb = *b;
                 *to = static_cast<uint8_t>(
@@ -221,7 +211,7 @@ void make_tone(Sound& s, double frequency, double seconds) {
     Sound out = fresh(2 * n, 22050, 1, 16);
     for (int32_t j = 0; j < n; ++j) {
         const double v = std::sin(2 * std::numbers::pi * f * (n - j) / 22050);
-        store_s16(out->owned + 2 * j, static_cast<int32_t>(std::nearbyint(32767 * v)));
+        store_i16(out->owned + 2 * j, static_cast<int32_t>(std::nearbyint(32767 * v)));
     }
     s = std::move(out);
 }

@@ -7,28 +7,13 @@
 #include "graphics/conversion_map.h"
 #include "graphics/error_diffusion.h"
 #include "graphics/palette.h"
+#include "platform/bytes.h"
 
 namespace kv {
 
 namespace {
 
 int64_t pixel_limit = int64_t{kMaxBackgroundSide} * kMaxBackgroundSide;
-
-uint32_t u32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-uint16_t u16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-void put32(std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        s.push_back(static_cast<char>(v >> (8 * i)));
-}
-void put16(std::string& s, uint16_t v) {
-    s.push_back(static_cast<char>(v));
-    s.push_back(static_cast<char>(v >> 8));
-}
 
 }  // namespace
 
@@ -160,18 +145,18 @@ Result<Background> decode_bitmap_file(std::span<const uint8_t> file, size_t file
         bytes = {front, front_size};
     }
     const uint8_t* info = bytes.data() + kBitmapFileHeaderSize;
-    const auto width = static_cast<int32_t>(u32(info + 4));
-    const auto height = static_cast<int32_t>(u32(info + 8));
-    const int bpp = u16(info + 14);
-    const uint32_t compression = u32(info + 16);
-    const uint32_t colours_used = u32(info + 32);
-    if (u32(info) != kBitmapInfoHeaderSize)
+    const auto width = static_cast<int32_t>(load_u32(info + 4));
+    const auto height = static_cast<int32_t>(load_u32(info + 8));
+    const int bpp = load_u16(info + 14);
+    const uint32_t compression = load_u32(info + 16);
+    const uint32_t colours_used = load_u32(info + 32);
+    if (load_u32(info) != kBitmapInfoHeaderSize)
         return failure("the bitmap header is not the 40-byte form");
     if (width < 1 || width > kMaxBackgroundSide || height < 1 || height > kMaxBackgroundSide)
         return failure("the bitmap size is outside 1 ... 32768 (or the rows run top down)");
     if (int64_t{width} * height > pixel_limit)
         return failure("the bitmap is larger than a picture may be");
-    if (u16(info + 12) != 1) return failure("the bitmap has more than one plane");
+    if (load_u16(info + 12) != 1) return failure("the bitmap has more than one plane");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return failure("the bitmap depth is not 1, 4, 8, 16, 24 or 32 bits");
     if (!(compression == 0 || (compression == 1 && bpp == 8) || (compression == 2 && bpp == 4)))
@@ -188,7 +173,7 @@ Result<Background> decode_bitmap_file(std::span<const uint8_t> file, size_t file
     }
     // The pixels start where the file header says, when that lies inside the
     // file behind the headers; otherwise right behind the colour entries.
-    size_t data_start = u32(bytes.data() + 10);
+    size_t data_start = load_u32(bytes.data() + 10);
     if (data_start < headers || data_start >= file_size) data_start = colours_end;
     const std::span<const uint8_t> data = bytes.subspan(std::min(data_start, bytes.size()));
 
@@ -247,20 +232,20 @@ std::string encode_bitmap_file(const Background& b) {
     std::string file;
     file.reserve(kWrittenBitmapDataOffset + data.size());
     file += "BM";
-    put32(file, static_cast<uint32_t>(kWrittenBitmapDataOffset + data.size()));
-    put32(file, 0);
-    put32(file, kWrittenBitmapDataOffset);
-    put32(file, kBitmapInfoHeaderSize);
-    put32(file, static_cast<uint32_t>(w));
-    put32(file, static_cast<uint32_t>(h));
-    put16(file, 1);
-    put16(file, 8);
-    put32(file, 1);
-    put32(file, static_cast<uint32_t>(data.size()));
-    put32(file, 5906);
-    put32(file, 5906);
-    put32(file, kUsedPaletteSize);
-    put32(file, kUsedPaletteSize);
+    put_u32(file, static_cast<uint32_t>(kWrittenBitmapDataOffset + data.size()));
+    put_u32(file, 0);
+    put_u32(file, kWrittenBitmapDataOffset);
+    put_u32(file, kBitmapInfoHeaderSize);
+    put_u32(file, static_cast<uint32_t>(w));
+    put_u32(file, static_cast<uint32_t>(h));
+    put_u16(file, 1);
+    put_u16(file, 8);
+    put_u32(file, 1);
+    put_u32(file, static_cast<uint32_t>(data.size()));
+    put_u32(file, 5906);
+    put_u32(file, 5906);
+    put_u32(file, kUsedPaletteSize);
+    put_u32(file, kUsedPaletteSize);
     for (const PaletteEntry& e : palette_entries()) {
         file.push_back(static_cast<char>(e.blue));
         file.push_back(static_cast<char>(e.green));

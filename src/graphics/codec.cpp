@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/bytes.h"
+
 namespace kv::codec {
 
 namespace {
@@ -21,10 +23,6 @@ constexpr int kMaxShortRun = 7;
 
 std::size_t effective_line_length(std::size_t line_length, std::size_t pixel_count) {
     return line_length <= 1 || line_length > pixel_count ? pixel_count : line_length;
-}
-
-uint32_t load_word(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8);
 }
 
 // Short copies and fills with fixed-size moves: the library calls (or the
@@ -94,7 +92,7 @@ DecodeResult decode(std::span<const uint8_t> stream, std::span<uint8_t> pixels,
     // one no longer has, so the literal bytes of the current word come first.
     auto refill = [&]() {
         if (in_end - in < 2) return false;
-        bits |= load_word(in) << count;
+        bits |= uint32_t{load_u16(in)} << count;
         count += 16;
         in += 2;
         return true;
@@ -341,8 +339,7 @@ std::optional<std::size_t> encode(std::span<const uint8_t> pixels, std::size_t l
 
 std::optional<std::span<const uint8_t>> block_stream(std::span<const uint8_t> block) {
     if (block.size() < 4) return std::nullopt;
-    const uint32_t length = uint32_t{block[0]} | (uint32_t{block[1]} << 8) |
-                            (uint32_t{block[2]} << 16) | (uint32_t{block[3]} << 24);
+    const uint32_t length = load_u32(block.data());
     if (length > block.size() - 4) return std::nullopt;
     return block.subspan(4, length);
 }

@@ -5,6 +5,7 @@
 
 #include "graphics/conversion_map.h"
 #include "graphics/palette.h"
+#include "platform/bytes.h"
 
 namespace kv {
 
@@ -17,21 +18,6 @@ constexpr int kMaskSize = 128;  // 32 rows of 4 bytes
 constexpr uint32_t kImageSize = kBitmapHeaderSize + 256 * 4 + 1024 + kMaskSize;
 constexpr uint32_t kImageOffset = kHeaderSize + kEntrySize;
 static_assert(kImageOffset + kImageSize == kIconFileSize);
-
-uint16_t u16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t u32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
 
 struct Entry {
     int side;     // 32 or 16
@@ -48,12 +34,12 @@ bool choose(const std::vector<uint8_t>& dir, int side, Entry& chosen) {
     for (size_t at = 0; at + kEntrySize <= dir.size(); at += kEntrySize) {
         const uint8_t* e = dir.data() + at;
         if (e[0] != side || e[1] != side) continue;
-        const uint16_t bits = u16(e + 6);
+        const uint16_t bits = load_u16(e + 6);
         if (e[2] == 0 && (bits == 0 || bits == 8)) {
-            chosen = {side, 256, u32(e + 12)};
+            chosen = {side, 256, load_u32(e + 12)};
             found = true;
         } else if (e[2] == 16 && (bits == 0 || bits == 4) && !found) {
-            chosen = {side, 16, u32(e + 12)};
+            chosen = {side, 16, load_u32(e + 12)};
             found = true;
         }
     }
@@ -73,8 +59,9 @@ bool IconBytes::read_at(int64_t offset, void* out, size_t n) {
 bool read_icon(IconSource& source, TilePixels& tile, int64_t& end) {
     uint8_t header[kHeaderSize];
     if (!source.read_at(0, header, sizeof header)) return false;
-    const uint16_t count = u16(header + 4);
-    if (u16(header) != 0 || u16(header + 2) != 1 || count < 1 || count > 255) return false;
+    const uint16_t count = load_u16(header + 4);
+    if (load_u16(header) != 0 || load_u16(header + 2) != 1 || count < 1 || count > 255)
+        return false;
     std::vector<uint8_t> dir(size_t{count} * kEntrySize);
     if (!source.read_at(kHeaderSize, dir.data(), dir.size())) return false;
     Entry e{};
@@ -86,7 +73,7 @@ bool read_icon(IconSource& source, TilePixels& tile, int64_t& end) {
     at += kBitmapHeaderSize;
     // The image must be what its entry says: planar data of that depth.
     const int bits = e.colours == 256 ? 8 : 4;
-    if (u16(bitmap + 14) != bits || u32(bitmap + 16) != 0) return false;
+    if (load_u16(bitmap + 14) != bits || load_u32(bitmap + 16) != 0) return false;
 
     std::vector<uint8_t> colours(static_cast<size_t>(e.colours) * 4);
     if (!source.read_at(at, colours.data(), colours.size())) return false;
@@ -123,19 +110,19 @@ bool read_icon(IconSource& source, TilePixels& tile, int64_t& end) {
 std::array<uint8_t, kIconFileSize> icon_file_bytes(const TilePixels& tile) {
     std::array<uint8_t, kIconFileSize> out{};
     uint8_t* p = out.data();
-    put16(p + 2, 1);  // an icon
-    put16(p + 4, 1);  // one image
+    store_u16(p + 2, 1);  // an icon
+    store_u16(p + 4, 1);  // one image
     p[6] = 32;
     p[7] = 32;
-    put32(p + 14, kImageSize);
-    put32(p + 18, kImageOffset);
+    store_u32(p + 14, kImageSize);
+    store_u32(p + 18, kImageOffset);
     uint8_t* bitmap = p + kImageOffset;
-    put32(bitmap, kBitmapHeaderSize);
-    put32(bitmap + 4, 32);
-    put32(bitmap + 8, 64);  // the pixels and the mask
-    put16(bitmap + 12, 1);
-    put16(bitmap + 14, 8);
-    put32(bitmap + 20, 1024);
+    store_u32(bitmap, kBitmapHeaderSize);
+    store_u32(bitmap + 4, 32);
+    store_u32(bitmap + 8, 64);  // the pixels and the mask
+    store_u16(bitmap + 12, 1);
+    store_u16(bitmap + 14, 8);
+    store_u32(bitmap + 20, 1024);
     uint8_t* colours = bitmap + kBitmapHeaderSize;
     for (int i = 1; i < kPaletteSize; ++i) {
         colours[i * 4] = kPalette[i].blue;

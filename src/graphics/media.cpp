@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "graphics/codec.h"
+#include "platform/bytes.h"
 #include "process/memory.h"
 
 namespace kv {
@@ -35,8 +36,7 @@ uint16_t side(int32_t n) {
 uint8_t* decode_block(const uint8_t* block, int32_t width, int32_t n) {
     uint8_t* out = allocate_pixels(n);
     std::memset(out, 0, static_cast<size_t>(n));
-    const uint32_t length = uint32_t{block[0]} | uint32_t{block[1]} << 8 |
-                            uint32_t{block[2]} << 16 | uint32_t{block[3]} << 24;
+    const uint32_t length = load_u32(block);
     std::span<const uint8_t> stream(block + 4, length);
     codec::decode(stream, {out, static_cast<size_t>(n)}, static_cast<size_t>(n),
                   static_cast<size_t>(width));

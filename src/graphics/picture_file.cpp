@@ -8,14 +8,12 @@
 #include "graphics/bitmap_file.h"
 #include "graphics/error_diffusion.h"
 #include "library/file_state.h"
+#include "platform/bytes.h"
 
 namespace kv {
 
 namespace {
 
-uint32_t u32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 bool is_id(const uint8_t* p, const char* id) {
     return std::memcmp(p, id, 4) == 0;
 }
@@ -61,8 +59,8 @@ Result<Background> read_video_frame(std::span<const uint8_t> head, PictureSource
     if (!is_id(h, "RIFF") || !is_id(h + 8, "AVI ") || !is_id(h + 12, "LIST") ||
         !is_id(h + 20, "hdrl") || !is_id(h + 24, "avih"))
         return failure("not a video file");
-    const uint32_t list_size = u32(h + 16);
-    const uint32_t width = u32(h + 64), height = u32(h + 68);
+    const uint32_t list_size = load_u32(h + 16);
+    const uint32_t width = load_u32(h + 64), height = load_u32(h + 68);
     if (list_size <= 40 || width < 5 || width > 32768 || height < 5 || height > 32768)
         return failure("the video frame size is outside 5 ... 32768");
     if (int64_t{width} * height > picture_pixel_limit())
@@ -75,7 +73,7 @@ Result<Background> read_video_frame(std::span<const uint8_t> head, PictureSource
     source.seek(at);
     if (source.read(chunk, 8) != 8) return failure("the video file ends in its headers");
     if (is_id(chunk, "JUNK")) {
-        const uint32_t size = u32(chunk + 4);
+        const uint32_t size = load_u32(chunk + 4);
         at += 8 + int64_t{size} + (size & 1);
         source.seek(at);
         if (source.read(chunk, 8) != 8) return failure("the video file ends in its headers");
@@ -89,7 +87,7 @@ Result<Background> read_video_frame(std::span<const uint8_t> head, PictureSource
     for (;;) {
         source.seek(at);
         if (source.read(chunk, 8) != 8) return failure("the video file has no uncompressed frame");
-        const auto size = static_cast<int32_t>(u32(chunk + 4));
+        const auto size = static_cast<int32_t>(load_u32(chunk + 4));
         if (size < 0) return failure("a video chunk has a negative size");
         const bool stream_chunk = chunk[0] == '0';
         const auto ends = [&](const char* tail) {
@@ -124,7 +122,7 @@ Result<Background> read_picture(PictureSource& source) {
     const int64_t start = source.position();
     std::vector<uint8_t> head(88);
     if (source.read(head.data(), 14) == 14 && head[0] == 'B' && head[1] == 'M') {
-        const int64_t size = static_cast<int32_t>(u32(head.data() + 2));
+        const int64_t size = static_cast<int32_t>(load_u32(head.data() + 2));
         if (size - 44 >= 0 && size - 44 < 2147483618) {
             // The stated file is read as far as the data go; the bytes
             // missing at the end count as 0 (and raise the read file's

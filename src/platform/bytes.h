@@ -13,6 +13,9 @@ inline uint16_t load_u16(const uint8_t* p) {
 inline uint32_t load_u32(const uint8_t* p) {
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
 }
+inline int16_t load_i16(const uint8_t* p) {
+    return static_cast<int16_t>(load_u16(p));
+}
 inline int32_t load_i32(const uint8_t* p) {
     return static_cast<int32_t>(load_u32(p));
 }
@@ -26,6 +29,10 @@ inline double load_f64(const uint8_t* p) {
 inline void store_u16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
+}
+// The low 16 bits of `v` (a sample already in range).
+inline void store_i16(uint8_t* p, int32_t v) {
+    store_u16(p, static_cast<uint16_t>(v));
 }
 inline void store_u32(uint8_t* p, uint32_t v) {
     store_u16(p, static_cast<uint16_t>(v));
