@@ -1,44 +1,18 @@
 #pragma once
-// The desktop's main window on GTK 3: one top-level window holding a drawing
-// area (the client area) and a status bar, and the message queue that runs
-// it. The runtime's message loop drives GTK by iterating its main context
-// (blocking while the runtime waits, draining without blocking otherwise);
-// GTK's events become the runtime's messages in the queue, and the main
-// timer is a GLib timeout that posts timer messages.
+// The desktop's main window on GTK 3: one top-level window holding the
+// client area (the graphic area, with a container for window elements over
+// it) and a status bar, driven through the message queue (gtk_messages.h).
+// Its GTK objects are private to src/platform/desktop (gtk_window_parts.h).
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "platform/desktop/gtk_messages.h"
 #include "platform/display.h"
-#include "platform/messages.h"
 #include "platform/window.h"
 
 namespace kv {
-
-class GtkMessages final : public MessageQueue {
-  public:
-    GtkMessages();
-    ~GtkMessages() override;
-    bool next(Message& out, bool wait) override;
-    void post_quit() override { pending_.push_back(QuitMessage{}); }
-    bool timer_pending() override;
-    void start_timer(uint32_t period_ms) override;
-    void stop_timer() override;
-
-    void post(const Message& m) { pending_.push_back(m); }
-    // Sees every message as it is taken (the recorder).
-    void set_observer(std::function<void(const Message&)> observer) {
-        observer_ = std::move(observer);
-    }
-
-  private:
-    std::deque<Message> pending_;
-    unsigned timer_source_ = 0;
-    std::function<void(const Message&)> observer_;
-};
 
 class GtkMainWindow final : public Window {
   public:
@@ -80,7 +54,6 @@ class GtkMainWindow final : public Window {
     PixelSize screen_size();
     void show();
 
-    GtkMessages& messages_;
     std::unique_ptr<Parts> parts_;
     bool shown_ = false;
 };
