@@ -359,7 +359,8 @@ void resize_area() {
         else if (window_link().area_resized_in_full_screen)
             window_link().area_resized_in_full_screen(w, h);
     }
-    a.scale.offset_x = a.scale.offset_y = 0;
+    // A new size is scaled into the client area as it is now (centred); the
+    // same size keeps its scale and place.
     if (a.scale.scaled_width < 0) {
         const PixelSize client = window.client_size();
         rescale(client.width, client.height, WindowSizeState::normal);

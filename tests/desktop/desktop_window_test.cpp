@@ -293,4 +293,134 @@ TEST(DesktopWindow, PackedProgramCopiedAloneOpensItsWindowFromItsOwnModules) {
     EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
+// A program's status bar and main map as the window shows them: keys ask
+// the program to show its status text (s), hide it (h) and put a new main
+// map of the same size in place (m). Its area is white, the window's
+// surround black.
+const char kStatusProgram[] = R"(languages en
+
+map field = 10 8
+
+function main "Status test"
+
+define main
+  iparam
+    command_line arguments
+  oparam
+    return_code result
+  real code
+  body
+    box_fill graph_color=16777215
+    while
+      while_cond
+        true
+      while_body
+        wait
+        code = key_vkey
+        if
+          if_cond
+            (code = vk_s)
+          then
+            statusbar "Score 10"
+        if
+          if_cond
+            (code = vk_h)
+          then
+            statusbar ""
+        if
+          if_cond
+            (code = vk_m)
+          then
+            field = map_new map_new_w=10 map_new_h=8
+            box_fill graph_color=16777215
+)";
+
+struct WindowLook {
+    int width = 0, height = 0;
+    bool white_at(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               pixels[static_cast<size_t>(y) * width + x] == 0xFFFFFF;
+    }
+    std::vector<unsigned long> pixels;
+};
+
+WindowLook look_at(Display* d, Window window) {
+    WindowLook look;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, window, &a)) return look;
+    XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!image) return look;
+    look.width = a.width;
+    look.height = a.height;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            look.pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return look;
+}
+
+void press(Display* d, Window window, KeySym key) {
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(d, key);
+    XTestFakeKeyEvent(d, code, True, 0);
+    XTestFakeKeyEvent(d, code, False, 0);
+    XSync(d, False);
+}
+
+TEST(DesktopWindow, AStatusBarAddsItsHeightAndANewMainMapStaysCentred) {
+    VirtualScreen screen;
+    if (!screen.display()) GTEST_SKIP() << "no X server could be started (Xvfb is missing?)";
+    Display* d = screen.display();
+    const std::string dir = kv::test::temp_dir();
+    { std::ofstream(dir + "/status.kvs") << kStatusProgram; }
+    auto built =
+        kv::test::run_process(kovra + " build " + dir + "/status.kvs -o " + dir + "/status.kvi");
+    ASSERT_EQ(built.status, 0) << built.err;
+    ProgramOnScreen run(screen.name(), {kovra, "run", dir + "/status.kvi"});
+    const Window window = visible_window(d, "Status test");
+    ASSERT_TRUE(window) << "no visible window captioned \"Status test\"";
+
+    // The 10 x 8 map at scale 1: 320 x 256, white to its edges.
+    WindowLook look;
+    auto area_whole_at_scale_1 = [&](int left) {
+        look = look_at(d, window);
+        return look.white_at(left, 0) && look.white_at(left + 319, 255) &&
+               !look.white_at(left + 320, 128) && !look.white_at(left, 256) &&
+               (left == 0 || !look.white_at(left - 1, 128));
+    };
+    ASSERT_TRUE(eventually([&] { return area_whole_at_scale_1(0) && look.height == 256; }))
+        << look.width << " x " << look.height;
+
+    // The status bar comes below the area: the window grows by its height.
+    press(d, window, XK_s);
+    EXPECT_TRUE(eventually([&] { return look_at(d, window).height > 256; }));
+    EXPECT_TRUE(eventually([&] { return area_whole_at_scale_1(0) && look.width == 320; }))
+        << look.width << " x " << look.height;
+    const int with_bar = look.height;
+    EXPECT_LT(with_bar, 256 + 64);
+
+    // Hidden again, it gives its height back.
+    press(d, window, XK_h);
+    EXPECT_TRUE(eventually([&] { return area_whole_at_scale_1(0) && look.height == 256; }))
+        << look.width << " x " << look.height;
+
+    // Made wider by the user (here: another client), the window shows the
+    // area centred; a new main map of the same size stays centred.
+    XResizeWindow(d, window, 520, 256);
+    XSync(d, False);
+    EXPECT_TRUE(eventually([&] { return area_whole_at_scale_1(100) && look.width == 520; }))
+        << look.width << " x " << look.height;
+    press(d, window, XK_m);
+    // The program takes the key within a tick and redraws within four.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(eventually([&] { return area_whole_at_scale_1(100) && look.width == 520; }))
+        << look.width << " x " << look.height;
+    EXPECT_FALSE(look.white_at(50, 128));
+
+    send_close(d, window);
+    int status = -1;
+    EXPECT_TRUE(run.ended(status));
+}
+
 }  // namespace

@@ -26,6 +26,24 @@ GdkMonitor* monitor_of(Parts& p) {
     return m;
 }
 
+// The window's size is the user's or the screen's, not the runtime's: it
+// keeps it when the status bar comes or goes.
+bool size_held(Parts& p) {
+    if (p.full_screen) return true;
+    GdkWindow* w = gtk_widget_get_window(p.window);
+    return w && (gdk_window_get_state(w) & (GDK_WINDOW_STATE_MAXIMIZED |
+                                            GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED));
+}
+
+// The room the status bar takes in the window, margins included (its
+// allocation leaves them out); asked of a shown bar (a hidden one asks for
+// nothing).
+int status_bar_height(Parts& p) {
+    int height = 0;
+    gtk_widget_get_preferred_height(p.status, nullptr, &height);
+    return height;
+}
+
 }  // namespace
 
 GtkMainWindow::GtkMainWindow(GtkMessages& messages) : parts_(std::make_unique<Parts>()) {
@@ -106,12 +124,23 @@ void GtkMainWindow::set_status(std::string_view text) {
     if (!p.status) return;
     GtkStatusbar* bar = GTK_STATUSBAR(p.status);
     gtk_statusbar_remove_all(bar, 0);
-    if (text.empty()) {
-        gtk_widget_hide(p.status);
-        return;
-    }
-    gtk_statusbar_push(bar, 0, std::string(text).c_str());
-    gtk_widget_show(p.status);
+    if (!text.empty()) gtk_statusbar_push(bar, 0, std::string(text).c_str());
+    const bool was_visible = gtk_widget_get_visible(p.status);
+    const bool visible = !text.empty();
+    if (visible == was_visible) return;
+    // The room the bar takes below the client area: measured before it
+    // goes, or once it is there.
+    int bar_height = was_visible ? status_bar_height(p) : 0;
+    gtk_widget_set_visible(p.status, visible);
+    if (visible) bar_height = status_bar_height(p);
+    // Before the first show the window opens at the area's size with the
+    // bar; after it, the window grows or shrinks by the bar, so the client
+    // area keeps its size (and the graphic area its scale).
+    if (!shown_ || size_held(p)) return;
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(p.window), &width, &height);
+    gtk_window_resize(GTK_WINDOW(p.window), width,
+                      std::max(1, height + (visible ? bar_height : -bar_height)));
 }
 
 PixelSize GtkMainWindow::screen_size() {
@@ -140,7 +169,7 @@ void GtkMainWindow::resize_client(PixelSize client) {
     const PixelSize screen = screen_size();
     client = {std::clamp(client.width, 1, screen.width),
               std::clamp(client.height, 1, screen.height)};
-    int status = gtk_widget_get_visible(p.status) ? gtk_widget_get_allocated_height(p.status) : 0;
+    const int status = gtk_widget_get_visible(p.status) ? status_bar_height(p) : 0;
     gtk_window_resize(GTK_WINDOW(p.window), client.width, client.height + status);
 }
 
