@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/library_module.h"
+#include "platform/module_payload.h"
 #include "support/run_process.h"
 
 namespace {
@@ -138,6 +140,26 @@ TEST(ModuleSources, APackedProgramWithADamagedPayloadDoesNotRun) {
         EXPECT_NE(r.run.err.find("the packed program is damaged"), std::string::npos) << r.run.err;
         EXPECT_FALSE(r.planted_ran) << c.what;
     }
+}
+
+// The payload carries every module of the build's list, in its order, each
+// with the bytes the build made.
+TEST(ModuleSources, APackedProgramCarriesEveryModuleOfTheBuild) {
+    const std::string dir = kv::test::temp_dir();
+    const std::string image = text_program(dir);
+    ASSERT_EQ(run_process(kovra + " pack " + image + " -o " + dir + "/game").status, 0);
+    const std::string bytes = kv::test::read_file(dir + "/game");
+    auto directory = kv::read_payload_directory(
+        {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, bytes.size());
+    ASSERT_TRUE(directory) << directory.error();
+    std::vector<std::string> packed;
+    for (const kv::PayloadEntry& e : directory->modules) {
+        packed.push_back(e.name);
+        const std::string built =
+            kv::test::read_file(fs::path(kovra).parent_path() / kv::module_file_name(e.name));
+        EXPECT_TRUE(kv::module_bytes_match(e, built)) << e.name;
+    }
+    EXPECT_EQ(packed, std::vector<std::string>(kv::module_names().begin(), kv::module_names().end()));
 }
 
 }  // namespace
