@@ -63,7 +63,7 @@ Result<PayloadDirectory> read_payload_directory(std::span<const uint8_t> tail, u
     if (tail.size() < kTrailerBytes ||
         std::memcmp(tail.data() + tail.size() - kTrailerBytes + 8, kPayloadMagic.data(),
                     kPayloadMagic.size()) != 0)
-        return failure("its modules are cut short or missing: no directory ends the file");
+        return failure("its modules are cut short or missing (no directory ends the file)");
     const uint8_t* trailer = tail.data() + tail.size() - kTrailerBytes;
     const uint64_t directory_size = load_u32(trailer);
     const uint32_t count = load_u32(trailer + 4);
