@@ -132,17 +132,16 @@ bool desktop_run(const RunOptions& options) {
 
 // The one place that picks a backend: headless when asked, when the run is
 // scripted (events, a tick limit, a start time, captured sound) or when
-// there is no display; else the desktop.
-std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
+// there is no display; else the desktop. Fails when the backend's parts
+// cannot be set up (the sandbox, the recording or the sound capture file).
+Result<std::unique_ptr<Backend>> choose_backend(const RunOptions& options) {
     HeadlessBackendOptions parts = options.parts;
     if (desktop_run(options)) {
         DesktopOptions desktop;
         desktop.shared = options.parts.shared;
         desktop.record_path = options.record_path;
         if (Result<void> module = load_desktop_module(); module) {
-            Result<std::unique_ptr<Backend>> backend = load_desktop_backend(desktop);
-            if (!backend) exit_with_message(kExitUsage, "kovra: " + backend.error());
-            return std::move(*backend);
+            return load_desktop_backend(desktop);
         } else {
             // Start-up still runs in its order (the colour table and the
             // program image are checked first, each with its own exit code)
@@ -165,19 +164,21 @@ std::unique_ptr<Backend> choose_backend(const RunOptions& options) {
                          module_file_name("desktop").c_str(), system_audio.error().c_str());
     }
     Result<std::unique_ptr<HeadlessBackend>> backend = make_headless_backend(parts);
-    if (!backend) exit_with_message(kExitUsage, "kovra: " + backend.error());
+    if (!backend) return backend.failure();
     if (!options.audio_out.empty()) {
         static HeadlessWaveOut* capturing = &(*backend)->wave_out();
         if (Result<void> capture = capturing->capture_to(options.audio_out); !capture)
-            exit_with_message(kExitUsage, "kovra: " + options.audio_out + ": " + capture.error());
+            return failure(options.audio_out + ": " + capture.error());
         // The process ends through its exit steps: the capture is completed there.
         on_exit([] { capturing->finish_capture(); });
     }
-    return std::move(*backend);
+    return std::unique_ptr<Backend>(std::move(*backend));
 }
 
 [[noreturn]] void run_program_image(StartOptions start, const RunOptions& options) {
-    std::unique_ptr<Backend> backend = choose_backend(options);
+    Result<std::unique_ptr<Backend>> chosen = choose_backend(options);
+    if (!chosen) exit_with_message(kExitUsage, "kovra: " + chosen.error());
+    std::unique_ptr<Backend> backend = std::move(*chosen);
     // A window ticks as the language's timer does on current systems, every
     // 60 ms; headless runs keep the 55 ms tick of the timing rules, so their
     // virtual time is the same on every run.
