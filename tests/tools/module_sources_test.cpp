@@ -126,7 +126,8 @@ TEST(ModuleSources, APackedProgramWithADamagedPayloadDoesNotRun) {
     };
     const Case cases[] = {
         {"one byte short", bytes.substr(0, bytes.size() - 1)},
-        {"half of it", bytes.substr(0, bytes.size() / 2)},
+        // (Inside the modules: a cut into the runtime's own code is no longer a program.)
+        {"cut inside its modules", bytes.substr(0, bytes.size() - 200000)},
         {"a byte added", bytes + "x"},
     };
     for (const Case& c : cases) {
