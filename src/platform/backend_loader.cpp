@@ -1,6 +1,6 @@
 #include "platform/backend_loader.h"
 
-#include "platform/desktop/desktop_module.h"
+#include "platform/desktop_module.h"
 #include "platform/library_module.h"
 
 namespace kv {

@@ -2,7 +2,7 @@
 // a program that draws no text never maps Pango, Cairo or fontconfig.
 #include "platform/library_module.h"
 #include "platform/problem_report.h"
-#include "platform/text/text_module.h"
+#include "platform/text_module.h"
 
 namespace kv {
 

@@ -1,5 +1,6 @@
-#include "platform/desktop/desktop_module.h"
+#include "platform/desktop_module.h"
 
+#include "platform/desktop/desktop_backend.h"
 #include "platform/desktop/sdl_wave_out.h"
 
 namespace {

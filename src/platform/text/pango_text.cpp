@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/text/text_module.h"
+#include "platform/text_module.h"
 
 namespace kv {
 

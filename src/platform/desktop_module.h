@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/desktop/desktop_backend.h"
+#include "platform/backend.h"
+#include "platform/backend_options.h"
+#include "platform/result.h"
 #include "platform/wave_out.h"
 
 namespace kv {
