@@ -64,8 +64,12 @@ const char kRunHelp[] =
     "                   --start-time or --audio-out, and any run without a display\n"
     "  --record FILE    write the input the program receives in its window to FILE, an\n"
     "                   events file that --events replays headless\n"
-    "  --realtime       waits take real time (default: virtual time, at full speed);\n"
-    "                   sounds play through the system's audio device\n"
+    "  --realtime       waits take real time and sounds play through the system's audio\n"
+    "                   device; the default for a headless run at a terminal (standard\n"
+    "                   input and output), unless it has --events, --max-ticks,\n"
+    "                   --start-time, --audio-out, --screenshot or --screenshots\n"
+    "  --virtual-time   waits take virtual time, at full speed, the same on every run;\n"
+    "                   the default for every other headless run\n"
     "  --start-time \"YYYY-MM-DD hh:mm:ss\"\n"
     "                   the local time at the start (default: now); with it the dates\n"
     "                   and the random numbers of a run are the same on every run\n"
@@ -109,10 +113,14 @@ std::string own_executable() {
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string("kovra");
 }
 
+enum class TimeChoice : uint8_t { by_run, real, virtual_time };
+
 struct RunOptions {
     bool headless = false;
-    bool scripted = false;    // --events, --max-ticks, --start-time or --audio-out: a headless run
-    std::string record_path;  // --record: the desktop's input, as an events file
+    bool scripted = false;     // --events, --max-ticks, --start-time or --audio-out: a headless run
+    bool screenshots = false;  // --screenshot or --screenshots
+    TimeChoice time = TimeChoice::by_run;  // --realtime, --virtual-time
+    std::string record_path;               // --record: the desktop's input, as an events file
     HeadlessBackendOptions parts;
     std::string audio_out;  // the captured sound output; empty: none
 };
@@ -130,12 +138,24 @@ bool desktop_run(const RunOptions& options) {
     return !options.headless && !options.scripted && display_present();
 }
 
+// A headless run in front of a person (standard input and output are a
+// terminal) runs in real time, so a wait lasts as long as it says; one that
+// is scripted, records screenshots or is fed by other programs runs in
+// virtual time, the same on every run. --realtime and --virtual-time decide
+// it outright.
+bool headless_in_real_time(const RunOptions& options) {
+    if (options.time != TimeChoice::by_run) return options.time == TimeChoice::real;
+    return !options.scripted && !options.screenshots && isatty(STDIN_FILENO) &&
+           isatty(STDOUT_FILENO);
+}
+
 // The one place that picks a backend: headless when asked, when the run is
 // scripted (events, a tick limit, a start time, captured sound) or when
 // there is no display; else the desktop. Fails when the backend's parts
 // cannot be set up (the sandbox, the recording or the sound capture file).
 Result<std::unique_ptr<Backend>> choose_backend(const RunOptions& options) {
     HeadlessBackendOptions parts = options.parts;
+    parts.time_and_events.realtime = headless_in_real_time(options);
     if (desktop_run(options)) {
         DesktopOptions desktop;
         desktop.shared = options.parts.shared;
@@ -226,8 +246,13 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
             return 0;
         } else if (a == "--headless") {
             options.headless = true;
-        } else if (a == "--realtime") {
-            headless.realtime = true;
+        } else if (a == "--realtime" || a == "--virtual-time") {
+            const TimeChoice choice =
+                a == "--realtime" ? TimeChoice::real : TimeChoice::virtual_time;
+            if (options.time != TimeChoice::by_run && options.time != choice)
+                return usage_error("--realtime and --virtual-time exclude each other",
+                                   "kovra run --help");
+            options.time = choice;
         } else if (a == "--start-time") {
             if (++i == args.size())
                 return usage_error("--start-time needs \"YYYY-MM-DD hh:mm:ss\"",
@@ -304,6 +329,7 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
                 return usage_error(a + " needs a " + (a == "--screenshot" ? "file" : "folder"),
                                    "kovra run --help");
             (a == "--screenshot" ? shots.at_end : shots.directory) = args[i];
+            options.screenshots = true;
         } else if (a == "--every") {
             char* end = nullptr;
             const unsigned long long n =
