@@ -1,8 +1,10 @@
 #pragma once
-// The outcome of reading outside data: a value, or one line that says what is
-// wrong with the data ("the chunk data runs past the end"). Every reader of
-// files, images, media and settings returns one, so a damaged file never
-// throws into the interpreter and every caller reports it the same way.
+// The outcome of anything that can fail with a reason: a value, or one line
+// that says what is wrong ("the chunk data runs past the end"). Every reader
+// of files, images, media and settings returns one, and so does every other
+// step that can fail (loading a module, making a backend, confining the file
+// system), so a damaged file never throws into the interpreter, no library
+// prints, and every caller reports a failure the same way.
 //
 //     Result<IndexedImage> image = import_picture(bytes);
 //     if (!image) return image.failure();   // passes the message on
