@@ -14,7 +14,7 @@
 #include "library/integer_operand.h"
 #include "library/library_elements.h"
 #include "window/key_constants.h"
-#include "window/window_elements.h"
+#include "window/input_elements.h"
 
 namespace kv {
 
@@ -193,7 +193,7 @@ void register_elements() {
     set_console_mode_service(&console_mode);
     register_console_elements();
     register_key_constants();
-    register_window_elements();
+    register_input_elements();
 }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
-// The keyboard, mouse and main-window elements: thin callbacks over the
+// The main window's input elements (keyboard, mouse, caption, status bar,
+// full screen): thin callbacks over the
 // recorded input (input.h) and the main window (main_window.h).
-#include "window/window_elements.h"
+#include "window/input_elements.h"
 
 #include <cmath>
 #include <utility>
@@ -175,7 +176,7 @@ void op_statusbar(TextHandle& out) {
 
 }  // namespace
 
-void register_window_elements() {
+void register_input_elements() {
     set_tick_step(TickStep::mouse_reset, clear_mouse_position_flag);
 
     static const ElementForm key_vkey = leaf(Callback(op_key_vkey));
