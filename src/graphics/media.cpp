@@ -8,12 +8,13 @@
 #include "graphics/codec.h"
 #include "platform/bytes.h"
 #include "process/memory.h"
+#include "process/tick_length.h"
 
 namespace kv {
 
 namespace {
 
-constexpr int32_t kUsualDelay = 55;
+constexpr int32_t kUsualDelay = kTickMs;  // one tick
 constexpr int32_t kUsualLevel = 1000;
 constexpr double kUsualStep = 8.0;
 

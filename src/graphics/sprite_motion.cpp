@@ -12,6 +12,7 @@
 
 #include "graphics/graphic_area.h"
 #include "graphics/media_tables.h"
+#include "process/tick_length.h"
 
 namespace kv {
 
@@ -147,7 +148,7 @@ void step_animating(SpriteObject& s) {
 }  // namespace
 
 int32_t delay_ticks(int32_t delay_ms) {
-    return static_cast<int32_t>(std::max<int64_t>((int64_t{delay_ms} + 22) / 55, 0));
+    return static_cast<int32_t>(std::max<int64_t>((int64_t{delay_ms} + 22) / kTickMs, 0));
 }
 
 void sprite_move_to(int32_t index, double x, double y) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "image/program_image.h"
+#include "process/tick_length.h"
 
 namespace kv {
 
@@ -48,7 +49,7 @@ struct BackgroundModel {
 struct SpriteModel {
     uint32_t phases = 1, directions = 1, rest_phases = 1;
     uint16_t width = 32, height = 32;
-    uint32_t delay = 55, level = 1000;
+    uint32_t delay = kTickMs, level = 1000;
     double step = 8.0;
     std::vector<std::string> pictures;  // compressed, direction by direction
 };

@@ -12,13 +12,12 @@
 #include "interp/value_types.h"
 #include "library/integer_operand.h"
 #include "platform/host.h"
+#include "process/tick_length.h"
 #include "window/message_loop.h"
 
 namespace kv {
 
 namespace {
-
-constexpr double kTicksPerSecond = 18.20648;
 
 constexpr uint32_t kLoopInterrupts = kInterruptBreak;
 

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "process/code_page.h"
+#include "process/tick_length.h"
 
 namespace kv {
 
@@ -14,10 +15,9 @@ struct ProcessState {
     std::string program_path;
     std::string command_line;
     int32_t return_code = 0;
-    // Period of the main timer, as start-up chose it: 55 ms headless (the
-    // length of a tick in the language's timing rules, 18.2 ticks per
-    // second), 60 ms in a window.
-    uint32_t timer_period_ms = 55;
+    // Period of the main timer, as start-up chose it: one tick (kTickMs)
+    // headless, kWindowTimerPeriodMs in a window.
+    uint32_t timer_period_ms = kTickMs;
     uint32_t random_seed = 0;
     uint32_t system_code_page = kDefaultCodePage;
 };

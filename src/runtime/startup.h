@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "process/tick_length.h"
 
 namespace kv {
 
@@ -24,9 +25,9 @@ struct StartOptions {
     std::optional<uint32_t> random_seed;
     // Tell on stderr what the language does silently (kovra run --warn).
     bool warn = false;
-    // The main timer's period: 55 ms, the tick of the timing rules, unless
-    // the backend asks for its own (the desktop window ticks every 60 ms).
-    uint32_t timer_period_ms = 55;
+    // The main timer's period: one tick of the timing rules, unless the
+    // backend asks for its own (a desktop window: kWindowTimerPeriodMs).
+    uint32_t timer_period_ms = kTickMs;
 };
 
 // Runs the program and ends the process with its return code, or with 251

@@ -199,10 +199,9 @@ Result<std::unique_ptr<Backend>> choose_backend(const RunOptions& options) {
     Result<std::unique_ptr<Backend>> chosen = choose_backend(options);
     if (!chosen) exit_with_message(kExitUsage, "kovra: " + chosen.error());
     std::unique_ptr<Backend> backend = std::move(*chosen);
-    // A window ticks as the language's timer does on current systems, every
-    // 60 ms; headless runs keep the 55 ms tick of the timing rules, so their
-    // virtual time is the same on every run.
-    if (desktop_run(options)) start.timer_period_ms = 60;
+    // A window ticks as the language's timer does on current systems;
+    // headless runs keep the tick of the timing rules (process/tick_length.h).
+    if (desktop_run(options)) start.timer_period_ms = kWindowTimerPeriodMs;
     start_runtime(start, backend->host());
 }
 

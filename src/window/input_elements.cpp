@@ -1,6 +1,6 @@
 // The main window's input elements (keyboard, mouse, caption, status bar,
-// full screen): thin callbacks over the
-// recorded input (input.h) and the main window (main_window.h).
+// full screen): thin callbacks over the recorded input (input.h) and the
+// main window (main_window.h).
 #include "window/input_elements.h"
 
 #include <cmath>

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/bytes.h"
+#include "process/tick_length.h"
 #include "tools/media_files.h"
 #include "tools/source/language.h"
 #include "tools/source/literals.h"
@@ -175,7 +176,7 @@ int build_sprite(BuildContext& c, TokenSpan v, bool empty, SourcePos pos) {
     auto directions = whole("directions", 1);
     if (!phases || !directions) return -1;
     auto rest = whole("rest", std::min<uint32_t>(*phases, 1));
-    auto delay = whole("delay", 55);
+    auto delay = whole("delay", kTickMs);
     auto level = whole("level", 1000, true);
     if (!rest || !delay || !level) return -1;
     s.phases = *phases;

@@ -5,6 +5,7 @@
 
 #include "graphics/png_file.h"
 #include "platform/bytes.h"
+#include "process/tick_length.h"
 #include "tools/media_files.h"
 #include "tools/source/language.h"
 #include "tools/source/literals.h"
@@ -168,7 +169,7 @@ class MediaDumper::Impl {
             if (!exact_pixels(p, s.width, s.height, image)) return raw_file(kChunkSprite, i);
             pictures.push_back(std::move(image));
         }
-        const bool plain = total == 1 && s.rest_phases == 1 && s.delay == 55 && s.level == 1000 &&
+        const bool plain = total == 1 && s.rest_phases == 1 && s.delay == kTickMs && s.level == 1000 &&
                            same_bits(s.step, 8.0) && s.width == 32 && s.height == 32;
         if (plain && !always && pictures[0].pixels == std::vector<uint8_t>(1024, 0)) return "";
         // One file: the phases across, the directions down (direction 0 on top).
@@ -190,7 +191,7 @@ class MediaDumper::Impl {
         if (s.phases != 1) text += " phases=" + std::to_string(s.phases);
         if (s.directions != 1) text += " directions=" + std::to_string(s.directions);
         if (s.rest_phases != 1) text += " rest=" + std::to_string(s.rest_phases);
-        if (s.delay != 55) text += " delay=" + std::to_string(s.delay);
+        if (s.delay != kTickMs) text += " delay=" + std::to_string(s.delay);
         if (s.level != 1000) text += " level=" + std::to_string(static_cast<int32_t>(s.level));
         if (!same_bits(s.step, 8.0)) {
             const std::string step = number_text(s.step);
