@@ -133,11 +133,6 @@ uint8_t op_sound_playing() {
     return sound_engine().playing(sound_operand()) ? 1 : 0;
 }
 
-// The tick's refill step: buffers go out silent while the Pause key holds the program.
-void refill_sound() {
-    sound_engine().refill(program_paused());
-}
-
 constexpr ResultType kN = ResultType::kNumber, kL = ResultType::kLogic, kS = ResultType::kSound,
                      kC = ResultType::kCommand;
 
@@ -212,7 +207,15 @@ void register_sound_elements() {
     register_form(id("sound_pause"), kC, &pause);
     register_form(id("sound_pause"), kL, &paused);
     register_form(id("sound_playing"), kL, &playing);
-    set_tick_step(TickStep::sound_refill, refill_sound);
+}
+
+void refill_sound() {
+    // Buffers go out silent while the Pause key holds the program.
+    sound_engine().refill(program_paused());
+}
+
+void stop_sound() {
+    sound_engine().stop_all();
 }
 
 }  // namespace kv

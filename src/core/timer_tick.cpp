@@ -9,7 +9,6 @@ namespace {
 
 std::array<TickFunction, static_cast<size_t>(TickStep::count)> steps{};
 bool paused = false;
-TickFunction redraw_for_wait = nullptr;
 
 }  // namespace
 
@@ -22,14 +21,6 @@ void timer_tick() {
     const auto end = paused ? TickStep::sprite_motion : TickStep::count;
     for (size_t i = 0; i < static_cast<size_t>(end); ++i)
         if (steps[i]) steps[i]();
-}
-
-void set_wait_redraw(TickFunction function) {
-    redraw_for_wait = function;
-}
-
-void wait_redraw() {
-    if (redraw_for_wait) redraw_for_wait();
 }
 
 bool program_paused() {

@@ -1,9 +1,11 @@
 #pragma once
 // The timer tick: one fixed-order table of steps, run on every tick of the
-// main timer. Each subsystem fills its step when it registers its elements;
-// a step nobody filled does nothing. The order is the runtime's contract
-// (a program sees the mouse flag reset before sprites move, files closed
-// before the redraw), so it lives here once and not with the subsystems.
+// main timer. Each step belongs to one record of the subsystem table
+// (core/subsystem.h), which fills it when the elements are registered; a
+// step whose subsystem is still to come does nothing. The order is the
+// runtime's contract (a program sees the mouse flag reset before sprites
+// move, files closed before the redraw), so it lives here once and not with
+// the subsystems.
 #include <cstdint>
 
 namespace kv {
@@ -28,11 +30,6 @@ void set_tick_step(TickStep step, TickFunction function);
 // Runs every filled step in the table's order; while the program is paused
 // the sprite motion and the redraw are skipped.
 void timer_tick();
-
-// The redraw of the graphic area that every wait runs after its tick, and
-// that `wait 0` runs (graphics fills it; empty until then).
-void set_wait_redraw(TickFunction function);
-void wait_redraw();
 
 // The Pause key holds the program: sprites stop, the display is not redrawn
 // and waits last until the pause ends. Window input sets it.

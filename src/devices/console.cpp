@@ -6,7 +6,7 @@
 #include "core/catalogue.h"
 #include "core/element_form.h"
 #include "core/exec.h"
-#include "core/window_link.h"
+#include "core/services.h"
 #include "library/text.h"
 #include "platform/host.h"
 #include "process/code_page.h"
@@ -18,7 +18,11 @@ namespace {
 
 constexpr size_t kReadLimit = 8191;
 
+// Console mode is held here alone; everything else asks console_mode().
 bool mode = false;
+// The console is open from the first time console mode goes on (and stays
+// open when it goes off again).
+bool open = false;
 
 Console& console() {
     return host().console;
@@ -32,12 +36,19 @@ void write(const TextHandle& text, bool error) {
     error ? c.write_err(shown) : c.write_out(shown);
 }
 
+void title_console() {
+    Console& c = console();
+    c.set_title(code_page_to_console(services().shown_caption(), current_language().code_page,
+                                     c.charset()));
+}
+
 void op_console_toggle() {
     mode = !mode;
-    g_console_mode = mode;
-    // The main window hides and shows with it; the console's title is the
-    // caption, from now on while console mode lasts.
-    if (mode && window_link().console_mode_on) window_link().console_mode_on();
+    // The console's title is the caption from now on.
+    if (mode) {
+        open = true;
+        title_console();
+    }
 }
 
 uint8_t op_console_mode() {
@@ -73,6 +84,18 @@ void op_console_in(TextHandle& result) {
 
 bool console_mode() {
     return mode;
+}
+
+void console_caption_shown() {
+    if (mode) title_console();
+}
+
+void restore_console_title() {
+    if (open) title_console();
+}
+
+void reset_console() {
+    mode = open = false;
 }
 
 void register_console_elements() {

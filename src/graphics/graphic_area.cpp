@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/window_link.h"
+#include "core/area_layout.h"
+#include "core/services.h"
 #include "graphics/drawing_kind.h"
 #include "graphics/media_tables.h"
 #include "graphics/paint_area.h"
@@ -20,9 +21,6 @@ namespace kv {
 namespace {
 
 GraphicArea the_area;
-void (*wait_ticks_service)(int64_t) = nullptr;
-void (*refresh_texts_service)() = nullptr;
-bool (*console_mode_service)() = nullptr;
 
 constexpr uint8_t kDirty = 1;
 constexpr uint8_t kVisited = 2;  // dirty, and collected in this redraw
@@ -262,16 +260,6 @@ GraphicArea& graphic_area() {
     return the_area;
 }
 
-void set_wait_ticks_service(void (*wait_ticks)(int64_t)) {
-    wait_ticks_service = wait_ticks;
-}
-void set_refresh_texts_service(void (*refresh_texts)()) {
-    refresh_texts_service = refresh_texts;
-}
-void set_console_mode_service(bool (*console_mode)()) {
-    console_mode_service = console_mode;
-}
-
 void mark_pixels(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     GraphicArea& a = the_area;
     if (a.tiles_x <= 0 || a.tiles_y <= 0) return;
@@ -356,8 +344,8 @@ void resize_area() {
         if (!window.fills_screen())
             window.resize_client(
                 {scaled_length(w, a.normal_zoom), scaled_length(h, a.normal_zoom)});
-        else if (window_link().area_resized_in_full_screen)
-            window_link().area_resized_in_full_screen(w, h);
+        else
+            services().area_resized_in_full_screen(w, h);
     }
     // A new size is scaled into the client area as it is now (centred); the
     // same size keeps its scale and place.
@@ -385,8 +373,8 @@ void compose() {
 
 void redraw() {
     GraphicArea& a = the_area;
-    if (console_mode_service && console_mode_service()) {
-        if (refresh_texts_service) refresh_texts_service();
+    if (services().console_mode()) {
+        services().refresh_window_texts();
         return;
     }
     if (!a.window_shown) {
@@ -395,7 +383,7 @@ void redraw() {
         return;  // the first paint draws everything
     }
     if (a.area_on) compose();
-    if (refresh_texts_service) refresh_texts_service();
+    services().refresh_window_texts();
     if (a.area_on && !a.update.empty()) copy_to_window(a, host().window);
     a.update = empty_update(a);
     a.update_parts.clear();
@@ -452,7 +440,8 @@ void screen_capture() {
         const bool was_shown = a.window_shown;
         if (was_shown) {
             window.set_shown(false);
-            if (wait_ticks_service) wait_ticks_service(kCaptureWaitTicks);
+            // Messages are handled meanwhile, so the window is really gone.
+            services().wait_until(AfterTicks{kCaptureWaitTicks}, kHeldByPause);
         }
         const AreaScale& s = a.scale;
         const int32_t x =
@@ -472,6 +461,18 @@ void screen_capture() {
         if (was_shown) window.set_shown(true);
     }
     mark_all_tiles();
+}
+
+void show_main_window(bool shown) {
+    GraphicArea& a = the_area;
+    if (a.window_shown == shown) return;
+    a.window_shown = shown;
+    host().window.set_shown(shown);
+    // What changed while the window was hidden is copied at the next redraw.
+    if (shown) {
+        a.update = whole_area(a);
+        a.update_whole = true;
+    }
 }
 
 void start_graphic_area() {

@@ -86,7 +86,8 @@ void rescale(int32_t client_width, int32_t client_height, WindowSizeState state)
 void set_graphic_area_on(bool on);
 // One timer tick: the redraw countdown, and the redraw when it runs out.
 void redraw_tick();
-// Refills the background layer with what the screen shows under the window.
+// Refills the background layer with what the screen shows under the window
+// (hidden meanwhile, for nine ticks of the message loop).
 void screen_capture();
 
 // Connects the graphic area to the host's display (start-up) and
@@ -94,12 +95,10 @@ void screen_capture();
 void start_graphic_area();
 void stop_graphic_area();
 
-// Services of other subsystems the display calls (set at start-up, optional):
-// waiting a number of timer ticks while the message loop runs, applying the
-// requested caption and status texts, and whether the program runs in
-// console mode (then a redraw only applies the texts).
-void set_wait_ticks_service(void (*wait_ticks)(int64_t ticks));
-void set_refresh_texts_service(void (*refresh_texts)());
-void set_console_mode_service(bool (*console_mode)());
+// Hides the main window (console mode goes on) or shows it again (console
+// mode goes off); nothing when it already is so. The display's entry of
+// core/services.h. While console mode lasts a redraw only applies the
+// caption and status texts, so the window stays hidden.
+void show_main_window(bool shown);
 
 }  // namespace kv

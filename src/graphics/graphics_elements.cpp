@@ -1,8 +1,6 @@
 #include "graphics/graphics_elements.h"
 
 #include "core/exec.h"
-#include "core/timer_tick.h"
-#include "core/window_link.h"
 #include "graphics/graphic_area.h"
 #include "graphics/screenshot.h"
 #include "graphics/tile_cursor.h"
@@ -20,6 +18,8 @@ struct PictureCursor final : CursorImage {
     const TileObject* tile_object() const override { return cursor; }
 };
 
+}  // namespace
+
 CursorRef picture_cursor() {
     Picture picture;
     run_value(picture);
@@ -28,18 +28,15 @@ CursorRef picture_cursor() {
     return std::make_shared<PictureCursor>(std::move(picture), cursor);
 }
 
-}  // namespace
+void display_tick() {
+    redraw_tick();
+    screenshot_tick();
+}
 
-void register_graphics_elements() {
-    window_link().picture_cursor = picture_cursor;
-    register_picture_elements();
-    register_sprite_elements();
-    register_sprite_file_elements();
-    set_tick_step(TickStep::redraw, [] {
-        redraw_tick();
-        screenshot_tick();
-    });
-    set_wait_redraw(redraw);
+void stop_display() {
+    // The screenshot asked for at the end shows the area as the program left it.
+    final_screenshot();
+    stop_graphic_area();
 }
 
 }  // namespace kv

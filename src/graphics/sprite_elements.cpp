@@ -10,7 +10,6 @@
 #include "core/catalogue.h"
 #include "core/element_form.h"
 #include "core/exec.h"
-#include "core/timer_tick.h"
 #include "core/variable_element.h"
 #include "graphics/graphic_area.h"
 #include "graphics/graphics_elements.h"
@@ -226,8 +225,6 @@ void register_sprite_elements() {
     register_form(id("sprite_clip_bottom"), ResultType::kCommand, &clips[1]);
     register_form(id("sprite_clip_right"), ResultType::kCommand, &clips[2]);
     register_form(id("sprite_clip_top"), ResultType::kCommand, &clips[3]);
-
-    set_tick_step(TickStep::sprite_motion, sprite_tick);
 }
 
 }  // namespace kv

@@ -1,20 +1,12 @@
 #include "interp/elements.h"
 
-#include "audio/sound_elements.h"
-#include "devices/console.h"
-#include "graphics/graphic_area.h"
-#include "graphics/graphics_elements.h"
 #include "image/loader.h"
 #include "image/program_tree.h"
 #include "interp/compiler.h"
-#include "interp/figure_commands.h"
 #include "interp/flow.h"
 #include "interp/value_types.h"
 #include "interp/variables.h"
 #include "library/integer_operand.h"
-#include "library/library_elements.h"
-#include "window/key_constants.h"
-#include "window/input_elements.h"
 
 namespace kv {
 
@@ -173,27 +165,11 @@ Callback list_element_write(bool index, bool local) {
     return local ? Callback(op_list_write<false, true>) : Callback(op_list_write<false, false>);
 }
 
-void register_elements() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+void register_program_elements() {
     link_variable_elements();
     register_interp_elements();
-    register_library_elements();
     register_media_comparisons();
-    register_background_elements();
-    register_drawing_elements();
     register_colour_constant();
-    register_sound_elements();
-    register_graphics_elements();
-    register_figure_commands();
-    // A screen capture waits while the window is hidden; in console mode the
-    // window stays hidden.
-    set_wait_ticks_service(&wait_ticks);
-    set_console_mode_service(&console_mode);
-    register_console_elements();
-    register_key_constants();
-    register_input_elements();
 }
 
 }  // namespace kv

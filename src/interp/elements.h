@@ -9,8 +9,13 @@
 
 namespace kv {
 
-// Registers every element's compile forms in the catalogue (once).
+// Registers every element's compile forms in the catalogue, fills the tick
+// steps and the services, once: the subsystem table's registration
+// (interp/subsystem_table.cpp).
 void register_elements();
+// The interpreter's own elements: structures, literals, constants, the
+// identity comparisons of media values and `color`.
+void register_program_elements();
 // The identity comparisons of media values (equ_picture ... equ_music).
 void register_media_comparisons();
 void register_colour_constant();  // `color`, a colour taken from a tile

@@ -21,6 +21,7 @@
 #include "graphics/picture_ops.h"
 #include "graphics/sprite_motion.h"
 #include "interp/flow.h"
+#include "window/message_loop.h"
 
 namespace kv {
 
@@ -137,11 +138,12 @@ ElementForm with_data2(ElementForm form, int32_t data2) {
 void wait_for_figure(int32_t figure) {
     // The object is looked up again after every tick: the tick may not move
     // the table, but nothing here should rely on that.
-    while (!run().interrupts) {
-        const SpriteObject* s = figure_object(figure);
-        if (!s || s->steps_left <= 0) return;
-        wait_ticks(1);
-    }
+    wait_until(
+        [figure] {
+            const SpriteObject* s = figure_object(figure);
+            return !s || s->steps_left <= 0;
+        },
+        kHeldByPause);
 }
 
 void show_first_figure() {

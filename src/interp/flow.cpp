@@ -118,14 +118,6 @@ void op_exit() {
     run().interrupts |= kInterruptExit;
 }
 
-void wait_ticks(int64_t n) {
-    for (;; --n) {
-        if (n < 1 && !program_paused()) return;
-        if (run().interrupts) return;
-        run_message_loop(true);
-    }
-}
-
 void op_wait() {
     if (notices_enabled() && console_mode())
         notice(Notice::wait_in_console,
@@ -139,8 +131,7 @@ void op_wait() {
     }
     run_message_loop(false);
     redraw();
-    while (program_paused() && !run().interrupts)
-        wait_ticks(1);
+    hold_while_paused();
 }
 
 void op_wait_tick() {
@@ -158,8 +149,7 @@ void loop_service_round(LoopWatch& watch) {
     host().clock.account_work(kLoopMessageRounds);
     if (host().messages.timer_pending()) {
         run_message_loop(false);
-        while (program_paused() && !run().interrupts)
-            wait_ticks(1);
+        hold_while_paused();
     }
     // The redraw countdown moves only with the ticks handled here (or in a
     // wait of the body, which redraws itself).

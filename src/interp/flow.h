@@ -41,7 +41,5 @@ inline void loop_service(LoopWatch& watch) {
     if (--loop_message_countdown() > 0) return;
     loop_service_round(watch);
 }
-// Waits for n timer ticks (longer while the program is paused).
-void wait_ticks(int64_t n);
 
 }  // namespace kv

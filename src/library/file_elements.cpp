@@ -9,7 +9,6 @@
 #include "core/catalogue.h"
 #include "core/element_form.h"
 #include "core/exec.h"
-#include "core/timer_tick.h"
 #include "library/file_alias.h"
 #include "library/file_operations.h"
 #include "library/file_state.h"
@@ -389,15 +388,17 @@ void register_directory_and_disk() {
     register_form(id("file_disk_type"), kNumber, &disk_type);
 }
 
-// Idle files are closed, and their pending bytes written, after 10 ticks.
+}  // namespace
+
 void count_down_file_idle() {
     file_state().idle_tick();
 }
 
-}  // namespace
+void close_files() {
+    file_state().shutdown();
+}
 
 void register_file_elements() {
-    set_tick_step(TickStep::file_idle, count_down_file_idle);
     register_file_settings();
     register_typed_access();
     register_whole_files();

@@ -5,6 +5,7 @@
 #include "image/image_file.h"
 #include "image/program_image.h"
 #include "interp/interpreter_stack.h"
+#include "interp/subsystem_table.h"
 #include "platform/quit_signals.h"
 #include "process/code_page.h"
 #include "process/exit.h"
@@ -31,26 +32,16 @@ std::span<const uint8_t> find_image(const StartOptions& options) {
     return found->block;
 }
 
-void run(Host& host) {
-    steps::prepare_run_tables();
-    host.messages.start_timer(process().timer_period_ms);
+void run_with_subsystems() {
+    // The run-time tables of the subsystems, the display, figure 0, the main timer.
+    start_subsystems(subsystem_table());
     // From here the message loop turns SIGINT, SIGTERM and SIGHUP into the
     // end of the program, so shutdown runs and pending writes reach their files.
     install_quit_signals();
     // On a stack of its own, sized for the deepest program the limits allow.
     run_on_interpreter_stack(run_program);
-    steps::close_files();
-    steps::stop_sound();
-    steps::stop_music();
-    steps::stop_network();
-    steps::leave_full_screen();
-    steps::free_console();
-    steps::close_main_window();
-    steps::close_mixer();
-    host.messages.stop_timer();
-    steps::delete_window_brushes();
-    steps::close_serial_ports();
-    steps::release_fonts();
+    // Shutdown, in the table's order.
+    stop_subsystems(subsystem_table());
 }
 
 }  // namespace
@@ -91,7 +82,8 @@ void start_runtime(const StartOptions& options, Host& host) {
         options.random_seed ? *options.random_seed : random_seed_from(host.clock.local_time());
     set_up_floating_point();
 
-    steps::create_empty_media();
+    // The shared empty records of every type are static, built on first use,
+    // and the value tables start empty: no step makes them here.
     state.program_path = from_utf8(options.program_path, current_language().code_page);
     steps::build_colour_tables();
     steps::build_factorial_table();
@@ -112,7 +104,7 @@ void start_runtime(const StartOptions& options, Host& host) {
 
     if (current_language().id != kEnglishId) activate_keyboard_layout(env, current_language().id);
 
-    run(host);
+    run_with_subsystems();
     exit_process(state.return_code);
 }
 

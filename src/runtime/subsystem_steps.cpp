@@ -1,20 +1,14 @@
-// The steps call into their subsystems. A step whose subsystem has not been
-// built yet does nothing; the subsystem's work replaces the empty body.
+// The start-up steps call into their subsystems.
 #include "runtime/subsystem_steps.h"
 
-#include "audio/sound_engine.h"
-#include "core/window_link.h"
-#include "graphics/graphic_area.h"
+#include "core/area_layout.h"
 #include "graphics/media_tables.h"
 #include "graphics/palette.h"
-#include "graphics/screenshot.h"
 #include "image/loader.h"
 #include "image/program_image.h"
 #include "image/program_tree.h"
 #include "interp/compiler.h"
-#include "interp/figure_commands.h"
 #include "library/factorial.h"
-#include "library/file_state.h"
 #include "library/language_state.h"
 #include "library/text_table.h"
 #include "window/main_window.h"
@@ -24,9 +18,6 @@
 
 namespace kv::steps {
 
-// The shared empty records of every type are static, built on first use, and
-// the value tables start empty: nothing is left to create here.
-void create_empty_media() {}
 // Ends the process with 251 when the colour-table resource is missing or damaged.
 void build_colour_tables() {
     build_palette_tables();
@@ -72,35 +63,7 @@ Result<void> create_main_window() {
     AreaLayout& layout = area_layout();
     layout.width = layout.scaled_width = area.width;
     layout.height = layout.scaled_height = area.height;
-    // The redraw applies the caption and status texts the program set.
-    set_refresh_texts_service(refresh_window_texts);
     return kv::create_main_window(area, main_window_caption());
 }
-
-// Window elements, network, serial and sound: not built yet.
-void prepare_run_tables() {
-    start_graphic_area();
-    show_first_figure();
-}
-
-void close_files() {
-    file_state().shutdown();
-}  // library: pending writes reach their files
-void stop_sound() {
-    sound_engine().stop_all();
-}
-void stop_music() {}         // audio: music and CD
-void stop_network() {}       // devices: network sessions
-void leave_full_screen() {}  // window: display modes
-void free_console() {}       // devices: console
-// The screenshot asked for at the end shows the area as the program left it.
-void close_main_window() {
-    final_screenshot();
-    stop_graphic_area();
-}  // window: the main window itself
-void close_mixer() {}            // audio: mixer controls
-void delete_window_brushes() {}  // window
-void close_serial_ports() {}     // devices: serial ports
-void release_fonts() {}          // window: elements and fonts
 
 }  // namespace kv::steps

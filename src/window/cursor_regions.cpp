@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/window_link.h"
+#include "core/area_layout.h"
 #include "platform/host.h"
 #include "window/input.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/timer_tick.h"
-#include "core/window_link.h"
+#include "core/area_layout.h"
 #include "platform/host.h"
 #include "process/code_page.h"
 #include "process/language.h"

@@ -8,8 +8,8 @@
 
 #include "core/element_form.h"
 #include "core/exec.h"
+#include "core/services.h"
 #include "core/timer_tick.h"
-#include "core/window_link.h"
 #include "library/text.h"
 #include "window/cursor_regions.h"
 #include "window/input.h"
@@ -28,11 +28,7 @@ constexpr ResultType kCommand = ResultType::kCommand, kNumber = ResultType::kNum
 // pending interrupt or console mode ends the wait at once.
 template <size_t N>
 bool wait_for(const ByteRing<N>& ring) {
-    while (ring.empty()) {
-        if (run().interrupts || g_console_mode) return false;
-        run_message_loop(true);
-    }
-    return true;
+    return wait_until([&ring] { return !ring.empty(); }, kEndsInConsoleMode) == WaitEnd::met;
 }
 
 long double op_key_vkey() {
@@ -131,13 +127,8 @@ constexpr ParamSpec kCursorParams[] = {
     {id("mouse_cursor_h"), kNumber, 2000000},
 };
 void op_mouse_cursor() {
-    // The picture's cursor is made by the pictures' subsystem; without it,
-    // the default arrow.
-    CursorRef cursor;
-    if (window_link().picture_cursor)
-        cursor = window_link().picture_cursor();
-    else
-        skip_operand();
+    // The picture's cursor is made by the pictures' subsystem.
+    CursorRef cursor = services().picture_cursor();
     const double x = static_cast<double>(run_number());
     const double y = static_cast<double>(run_number());
     const double w = static_cast<double>(run_number());
@@ -160,7 +151,7 @@ void op_caption_set() {
     run_value(text);
     request_caption(text.view());
     // In console mode the console's title follows at once.
-    if (g_console_mode) wait_redraw();
+    if (services().console_mode()) services().redraw();
 }
 void op_caption(TextHandle& out) {
     out.set_bytes(requested_caption());
@@ -177,8 +168,6 @@ void op_statusbar(TextHandle& out) {
 }  // namespace
 
 void register_input_elements() {
-    set_tick_step(TickStep::mouse_reset, clear_mouse_position_flag);
-
     static const ElementForm key_vkey = leaf(Callback(op_key_vkey));
     static const ElementForm key_vkey_wait = leaf(Callback(op_key_vkey_wait));
     static const ElementForm key_vkey_wait_command = leaf(Callback(op_key_vkey_wait_command));

@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "core/exec.h"
-#include "core/window_link.h"
+#include "core/area_layout.h"
+#include "core/services.h"
 #include "platform/host.h"
 #include "process/code_page.h"
 #include "process/language.h"
@@ -43,23 +44,17 @@ PixelSize area_in_window(PixelSize area) {
     return {static_cast<int32_t>(area.width * zoom), static_cast<int32_t>(area.height * zoom)};
 }
 
-// In console mode the console's title is the caption.
-void title_console() {
-    Console& console = host().console;
-    console.set_title(
-        code_page_to_console(caption_text.shown, current_language().code_page, console.charset()));
-}
-
 }  // namespace
 
 Result<void> create_main_window(PixelSize area, std::string_view caption) {
     area_size = area;
     caption_text.shown = std::string(caption);
-    window_link().console_mode_on = title_console;
-    window_link().area_resized_in_full_screen = main_area_resized;
     return host().window.create(area_in_window(area), utf8(caption), false);
 }
 
+const std::string& shown_caption() {
+    return caption_text.shown;
+}
 const std::string& requested_caption() {
     return caption_text.requested;
 }
@@ -80,7 +75,7 @@ void refresh_window_texts() {
     Window& window = host().window;
     if (take_change(caption_text)) {
         window.set_caption(utf8(caption_text.shown));
-        if (g_console_mode) title_console();
+        services().caption_shown();  // in console mode the console's title follows
     }
     // The status bar is hidden in full screen and while its text is empty.
     if (take_change(status_text) || std::exchange(status_refresh, false))

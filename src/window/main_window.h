@@ -14,6 +14,8 @@ namespace kv {
 // `caption` (code-page bytes); the failure says why none can be made.
 Result<void> create_main_window(PixelSize area, std::string_view caption);
 
+// The caption as the window shows it (code-page bytes).
+const std::string& shown_caption();
 // The requested texts (empty until the program sets them; cut at the first
 // CR once a redraw applied them).
 const std::string& requested_caption();

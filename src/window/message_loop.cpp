@@ -1,8 +1,10 @@
 #include "window/message_loop.h"
 
 #include "core/exec.h"
+#include "core/services.h"
 #include "core/timer_tick.h"
 #include "platform/host.h"
+#include "process/process_state.h"
 #include "window/cursor_regions.h"
 #include "window/input.h"
 #include "window/main_window.h"
@@ -27,7 +29,7 @@ void run_message_loop(bool waiting) {
     apply_pending_locks();
     if (waiting) {
         timer_tick();
-        wait_redraw();
+        services().redraw();
     }
     Message m;
     while (host().messages.next(m, waiting)) {
@@ -43,6 +45,31 @@ void run_message_loop(bool waiting) {
         }
     }
     update_mouse_after_loop();
+}
+
+WaitEnd wait_until(WaitCondition done, WaitRules rules) {
+    for (bool ticked = false;; ticked = true) {
+        if (done() && !(rules & kHeldByPause && ticked && program_paused())) return WaitEnd::met;
+        if (run().interrupts) return WaitEnd::interrupted;
+        if (rules & kEndsInConsoleMode && services().console_mode()) return WaitEnd::console_mode;
+        run_message_loop(true);
+    }
+}
+
+void wait_ticks(int64_t n) {
+    wait_until(AfterTicks{n}, kHeldByPause);
+}
+
+void hold_while_paused() {
+    if (program_paused()) wait_ticks(1);
+}
+
+void start_main_timer() {
+    host().messages.start_timer(process().timer_period_ms);
+}
+
+void stop_main_timer() {
+    host().messages.stop_timer();
 }
 
 }  // namespace kv

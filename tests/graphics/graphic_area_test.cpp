@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/services.h"
 #include "graphics/area_scale.h"
 #include "graphics/draw_list.h"
 #include "graphics/drawing_kind.h"
@@ -153,7 +154,9 @@ TEST_F(GraphicAreaTest, TimedRedrawComesEveryFourthTick) {
 
 TEST_F(GraphicAreaTest, NothingIsCopiedInConsoleModeOrWhileTheAreaIsOff) {
     static bool console = false;
-    set_console_mode_service([] { return console; });
+    Services in_console;
+    in_console.console_mode = [] { return console; };
+    install_services(in_console);
     console = true;
     mark_all_tiles();
     const uint64_t before = display().presented_pixels();
@@ -166,7 +169,7 @@ TEST_F(GraphicAreaTest, NothingIsCopiedInConsoleModeOrWhileTheAreaIsOff) {
     EXPECT_EQ(display().presented_pixels(), before);
     set_graphic_area_on(true);  // and the whole window again
     EXPECT_EQ(display().presented_pixels(), before + 64 * 64);
-    set_console_mode_service(nullptr);
+    install_services(Services{});
 }
 
 TEST_F(GraphicAreaTest, AssigningAnotherMainMapResizesEverything) {

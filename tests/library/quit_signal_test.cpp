@@ -4,10 +4,10 @@
 #include <signal.h>
 
 #include "library/file_state.h"
+#include "interp/elements.h"
 #include "library/library_elements.h"
 #include "platform/headless/headless_host.h"
 #include "platform/quit_signals.h"
-#include "runtime/subsystem_steps.h"
 #include "support/temp_tree.h"
 #include "window/message_loop.h"
 
@@ -37,7 +37,7 @@ TEST(QuitSignals, AQuitWhileWritingKeepsEveryByte) {
         EXPECT_TRUE(is<QuitMessage>(m)) << signal;
         EXPECT_EQ(tree.read("scores.dat"), "");  // still pending until shutdown
     }
-    steps::close_files();
+    close_files();  // the files' stop at shutdown
     EXPECT_EQ(tree.read("scores.dat"), expected);
     EXPECT_FALSE(files.error());
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
@@ -45,7 +45,7 @@ TEST(QuitSignals, AQuitWhileWritingKeepsEveryByte) {
 }
 
 TEST(FileIdleClose, TheTimerTickClosesIdleFiles) {
-    register_file_elements();  // fills the file step of the tick
+    register_elements();  // the subsystem table fills the file step of the tick
     test::TempTree tree;
     FileState& files = file_state();
     files.set_write_name(tree.path("idle.dat"));

@@ -13,7 +13,6 @@
 #include "image/loader.h"
 #include "image/program_image.h"
 #include "interp/compiler.h"
-#include "runtime/subsystem_steps.h"
 #include "tools/source/builder.h"
 
 using namespace kv;
@@ -109,7 +108,6 @@ const Nesting kNestings[] = {
 };
 
 TEST(InterpreterStack, EveryKindOfNestingStaysWithinItsBound) {
-    steps::create_empty_media();
     for (const Nesting& n : kNestings) {
         // Two depths apart: what the calls need besides the nesting cancels out.
         const int shallow = 10, deep = 110;
@@ -123,7 +121,6 @@ TEST(InterpreterStack, EveryKindOfNestingStaysWithinItsBound) {
 }
 
 TEST(InterpreterStack, EveryKindOfCallStaysWithinItsBound) {
-    steps::create_empty_media();
     for (const char* type : {"real", "logic", "text", "picture", "background", "map", "sprite",
                              "sound", "music", ""}) {
         const std::string t = type;
@@ -143,7 +140,6 @@ TEST(InterpreterStack, EveryKindOfCallStaysWithinItsBound) {
 // The repeated program that overflowed the usual stack: a text function whose
 // body nests 990 levels, calling itself inside them as deep as the budget goes.
 TEST(InterpreterStack, TheDeepestRecursionOfTheBudgetRuns) {
-    steps::create_empty_media();
     const std::string source =
         recursion("text r", "r = " + nested(990, "(text_add \"a\" ", "f", ")"));
     const size_t used = stack_used_by(source);
