@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/event_script.h"
-#include "platform/headless/headless_window.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/headless_window.h"
 
 using namespace kv;
 
@@ -183,9 +186,8 @@ TEST(EventScript, InputEventsReadBackAsTheyAreWrittenAndCarryTheHeldState) {
 TEST(HeadlessWindowFill, FillsExactlyThePixelsOutsideTheRectangle) {
     struct Rect {
         int32_t x, y, width, height;
-    } cases[] = {{0, 0, 7, 5},  {2, 1, 3, 2},   {-2, -1, 4, 3}, {5, 3, 9, 9},
-                 {8, 0, 2, 5},  {0, 6, 7, 2},   {3, 2, 0, 2},   {3, 2, 2, 0},
-                 {-9, -9, 30, 30}, {6, 4, 1, 1}};
+    } cases[] = {{0, 0, 7, 5}, {2, 1, 3, 2}, {-2, -1, 4, 3}, {5, 3, 9, 9},     {8, 0, 2, 5},
+                 {0, 6, 7, 2}, {3, 2, 0, 2}, {3, 2, 2, 0},   {-9, -9, 30, 30}, {6, 4, 1, 1}};
     for (const Rect& r : cases) {
         kv::HeadlessWindow display;
         display.resize_client({7, 5});
@@ -200,3 +202,44 @@ TEST(HeadlessWindowFill, FillsExactlyThePixelsOutsideTheRectangle) {
             }
     }
 }
+
+namespace {
+
+// The shared parts of a backend: a sandbox that cannot be set up leaves no
+// backend to run (and says which folder and why); one that can starts no
+// program, and the window is the backend's own.
+TEST(HostAssembly, ASandboxThatCannotBeSetUpGivesNoBackendAndASetUpOneStartsNothing) {
+    HeadlessBackendOptions options;
+    options.shared.sandbox = "/no/such/sandbox/folder";
+    const Result<std::unique_ptr<HeadlessBackend>> failed = make_headless_backend(options);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().rfind("/no/such/sandbox/folder: ", 0), 0u) << failed.error();
+
+    // Setting a sandbox up makes it the current directory: the test's own
+    // is put back.
+    const std::filesystem::path here = std::filesystem::current_path();
+    options.shared.sandbox = "/tmp";
+    Result<std::unique_ptr<HeadlessBackend>> made = make_headless_backend(options);
+    std::filesystem::current_path(here);
+    ASSERT_TRUE(made) << made.error();
+    HeadlessBackend* boxed = made->get();
+    EXPECT_FALSE(boxed->host().programs.run({"/bin/true"}, true).started);
+    EXPECT_EQ(&boxed->host().window, &boxed->window());
+
+    HeadlessBackend open;
+    EXPECT_TRUE(open.host().programs.run({"/bin/true"}, true).started);
+}
+
+// A window that cannot be made (its module could not be loaded) says why
+// when it is to be made.
+TEST(HostAssembly, ARefusedWindowFailsItsCreationWithTheReason) {
+    HeadlessWindow refused("the window module is missing");
+    const Result<void> made = refused.create({64, 32}, "Caption", false);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error(), "the window module is missing");
+    HeadlessWindow window;
+    EXPECT_TRUE(window.create({64, 32}, "Caption", false));
+    EXPECT_EQ(window.caption(), "Caption");
+}
+
+}  // namespace

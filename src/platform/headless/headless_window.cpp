@@ -15,10 +15,10 @@ constexpr PixelSize kScreen{8192, 8192};
 }  // namespace
 
 Result<void> HeadlessWindow::create(PixelSize client, std::string_view caption, bool status_bar) {
-    (void)client;  // the area sets the client size when it starts
-    (void)status_bar;
+    (void)status_bar;  // no frame: the client area is the graphic area alone
     if (!refusal_.empty()) return failure(refusal_);
     caption_ = caption;
+    resize_client(client);
     return {};
 }
 
