@@ -10,6 +10,7 @@
 #include "graphics/error_diffusion.h"
 #include "graphics/palette.h"
 #include "graphics/picture_filter.h"
+#include "graphics/pixel_budget.h"
 
 namespace kv {
 
@@ -21,6 +22,7 @@ uint8_t* data_of(Background& b) {
 }
 
 WorkingPicture working_of(const Background& b) {
+    require_pixel_budget(b->width, b->height, "a picture to smooth or dither");
     const std::span<uint8_t> px = pixels(b);
     WorkingPicture w{b->width, b->height, std::vector<WorkingPixel>(px.size())};
     indexes_to_working(px.data(), px.size(), w.pixels.data());
@@ -141,10 +143,21 @@ Background resize_background(const Background& b, double a, double c, bool smoot
     if (mirror_h && new_w > w) flip_horizontal(work);
     if (mirror_v && new_h > h) flip_vertical(work);
     if (new_w != w || new_h != h) {
-        if (smooth)
+        if (smooth) {
+            // The source, the picture between the passes and the result are
+            // all in the working form: each within the budget, checked first.
+            // (filter_resize takes the columns first when the height shrinks).
+            const int64_t old_w = b->width, old_h = b->height;
+            require_pixel_budget(old_w, old_h, "a picture to smooth");
+            if (new_h < old_h)
+                require_pixel_budget(old_w, new_h, "a picture between the smoothing passes");
+            else
+                require_pixel_budget(new_w, old_h, "a picture between the smoothing passes");
+            require_pixel_budget(new_w, new_h, "a smoothed picture");
             work = background_of(filter_resize(working_of(work), new_w, new_h), dither);
-        else
+        } else {
             work = scale_nearest(work, new_w, new_h);
+        }
     }
     if (mirror_h && new_w <= w) flip_horizontal(work);
     if (mirror_v && new_h <= h) flip_vertical(work);
@@ -154,6 +167,11 @@ Background resize_background(const Background& b, double a, double c, bool smoot
 Background rotate_background(const Background& b, double a, bool smooth, bool dither) {
     constexpr double pi = std::numbers::pi;
     constexpr double near = 0.0001;
+    // An angle that is no number turns nothing. A hugely negative one is
+    // first brought near 0 by the remainder (adding 256 pi at a time would
+    // take ages, or never change it); others take the steps as they are.
+    if (!std::isfinite(a)) return b;
+    if (a < -1e9) a = std::fmod(a, 2 * pi);
     while (a < 0)
         a += 256 * pi;
     a = std::fmod(a, 2 * pi);
@@ -179,9 +197,9 @@ Background rotate_background(const Background& b, double a, bool smooth, bool di
         return out;
     }
 
-    Background source = smooth ? scale_nearest(b, 2 * w, 2 * h) : b;
-    const std::span<uint8_t> s = pixels(source);
-    const int32_t sw = source->width, sh = source->height;
+    // Smoothing doubles the picture first (each side at most the largest).
+    const int32_t sw = smooth ? std::min(2 * w, kMaxBackgroundSide) : w;
+    const int32_t sh = smooth ? std::min(2 * h, kMaxBackgroundSide) : h;
     const double angle = std::atan2(double(sh), double(sw));
     const double d = std::sqrt(double(sw) * sw + double(sh) * sh);
     const int q = static_cast<int>(std::floor(a / (pi / 2)));
@@ -204,6 +222,11 @@ Background rotate_background(const Background& b, double a, bool smooth, bool di
         return static_cast<int32_t>(std::clamp(std::nearbyint(v), 1.0, double(kMaxBackgroundSide)));
     };
     const int32_t W = side(nw), H = side(nh);
+    // The rotated picture is smoothed in the working form: within the budget,
+    // checked before the doubling.
+    if (smooth) require_pixel_budget(W, H, "a picture to smooth while rotating");
+    Background source = smooth ? scale_nearest(b, sw, sh) : b;
+    const std::span<uint8_t> s = pixels(source);
     Background out = new_background(W, H);
     uint8_t* dst = out->data;
     const int32_t cx = sw - (sw + 1) / 2, cy = sh - (sh + 1) / 2;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "core/area_layout.h"
@@ -12,6 +13,7 @@
 #include "graphics/paint_area.h"
 #include "graphics/palette.h"
 #include "graphics/picture_ops.h"
+#include "graphics/pixel_budget.h"
 #include "graphics/sprite_drawing.h"
 #include "platform/host.h"
 #include "process/exit.h"
@@ -310,12 +312,18 @@ void extend_update(const PixelRect& r) {
 void resize_area() {
     GraphicArea& a = the_area;
     const MapRecord* map = main_map().get();
-    // An area too large to address (its buffers could never be allocated
-    // anyway) exhausts memory like any allocation that fails.
-    if (int64_t{map->width} * kTileSize > INT32_MAX ||
-        int64_t{map->height} * kTileSize > INT32_MAX ||
-        int64_t{map->width} * map->height > (int64_t{1} << 40) / kTilePixels)
+    // A main map larger than any display could show exhausts memory, before
+    // any of the area's buffers is allocated (see pixel_budget.h).
+    const int64_t area_w = int64_t{map->width} * kTileSize, area_h = int64_t{map->height} * kTileSize;
+    if (area_w > kMostAreaSide || area_h > kMostAreaSide ||
+        !within_pixel_budget(area_w, area_h)) {
+        std::fprintf(stderr,
+                     "kovra: a main map of %d x %d tiles is larger than the graphic area may be "
+                     "(at most %d tiles a side and %d in all)\n",
+                     map->width, map->height, static_cast<int>(kMostAreaSide / kTileSize),
+                     static_cast<int>(kMostPicturePixels / kTilePixels));
         exit_out_of_memory();
+    }
     const int32_t w = map->width * kTileSize, h = map->height * kTileSize;
     const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
     if (a.background.size() < pixels) {
