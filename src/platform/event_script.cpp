@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <sstream>
+#include <string_view>
 
 #include "platform/key_names.h"
 
@@ -15,24 +15,46 @@ namespace {
 
 constexpr const char* kKnown = "known: quit, close, key, char, charcode, mouse";
 
-bool read_number(std::istringstream& words, int32_t& out) {
-    std::string word;
-    if (!(words >> word)) return false;
-    const char* end = word.data() + word.size();
-    const auto [stop, problem] = std::from_chars(word.data(), end, out);
-    return problem == std::errc{} && stop == end;
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::vector<char32_t> code_points(const std::string& utf8) {
-    std::vector<char32_t> out;
-    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
-    const int32_t length = static_cast<int32_t>(utf8.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        out.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+// The words of a line, one at a time, without copying it.
+struct Words {
+    std::string_view line;
+    size_t at = 0;
+
+    std::string_view next() {
+        while (at < line.size() && is_blank(line[at]))
+            ++at;
+        const size_t start = at;
+        while (at < line.size() && !is_blank(line[at]))
+            ++at;
+        return line.substr(start, at - start);
     }
-    return out;
+};
+
+template <class Number>
+bool number_of(std::string_view word, Number& out) {
+    const char* end = word.data() + word.size();
+    const auto [stop, problem] = std::from_chars(word.data(), end, out);
+    return !word.empty() && problem == std::errc{} && stop == end;
+}
+
+// A word of a bad line as an error message quotes it: printable ASCII as it
+// is, every other byte as \xNN, so that no control byte reaches the terminal.
+std::string quoted(std::string_view word) {
+    std::string out = "'";
+    for (const char ch : word) {
+        const auto b = static_cast<uint8_t>(ch);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out += ch;
+        } else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += b == '\\' ? std::string("\\\\") : std::string{'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+        }
+    }
+    return out + "'";
 }
 
 // Fills in what follows from the events before each one: the modifiers held
@@ -58,38 +80,50 @@ void add_held_state(std::vector<ScriptedEvent>& events) {
 
 }  // namespace
 
+char32_t next_scripted_char(const std::string& chars, size_t& at) {
+    // A sequence is at most four bytes long: only those are handed on.
+    const auto* s = reinterpret_cast<const uint8_t*>(chars.data() + at);
+    const auto length = static_cast<int32_t>(std::min<size_t>(chars.size() - at, 4));
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    at += static_cast<size_t>(i);
+    return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+}
+
 Result<std::vector<ScriptedEvent>> parse_event_script(const std::string& text) {
     std::vector<ScriptedEvent> events;
-    std::istringstream in(text);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream words(line);
-        std::string tick_word, event;
-        if (!(words >> tick_word) || tick_word[0] == '#') continue;
+    const std::string_view all = text;
+    size_t line_start = 0;
+    for (int number = 1; line_start < all.size(); ++number) {
+        size_t line_end = all.find('\n', line_start);
+        if (line_end == std::string_view::npos) line_end = all.size();
+        std::string_view line = all.substr(line_start, line_end - line_start);
+        line_start = line_end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        Words words{line};
+        const std::string_view tick_word = words.next();
+        if (tick_word.empty() || tick_word[0] == '#') continue;
         auto fail = [&](const std::string& why) {
             return failure(std::to_string(number) + ": " + why);
         };
         uint64_t tick = 0;
-        const char* end = tick_word.data() + tick_word.size();
-        const auto [stop, problem] = std::from_chars(tick_word.data(), end, tick);
-        if (problem != std::errc{} || stop != end)
-            return fail("expected a tick number, found '" + tick_word + "'");
-        if (!(words >> event)) return fail("expected an event after the tick");
+        if (!number_of(tick_word, tick))
+            return fail("expected a tick number, found " + quoted(tick_word));
+        const std::string_view event = words.next();
+        if (event.empty()) return fail("expected an event after the tick");
         if (event == "char") {
             // The text is the rest of the line after one blank, blanks kept.
-            std::string rest;
-            std::getline(words, rest);
-            if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+            std::string_view rest = line.substr(words.at);
+            if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
             if (rest.empty()) return fail("char needs a text");
-            for (char32_t c : code_points(rest))
-                events.push_back({tick, CharMessage{c}});
+            events.push_back({tick, CharMessage{}, std::string(rest)});
             continue;
         }
-        ScriptedEvent scripted{tick, {}};
+        ScriptedEvent scripted{tick, {}, {}};
         if (event == "charcode") {
             int32_t code = 0;
-            if (!read_number(words, code) || code < 1 || code > 0x10FFFF)
+            if (!number_of(words.next(), code) || code < 1 || code > 0x10FFFF)
                 return fail("charcode needs a character code 1 ... 1114111");
             scripted.message = CharMessage{static_cast<char32_t>(code)};
         } else if (event == "quit") {
@@ -97,17 +131,15 @@ Result<std::vector<ScriptedEvent>> parse_event_script(const std::string& text) {
         } else if (event == "close") {
             scripted.message = CloseMessage{};
         } else if (event == "key") {
-            std::string how, name;
-            words >> how >> name;
+            const std::string_view how = words.next(), name = words.next();
             if (how != "down" && how != "up") return fail("key needs down or up");
             std::optional<Key> key = key_of_name(name);
             if (!key || *key == Key::none)
-                return fail("unknown key '" + name +
-                            "' (a name such as a, f1, rshift, or a code 1 ... 255)");
+                return fail("unknown key " + quoted(name) +
+                            " (a name such as a, digit5, f1, rshift, or a code 1 ... 255)");
             scripted.message = KeyMessage{*key, how == "down", {}};
         } else if (event == "mouse") {
-            std::string how;
-            words >> how;
+            const std::string_view how = words.next();
             MouseMessage mouse;
             if (how == "move") {
                 mouse.action = MouseAction::move;
@@ -115,23 +147,23 @@ Result<std::vector<ScriptedEvent>> parse_event_script(const std::string& text) {
                 mouse.action = how == "press"     ? MouseAction::press
                                : how == "release" ? MouseAction::release
                                                   : MouseAction::double_click;
-                std::string button;
-                words >> button;
+                const std::string_view button = words.next();
                 if (button != "left" && button != "right")
-                    return fail("mouse " + how + " needs left or right");
+                    return fail("mouse " + std::string(how) + " needs left or right");
                 mouse.button = button == "left" ? MouseButton::left : MouseButton::right;
             } else {
                 return fail("mouse needs move, press, release or dclick");
             }
-            if (!read_number(words, mouse.x) || !read_number(words, mouse.y))
-                return fail("mouse " + how + " needs X and Y pixels");
+            if (!number_of(words.next(), mouse.x) || !number_of(words.next(), mouse.y))
+                return fail("mouse " + std::string(how) + " needs X and Y pixels");
             scripted.message = mouse;
         } else {
-            return fail("unknown event '" + event + "' (" + kKnown + ")");
+            return fail("unknown event " + quoted(event) + " (" + kKnown + ")");
         }
-        std::string extra;
-        if (words >> extra) return fail("unexpected '" + extra + "' after " + event);
-        events.push_back(scripted);
+        const std::string_view extra = words.next();
+        if (!extra.empty())
+            return fail("unexpected " + quoted(extra) + " after " + std::string(event));
+        events.push_back(std::move(scripted));
     }
     std::stable_sort(
         events.begin(), events.end(),

@@ -25,7 +25,15 @@ namespace kv {
 struct ScriptedEvent {
     uint64_t tick = 0;
     Message message;
+    // A char line keeps its text here (UTF-8, as the line gave it): it stands
+    // for one character message per character, in order, and `message` is
+    // then unused. Empty for every other event.
+    std::string chars;
 };
+
+// The character of `chars` at byte `at` (U+FFFD for a bad sequence); `at`
+// moves past it. Only while `at` < chars.size().
+char32_t next_scripted_char(const std::string& chars, size_t& at);
 
 // The events sorted by tick (stable), or "LINE: reason" for the first bad line.
 Result<std::vector<ScriptedEvent>> parse_event_script(const std::string& text);

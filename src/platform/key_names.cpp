@@ -44,8 +44,11 @@ constexpr Named kNames[] = {
 std::optional<Key> key_of_name(std::string_view word) {
     if (word.empty()) return std::nullopt;
     if (word.size() == 1 && word[0] >= 'a' && word[0] <= 'z') return letter(word[0]);
+    // A number is always a code (so 1 ... 9 are codes too); the digit keys
+    // have names of their own.
+    if (word.size() == 6 && word.starts_with("digit") && word[5] >= '0' && word[5] <= '9')
+        return digit(word[5] - '0');
     if (word[0] >= '0' && word[0] <= '9') {
-        if (word.size() == 1) return digit(word[0] - '0');
         unsigned code = 0;
         auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), code);
         if (error != std::errc() || end != word.data() + word.size() || code > 255)
@@ -72,7 +75,7 @@ std::string name_of_key(Key key) {
     for (const Named& n : kNames)
         if (n.key == key) return std::string(n.name);
     if (key >= Key::digit_0 && code <= code_of(Key::digit_0) + 9)
-        return std::string(1, static_cast<char>('0' + (code - code_of(Key::digit_0))));
+        return "digit" + std::string(1, static_cast<char>('0' + (code - code_of(Key::digit_0))));
     return std::to_string(code);
 }
 

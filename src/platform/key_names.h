@@ -1,6 +1,7 @@
 #pragma once
-// Names of keys as events files and recordings write them ("a", "f1",
-// "rshift", "enter" ...). A key without a name is written as its code.
+// Names of keys as events files and recordings write them ("a", "digit5",
+// "f1", "rshift", "enter" ...). A key without a name is written as its code;
+// a number is always a code ("5" is code 5, the digit key is "digit5").
 #include <optional>
 #include <string>
 #include <string_view>

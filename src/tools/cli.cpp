@@ -327,6 +327,12 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
             if (++i == args.size())
                 return usage_error(a + " needs a " + (a == "--screenshot" ? "file" : "folder"),
                                    "kovra run --help");
+            // An empty name would mean no screenshot at all: refused, as a
+            // name that cannot be written is.
+            if (args[i].empty())
+                return usage_error(a + " needs a " + (a == "--screenshot" ? "file" : "folder") +
+                                       " name, not an empty one",
+                                   "kovra run --help");
             (a == "--screenshot" ? shots.at_end : shots.directory) = args[i];
             options.screenshots = true;
         } else if (a == "--every") {

@@ -98,6 +98,13 @@ TEST(EventScript, ParsesTicksAndReportsTheFirstBadLine) {
         {"3 key down", "1: unknown key ''"},
         {"3 key down f13", "1: unknown key 'f13'"},
         {"3 key down 256", "1: unknown key '256'"},
+        {"3 key down 0", "1: unknown key '0'"},
+        {"3 key down digit10", "1: unknown key 'digit10'"},
+        // What a bad line quotes shows its bytes, never control bytes.
+        {"3 jump\x1b[2J", "1: unknown event 'jump\\x1b[2J'"},
+        {"x\a\\ quit", "1: expected a tick number, found 'x\\x07\\\\'"},
+        {"3 key down \xc3\xa9\x9b", "1: unknown key '\\xc3\\xa9\\x9b'"},
+        {"3 quit \r\x7f", "1: unexpected '\\x7f' after quit"},
         {"3 key press a", "1: key needs down or up"},
         {"3 char", "1: char needs a text"},
         {"3 charcode 0", "1: charcode needs a character code"},
@@ -161,8 +168,12 @@ TEST(EventScript, InputEventsReadBackAsTheyAreWrittenAndCarryTheHeldState) {
     ASSERT_TRUE(parsed) << parsed.error();
     const std::vector<ScriptedEvent>& events = *parsed;
     std::string written;
-    for (const ScriptedEvent& e : events)
-        written += event_line(e.tick, e.message) + "\n";
+    for (const ScriptedEvent& e : events) {
+        // A char line is one event; a recording writes one line a character.
+        for (size_t at = 0; at < e.chars.size();)
+            written += event_line(e.tick, CharMessage{next_scripted_char(e.chars, at)}) + "\n";
+        if (e.chars.empty()) written += event_line(e.tick, e.message) + "\n";
+    }
     EXPECT_EQ(written,
               "0 key down rshift\n0 key down a\n1 key up rshift\n1 key down 173\n"
               "2 key down f12\n2 key up 5\n3 char \xC3\xA9\n3 char x\n3 charcode 13\n"
@@ -175,10 +186,57 @@ TEST(EventScript, InputEventsReadBackAsTheyAreWrittenAndCarryTheHeldState) {
     const auto& keypad_enter = std::get<KeyMessage>(events[3].message);
     EXPECT_EQ(code_of(keypad_enter.key), 173);
     EXPECT_FALSE(keypad_enter.held.shift);
-    const auto& drag = std::get<MouseMessage>(events[10].message);
+    const auto& drag = std::get<MouseMessage>(events[9].message);
     EXPECT_TRUE(drag.left_held);
-    const auto& up = std::get<MouseMessage>(events[11].message);
+    const auto& up = std::get<MouseMessage>(events[10].message);
     EXPECT_FALSE(up.left_held);
+}
+
+// A bare number is a key code, 1 ... 9 too; the digit keys go by name, and
+// are written by name, so a recording replays the same keys.
+TEST(EventScript, NumbersAreKeyCodesAndDigitKeysHaveNames) {
+    const Result<std::vector<ScriptedEvent>> parsed = parse_event_script(
+        "1 key down 5\n1 key down 9\n1 key down 57\n1 key down digit5\n1 key down digit0\n");
+    ASSERT_TRUE(parsed) << parsed.error();
+    const int expected[] = {5, 9, 57, 53, 48};
+    ASSERT_EQ(parsed->size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(code_of(std::get<KeyMessage>((*parsed)[i].message).key), expected[i]) << i;
+    EXPECT_EQ(event_line(1, KeyMessage{digit(5), true, {}}), "1 key down digit5");
+    EXPECT_EQ(event_line(1, KeyMessage{key_of_code(5), true, {}}), "1 key down 5");
+}
+
+// A char line keeps its text as one event, whatever its length (a character
+// a message would take some forty bytes), and its characters arrive one
+// message each, in order, between the events around it; a bad UTF-8
+// sequence is the replacement character.
+TEST(EventScript, ACharLineIsOneEventWhoseCharactersArriveOneByOne) {
+    const std::string many(1000000, 'x');
+    Result<std::vector<ScriptedEvent>> big = parse_event_script("1 char " + many + "\n");
+    ASSERT_TRUE(big);
+    ASSERT_EQ(big->size(), 1u);
+    EXPECT_EQ((*big)[0].chars.size(), many.size());
+
+    HeadlessOptions options;
+    options.events = *parse_event_script(
+        "1 key down a\n1 char \xC3\xA9\xFF z\n1 key up a\n2 char q\n2 quit\n");
+    HeadlessClock clock(options);
+    HeadlessMessages queue(clock, options);
+    queue.start_timer(55);
+    std::u32string chars;
+    std::string kinds;
+    Message m;
+    while (queue.next(m, true) && !is<QuitMessage>(m)) {
+        if (const auto* c = std::get_if<CharMessage>(&m)) {
+            chars += c->code;
+            kinds += "c";
+        } else {
+            kinds += is<TimerMessage>(m) ? "T" : is<KeyMessage>(m) ? "k" : "?";
+        }
+        EXPECT_EQ(queue.timer_pending(), false);
+    }
+    EXPECT_EQ(kinds, "Tkcccck" "Tc");
+    EXPECT_EQ(chars, U"\u00e9\ufffd zq");
 }
 
 // Filling around a rectangle touches exactly the pixels outside it, for

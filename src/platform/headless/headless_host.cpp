@@ -63,14 +63,19 @@ HeadlessMessages::HeadlessMessages(HeadlessClock& clock, const HeadlessOptions& 
 }
 
 void HeadlessMessages::queue_scripted_events() {
-    while (next_event_ < events_.size() && events_[next_event_].tick <= ticks_)
-        pending_.push_back(events_[next_event_++].message);
+    for (; next_event_ < events_.size() && events_[next_event_].tick <= ticks_; ++next_event_) {
+        const ScriptedEvent& e = events_[next_event_];
+        if (e.chars.empty())
+            pending_.push_back({e.message});
+        else
+            pending_.push_back({{}, &e.chars, 0});
+    }
 }
 
 void HeadlessMessages::deliver_tick() {
     ++ticks_;
     next_tick_us_ += period_us_;
-    pending_.push_back(TimerMessage{});
+    pending_.push_back({TimerMessage{}});
     queue_scripted_events();
     if (max_ticks_ && ticks_ == max_ticks_) post_quit();
 }
@@ -87,20 +92,26 @@ bool HeadlessMessages::next(Message& out, bool wait) {
     }
     // Without a timer nothing can ever arrive; waiting would hang the run.
     if (pending_.empty()) return false;
-    out = pending_.front();
-    pending_.pop_front();
+    Pending& front = pending_.front();
+    if (front.chars) {
+        out = CharMessage{next_scripted_char(*front.chars, front.at)};
+        if (front.at >= front.chars->size()) pending_.pop_front();
+    } else {
+        out = front.message;
+        pending_.pop_front();
+    }
     if (observer_) observer_(out);
     return true;
 }
 
 bool HeadlessMessages::timer_pending() {
-    for (const Message& m : pending_)
-        if (is<TimerMessage>(m)) return true;
+    for (const Pending& p : pending_)
+        if (!p.chars && is<TimerMessage>(p.message)) return true;
     return period_us_ && clock_.now_us() >= next_tick_us_;
 }
 
 void HeadlessMessages::post_quit() {
-    pending_.push_back(QuitMessage{});
+    pending_.push_back({QuitMessage{}});
 }
 
 void HeadlessMessages::start_timer(uint32_t period_ms) {

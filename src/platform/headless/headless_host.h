@@ -73,11 +73,19 @@ class HeadlessMessages final : public MessageQueue {
     void deliver_tick();
     void queue_scripted_events();
 
+    // A message waiting to be taken, or the characters of a char line still
+    // to come (`chars` points into events_), taken one at a time.
+    struct Pending {
+        Message message;
+        const std::string* chars = nullptr;
+        size_t at = 0;
+    };
+
     HeadlessClock& clock_;
     uint64_t max_ticks_;
     std::vector<ScriptedEvent> events_;
     size_t next_event_ = 0;
-    std::deque<Message> pending_;
+    std::deque<Pending> pending_;
     uint64_t period_us_ = 0;  // 0: timer stopped
     uint64_t next_tick_us_ = 0;
     uint64_t ticks_ = 0;
