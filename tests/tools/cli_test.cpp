@@ -121,6 +121,8 @@ TEST(Cli, HelpDescribesTheCommandsAndUsageErrorsAreOneLine) {
                             " run --start-time '2026-12-18 24:00:00'",
                             " run --start-time '2026-12-18'",
                             " run --events /nonexistent/events.txt",
+                            " run --screenshot ''",
+                            " run --screenshots ''",
                             " pack",
                             " pack a b -o c"};
     for (const char* args : errors) {
