@@ -360,18 +360,24 @@ void fill_triangle(const Canvas& c, int64_t xa, int64_t ya, int64_t xb, int64_t 
     if (yb < ya) std::swap(xa, xb), std::swap(ya, yb);
     if (yc < ya) std::swap(xa, xc), std::swap(ya, yc);
     if (yc < yb) std::swap(xb, xc), std::swap(yb, yc);
+    // The point at row i of the edge from (x0, y0) to (x1, y1). Corners may
+    // lie up to 10^12 pixels away, so the product takes 128 bits; the
+    // quotient lies between x0 and x1 again.
+    const auto edge_x = [](int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t i) {
+        return static_cast<int64_t>(x0 + __int128{x1 - x0} * (i - y0) / (y1 - y0));
+    };
     const int64_t first = std::max<int64_t>(ya, 0), last = std::min<int64_t>(yc, c.height - 1);
     for (int64_t i = first; i <= last; ++i) {
-        const int64_t xl = yc == ya ? xa : xa + (xc - xa) * (i - ya) / (yc - ya);
+        const int64_t xl = yc == ya ? xa : edge_x(xa, ya, xc, yc, i);
         int64_t lo, hi;
         if (i < yb) {
-            const int64_t xs = xa + (xb - xa) * (i - ya) / (yb - ya);
+            const int64_t xs = edge_x(xa, ya, xb, yb, i);
             lo = std::min(xl, xs), hi = std::max(xl, xs);
         } else if (yb == yc) {
             lo = std::min({xl, xb, xc}), hi = std::max({xl, xb, xc});
             if (ya == yc) lo = std::min(lo, xa), hi = std::max(hi, xa);
         } else {
-            const int64_t xs = xb + (i - yb) * (xc - xb) / (yc - yb);
+            const int64_t xs = edge_x(xb, yb, xc, yc, i);
             lo = std::min(xl, xs), hi = std::max(xl, xs);
         }
         span(c, i, lo, hi, colour);

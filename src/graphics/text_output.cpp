@@ -63,7 +63,9 @@ void draw_text(const Canvas& c, FontCache& fonts, const TextOutput& t, uint8_t c
     choice.bold = t.bold, choice.italic = t.italic, choice.underline = t.underline;
     choice.strikeout = t.strikeout, choice.serif = t.serif, choice.fixed = t.fixed;
     choice.height = hgt;
-    choice.width_factor = std::fabs(t.width);
+    // Not a number counts as 0, the face's own width (so the font's cache
+    // entry is found again).
+    choice.width_factor = t.width == t.width ? std::fabs(t.width) : 0;
     choice.angle = std::isfinite(t.angle) ? t.angle : 0;
     const FontCache::Use use = fonts.acquire(choice);
     TextOutput placed = t;

@@ -1,5 +1,7 @@
 #include "library/font_cache.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/host.h"
@@ -10,6 +12,10 @@ namespace {
 
 constexpr int32_t kStockUses = 0x40000000;
 std::string user_face = "Impact";
+
+int32_t magnitude(int32_t v) {
+    return v == INT32_MIN ? INT32_MAX : v < 0 ? -v : v;
+}
 
 }  // namespace
 
@@ -33,11 +39,12 @@ FontRequest font_request(const FontChoice& c, const std::string& user) {
         r.face = "Arial", base = 0.4;
     if (c.fixed && c.italic) base *= 0.9;
     if (c.bold) base *= c.fixed ? 0.9 : 1.06;
-    const int32_t height = c.height < 0 ? -c.height : c.height;
-    r.height = height ? height : kDefaultFontHeight;
-    r.width =
-        static_cast<int32_t>(std::nearbyint(base * std::fabs(c.width_factor) * r.height - 0.1));
-    if (r.width < 0) r.width = 0;
+    const int32_t height = magnitude(c.height);
+    r.height = height ? std::min(height, kLargestFontSize) : kDefaultFontHeight;
+    // A width beyond the largest font height is cut to it: far wider glyphs
+    // are more than the renderer can scale (and no area is that wide).
+    const double width = std::nearbyint(base * std::fabs(c.width_factor) * r.height - 0.1);
+    r.width = width > 0 ? static_cast<int32_t>(std::min(width, double(kLargestFontSize))) : 0;
     const double tenths = std::nearbyint(c.angle / 3.14159265358979323846 * 1800);
     double e = std::isfinite(tenths) ? std::fmod(tenths, 3600.0) : 0;
     if (e < 0) e += 3600;
@@ -71,7 +78,7 @@ void FontCache::make_stock() {
 
 FontCache::Use FontCache::acquire(const FontChoice& wanted) {
     FontChoice choice = wanted;
-    choice.height = choice.height < 0 ? -choice.height : choice.height;
+    choice.height = magnitude(choice.height);
     const bool user = choice.fixed && choice.serif;
     for (int i = 0; i < kEntries; ++i) {
         Entry& e = entries_[i];

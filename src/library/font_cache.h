@@ -24,6 +24,8 @@ struct FontChoice {
 };
 
 inline constexpr int32_t kDefaultFontHeight = 16;
+// The largest font height, and the largest average character width, in pixels.
+inline constexpr int32_t kLargestFontSize = 32768;
 
 // The face and sizes that a choice asks the renderer for: fixed pitch with
 // serif the user font (0.6 of the height per unit of width factor), fixed

@@ -9,6 +9,8 @@
 //   NAME.env    environment settings for the run, one NAME=VALUE per line
 //   NAME.run    options for `kovra run`, one per line (for example --max-ticks)
 //   NAME.events scripted events for the run (`--events`)
+//   NAME.err    the expected standard error, byte for byte (optional; when
+//               absent stderr is not compared)
 //   NAME.png    the expected screenshot of the graphic area at the end: the
 //               run writes one (`--screenshot`) and its pixels must equal these
 //               (tests/programs/expected_screens.py works them out)
@@ -111,6 +113,9 @@ TEST_P(ProgramTest, RunsAsExpected) {
         expected_exit = std::stoi(read_file((kPrograms / (name + ".exit")).string()));
     EXPECT_EQ(ran.out, read_file((kPrograms / (name + ".out")).string())) << "stderr: " << ran.err;
     EXPECT_EQ(ran.status, expected_exit) << "stderr: " << ran.err;
+    if (fs::exists(kPrograms / (name + ".err"))) {
+        EXPECT_EQ(ran.err, read_file((kPrograms / (name + ".err")).string()));
+    }
     if (fs::exists(expected_screen)) {
         EXPECT_EQ(screenshot_difference(expected_screen.string(), screenshot), "");
     }

@@ -117,7 +117,8 @@ class PangoRenderFont final : public RenderFont {
         set_text(text);
         PangoRectangle logical;
         pango_layout_get_pixel_extents(layout_, nullptr, &logical);
-        return static_cast<int32_t>(std::lround(logical.width * x_scale_));
+        // Cut far below the int range, so that callers may add and subtract widths.
+        return static_cast<int32_t>(std::lround(std::min(logical.width * x_scale_, 1e9)));
     }
 
     void set_text(std::u16string_view text) {
