@@ -52,8 +52,10 @@ void update_cursor() {
     const AreaLayout& area = area_layout();
     const MouseState& m = mouse();
     const double zoom = area.zoom > 0 ? area.zoom : 1;
-    const auto px = static_cast<int64_t>(std::round((m.x - area.left) / zoom));
-    const auto py = static_cast<int64_t>(std::round((area.top + area.scaled_height - m.y) / zoom));
+    // In doubles, as the tile units: a message's position may be any 32-bit number.
+    const auto px = static_cast<int64_t>(std::round((double(m.x) - area.left) / zoom));
+    const auto py =
+        static_cast<int64_t>(std::round((double(area.top) + area.scaled_height - m.y) / zoom));
     const CursorRef* chosen = nullptr;
     for (auto r = regions.rbegin(); r != regions.rend(); ++r)
         if (r->holds(px, py)) {

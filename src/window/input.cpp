@@ -177,14 +177,18 @@ bool handle_input(const Message& message) {
 void update_mouse_tiles() {
     const AreaLayout& area = area_layout();
     Window& window = host().window;
+    // In doubles: a position from a message may be any 32-bit number, and
+    // the differences of two of them are exact there. Tile units are not
+    // rounded, so a region with fractional edges is entered where it begins.
+    const double x = pointer.x, y = pointer.y;
     if (area.graphics_shown && window.active()) {
         const double zoom = area.zoom > 0 ? area.zoom : 1;
-        pointer.tile_x = std::floor((pointer.x - area.left) / zoom / 32);
-        pointer.tile_y = std::floor((area.top + area.scaled_height - 1 - pointer.y) / zoom / 32);
+        pointer.tile_x = (x - area.left) / zoom / 32;
+        pointer.tile_y = (double(area.top) + area.scaled_height - 1 - y) / zoom / 32;
     } else {
-        pointer.tile_x = std::floor(pointer.x / 32.0);
+        pointer.tile_x = x / 32;
         const int32_t height = window.client_size().height;
-        pointer.tile_y = std::floor((height - 1 - pointer.y) / 32.0);
+        pointer.tile_y = (double(height) - 1 - y) / 32;
     }
 }
 

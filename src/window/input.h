@@ -60,7 +60,7 @@ struct MouseState {
     bool left = false, right = false;
     bool left_click = false, right_click = false;
     bool left_double = false, right_double = false;
-    double tile_x = 0, tile_y = 0;  // mouse_x and mouse_y: whole tiles, from the bottom left
+    double tile_x = 0, tile_y = 0;  // mouse_x and mouse_y: tiles (not whole), from the bottom left
 };
 
 KeyboardState& keyboard();

@@ -221,7 +221,8 @@ TEST(DesktopWindow, OpensTakesAKeyAndAClickAndEndsWithTheReturnCodeWhenClosed) {
     EXPECT_TRUE(eventually([&] { return read_all(out).find("key 65\n") != std::string::npos; }))
         << read_all(out);
 
-    // A click in the bottom row of pixels: the bottom row of tiles, 0.
+    // A click next to the bottom row of pixels: in the bottom row of tiles,
+    // 0 <= mouse_y < 1 (tile units are not whole numbers).
     int x = 0, y = 0;
     Window child;
     XTranslateCoordinates(d, window, DefaultRootWindow(d), a.width / 2, a.height - 2, &x, &y,
@@ -233,7 +234,11 @@ TEST(DesktopWindow, OpensTakesAKeyAndAClickAndEndsWithTheReturnCodeWhenClosed) {
     EXPECT_TRUE(eventually([&] {
         const std::string text = read_all(out);
         const size_t at = text.find("click at ");
-        return at != std::string::npos && text.find(" 0\n", at) != std::string::npos;
+        if (at == std::string::npos) return false;
+        const size_t line_end = text.find('\n', at);
+        if (line_end == std::string::npos) return false;
+        const double tile_y = std::stod(text.substr(text.rfind(' ', line_end) + 1));
+        return tile_y >= 0 && tile_y < 1;
     })) << read_all(out);
 
     // The close box: the window manager's delete request.
