@@ -159,7 +159,7 @@ class ImageChecker {
     bool check_maps() {
         return check_records(kChunkMap, 8, [&](uint64_t pos, uint64_t) -> uint64_t {
             uint64_t cells = uint64_t{load_u32(at(pos))} * load_u32(at(pos + 4));
-            if (cells > (end_of(kChunkMap) - pos) / 8) return UINT64_MAX;
+            if (cells > kMostMapCells || cells > (end_of(kChunkMap) - pos) / 8) return UINT64_MAX;
             return 8 + cells * 8;
         });
     }

@@ -51,6 +51,10 @@ constexpr uint32_t kTreeItemBytes = 32;
 constexpr uint32_t kSpriteHeaderBytes = 32;
 constexpr uint32_t kSoundHeadBytes = 12;
 constexpr uint32_t kPaletteEntryBytes = 4;
+// A map record's sides are any 32-bit numbers (a side of 0 stores no cell),
+// and it holds at most this many cells: the reader and the builder keep the
+// same rule, so every map an image holds can be written as a source again.
+constexpr uint64_t kMostMapCells = uint64_t{1} << 24;
 
 // Magic words: "KVR" or "REL" followed by the byte 1.
 constexpr std::array<uint8_t, 4> kMagicPlain = {'K', 'V', 'R', 1};

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "image/program_image.h"
 #include "platform/bytes.h"
 #include "process/tick_length.h"
 #include "tools/media_files.h"
@@ -242,10 +243,20 @@ int build_map(BuildContext& c, TokenSpan v, SourcePos pos, std::vector<NamedCell
         m.width = m.height = 1;
         m.cells.push_back({0xffffffffu, 0});
     } else {
-        auto w = integer_of(v[0]);
-        auto h = v.size() > 1 ? integer_of(v[1]) : std::nullopt;
-        if (!w || !h || *w < 0 || *h < 0 || *w * *h > (1 << 24)) {
-            c.error(v[0].pos, "a bad map size, expected width and height, then the cells");
+        // The sides as the image stores them: 0 ... 4294967295 each, with at
+        // most kMostMapCells cells (as the image reader accepts them).
+        auto side = [](const Token& t) -> std::optional<uint64_t> {
+            if (t.text.starts_with('-') || (t.kind == TokenKind::kInteger && t.value < 0))
+                return std::nullopt;
+            const auto n = integer_of(t);
+            if (!n) return std::nullopt;
+            return uint64_t{static_cast<uint32_t>(*n)};
+        };
+        auto w = side(v[0]);
+        auto h = v.size() > 1 ? side(v[1]) : std::nullopt;
+        if (!w || !h || *w * *h > kMostMapCells) {
+            c.error(v[0].pos, "a bad map size, expected width and height (at most " +
+                                  std::to_string(kMostMapCells) + " cells), then the cells");
             return -1;
         }
         m.width = static_cast<uint32_t>(*w);
