@@ -433,7 +433,10 @@ bool reference_value(const std::vector<uint8_t>& d, bool wide, bool stereo, bool
         return wide ? static_cast<int16_t>(d[i] | d[i + 1] << 8) : (d[i] - 128) * 256;
     };
     if (!interpolate) {
-        auto index = static_cast<int64_t>(static_cast<uint32_t>(std::nearbyint(p)));
+        // Modulo 2^32, through a signed 64-bit number (a double out of range
+        // of the unsigned type has no conversion).
+        auto index = static_cast<int64_t>(
+            static_cast<uint32_t>(static_cast<int64_t>(std::nearbyint(p))));
         if (stereo)
             index = (index & ~(frame - 1)) + side * sample;
         else if (wide)

@@ -376,6 +376,16 @@ TEST(SourceBuild, ErrorsAreOneLineEachWithPlaceAndWhatWasExpected) {
          "f.kvs:4:5: an indentation of 4 spaces that matches no line above, expected 0, 2 or 6 "
          "spaces\n"},
         {"\treal x\n", "f.kvs:1:1: a tab character, expected spaces\n"},
+        // Map sides are 32-bit numbers without a sign, with at most 2^24 cells.
+        {"map m = 4294967296 0\n",
+         "f.kvs:1:9: a bad map size, expected width and height (at most 16777216 cells), then "
+         "the cells\n"},
+        {"map m = -1 0\n",
+         "f.kvs:1:9: a bad map size, expected width and height (at most 16777216 cells), then "
+         "the cells\n"},
+        {"map m = 4097 4096\n",
+         "f.kvs:1:9: a bad map size, expected width and height (at most 16777216 cells), then "
+         "the cells\n"},
         {"picture p = \"missing.png\"\n",
          "f.kvs:1:13: the image \"missing.png\" cannot be read (No such file or directory), "
          "expected a PNG or BMP file\n"},
@@ -453,6 +463,21 @@ TEST(SourceRoundTrip, AReferenceToADigitOfAListSizeKeepsTheDigitOnALineOfItsOwn)
 }
 
 // The inputs that once made a dump that did not build (fuzz/seeds/image_dump).
+// A map with a side of 0 holds no cell, whatever its other side: the image
+// reader accepts it, so the builder makes it too, and it dumps back the same.
+TEST(SourceBuild, AMapWithASideOf0TakesAnyOtherSide) {
+    const std::string image = build("map m = 4294967295 0\nmap n = 0 7\n");
+    ProgramImage img = read(image);
+    ASSERT_EQ(img.count(kChunkMap), 2u);
+    EXPECT_EQ(load_u32(img.record(kChunkMap, 0).data()), 4294967295u);
+    EXPECT_EQ(load_u32(img.record(kChunkMap, 0).data() + 4), 0u);
+    EXPECT_EQ(load_u32(img.record(kChunkMap, 1).data() + 4), 7u);
+    EXPECT_EQ(dump_and_build(image), image);
+}
+
+// As the image_dump harness checks them: every seed the reader accepts
+// builds again, and one laid out as a writer lays it out (the standard header
+// and directory, nothing after the last chunk) to the same bytes.
 TEST(SourceRoundTrip, TheDumpSeedsDumpToSourcesThatBuildTheSameBytes) {
     std::vector<std::string> images;
     if (DIR* d = opendir(KOVRA_SOURCE_DIR "/fuzz/seeds/image_dump")) {
@@ -467,10 +492,19 @@ TEST(SourceRoundTrip, TheDumpSeedsDumpToSourcesThatBuildTheSameBytes) {
     for (const std::string& path : images) {
         SCOPED_TRACE(path);
         const std::string bytes = test::read_file(path);
-        if (!ProgramImage::read({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})
-                 .ok())
-            continue;
-        EXPECT_EQ(dump_and_build(bytes), bytes);
+        const Result<ProgramImage> image =
+            ProgramImage::read({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+        if (!image.ok()) continue;
+        const auto& last = image->chunk(kChunkPalette);
+        const bool standard_layout = bytes.size() == uint64_t{last.offset} + last.size &&
+                                     image->chunk(0).offset == kImageDataOffset &&
+                                     bytes[12] == kChunkCount && bytes[13] == 0 &&
+                                     bytes[14] == 0 && bytes[15] == 0;
+        const std::string again = dump_and_build(bytes);
+        if (standard_layout)
+            EXPECT_EQ(again, bytes);
+        else
+            EXPECT_FALSE(again.empty());
     }
 }
 
