@@ -16,6 +16,7 @@
 #include "graphics/pixel_budget.h"
 #include "graphics/sprite_drawing.h"
 #include "platform/host.h"
+#include "platform/problem_report.h"
 #include "process/exit.h"
 
 namespace kv {
@@ -317,11 +318,13 @@ void resize_area() {
     const int64_t area_w = int64_t{map->width} * kTileSize, area_h = int64_t{map->height} * kTileSize;
     if (area_w > kMostAreaSide || area_h > kMostAreaSide ||
         !within_pixel_budget(area_w, area_h)) {
-        std::fprintf(stderr,
-                     "kovra: a main map of %d x %d tiles is larger than the graphic area may be "
-                     "(at most %d tiles a side and %d in all)\n",
-                     map->width, map->height, static_cast<int>(kMostAreaSide / kTileSize),
-                     static_cast<int>(kMostPicturePixels / kTilePixels));
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "kovra: a main map of %d x %d tiles is larger than the graphic area may be "
+                      "(at most %d tiles a side and %d in all)",
+                      map->width, map->height, static_cast<int>(kMostAreaSide / kTileSize),
+                      static_cast<int>(kMostPicturePixels / kTilePixels));
+        report_problem(line);
         exit_out_of_memory();
     }
     const int32_t w = map->width * kTileSize, h = map->height * kTileSize;
