@@ -45,8 +45,9 @@ struct Host {
     TextRenderer& text;  // text drawn into one-bit masks (the same on every backend)
 };
 
-// The host of the running program. Before a backend has set one (in tests
-// of single subsystems) this is a headless bundle of default parts.
+// The host of the running program (kept by process/current_host.cpp). Before
+// a backend has set one (in tests of single subsystems) this is a headless
+// bundle of default parts.
 Host& host();
 // Makes `bundle` the running host; it must outlive its use. Null puts the
 // default bundle back.
