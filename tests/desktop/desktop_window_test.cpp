@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,10 +40,17 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
     return done();
 }
 
+// An error of a request (a window read while it is being resized) fails that
+// request only; Xlib's own handler would end the whole test program.
+int ignore_x_error(Display*, XErrorEvent*) {
+    return 0;
+}
+
 // A virtual X server of the test's own, and a connection to it.
 class VirtualScreen {
   public:
     VirtualScreen() {
+        XSetErrorHandler(ignore_x_error);
         // A server that has just written its number may still refuse a first
         // connection on a busy machine.
         for (int i = 0; i < 10 && !display_ && !server_.name().empty(); ++i) {
@@ -94,6 +102,7 @@ class ProgramOnScreen {
                     const std::string& out = "") {
         pid_ = fork();
         if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that dies
             setenv("DISPLAY", display.c_str(), 1);
             unsetenv("WAYLAND_DISPLAY");
             if (!out.empty()) freopen(out.c_str(), "w", stdout);

@@ -1,7 +1,9 @@
 #pragma once
 // A virtual X server (Xvfb) on a display number it picks itself, so tests
 // that run at the same time never meet on one server; ended with the object.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +38,15 @@ class VirtualScreen {
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
+            // The server ends with the test even when the test dies without
+            // running its destructors, and never holds the test's output
+            // open: a server left behind would keep the test runner waiting.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                dup2(quiet, STDOUT_FILENO);
+                dup2(quiet, STDERR_FILENO);
+            }
             execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(fds[1]).c_str(), "-screen", "0",
                    screen.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
