@@ -9,6 +9,7 @@
 #include "interp/calls.h"
 #include "interp/elements.h"
 #include "interp/fusion.h"
+#include "interp/text_fusion.h"
 #include "interp/value_types.h"
 #include "interp/variables.h"
 
@@ -118,6 +119,11 @@ int32_t compile_list_form(int32_t index, const ElementForm& form) {
     const int32_t n = compile_operands(header, index, form.operand);
     if (n == 0) return 0;
     if (n == 1 && form.single_callback.any) exec_item(header).fn = form.single_callback;
+    if (n == 2)
+        if (Callback fused = fused_text_operation(program().items[index].function_id, header,
+                                                  second_head);
+            fused.any)
+            exec_item(header).fn = fused;
     if (n == 2 && form.pair_callback.any) {
         exec_item(header).fn = form.pair_callback;
         if (form.operand == ResultType::kNumber)
@@ -181,7 +187,13 @@ struct CodeOfForm {
     OperandCount operand_list(int32_t index, const ElementForm& form) {
         return {compile_list_form(index, form), false};
     }
-    void parameter(int32_t index, const ParamSpec& param) { compile_parameter(index, param); }
+    // Each parameter's head skips over its operand, so that a fused item
+    // (text_fusion.h) can find them.
+    void parameter(int32_t index, const ParamSpec& param) {
+        const int32_t at = exec_count();
+        compile_parameter(index, param);
+        set_skip(at, exec_count() - at);
+    }
     void end_parameters(int32_t, const ElementForm&) {}
     void without_operand(const ElementForm& form, int32_t, Fit) {
         truncate_exec(head_at);
@@ -196,7 +208,13 @@ struct CodeOfForm {
 
 bool compile_form(int32_t index, const ElementForm& form) {
     CodeOfForm code;
-    return follow_form(form, index, code) == Fit::ok;
+    if (follow_form(form, index, code) != Fit::ok) return false;
+    if (form.shape == FormShape::single)
+        if (Callback fused =
+                fused_text_operation(program().items[index].function_id, code.head_at, -1);
+            fused.any)
+            exec_item(code.head_at).fn = fused;
+    return true;
 }
 
 // --- references to declarations -------------------------------------------------

@@ -6,18 +6,6 @@ namespace kv {
 
 namespace {
 
-struct Where {
-    int32_t entry;
-    int32_t list;  // descriptor index, -1 outside lists
-};
-
-template <class T, Address A>
-Where locate(const ExecItem& item) {
-    Where w;
-    w.entry = variable_entry<A>(item, T::table().count(), w.list);
-    return w;
-}
-
 template <class T, Address A>
 auto read_scalar() {
     const Where w = locate<T, A>(self());

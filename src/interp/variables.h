@@ -13,6 +13,21 @@
 namespace kv {
 
 Callback variable_read(ResultType type, Address address);
+
+// Where a variable item's value lies: its entry in the type's table, and the
+// list descriptor to step after the access (-1 outside lists).
+struct Where {
+    int32_t entry;
+    int32_t list;
+};
+
+template <class T, Address A>
+inline Where locate(const ExecItem& item) {
+    Where w;
+    w.entry = variable_entry<A>(item, T::table().count(), w.list);
+    return w;
+}
+
 Callback variable_write(ResultType type, Address address);
 // The real form (core/exec.h) of a number read item's callback, or null.
 RealFn number_read_real_form(NumberFn read);

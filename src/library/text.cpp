@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -23,6 +24,29 @@ constinit EmptyText g_empty{{1, 0, kNoConstant, 0}, {0, 0, 0, 0}};
 TextRecord* empty_record() {
     ++g_empty.record.refs;
     return &g_empty.record;
+}
+
+// The 256 one-byte texts, shared like the empty text: a text of one byte
+// (a character read out of a text, a text made from a code) is one of these
+// and costs no allocation. Each starts with a count of its own, so it is
+// never freed, and it is never unique, so every writer copies it first.
+struct OneByteText {
+    TextRecord record;
+    char byte;
+    char terminator;
+};
+constexpr auto make_one_byte_texts() {
+    std::array<OneByteText, 256> texts{};
+    for (int b = 0; b < 256; ++b)
+        texts[b] = {{1, 1, kNoConstant, 0}, static_cast<char>(b), 0};
+    return texts;
+}
+constinit std::array<OneByteText, 256> g_one_byte = make_one_byte_texts();
+
+TextRecord* one_byte_record(char byte) {
+    TextRecord* record = &g_one_byte[static_cast<unsigned char>(byte)].record;
+    ++record->refs;
+    return record;
 }
 
 // Longest text whose block size still fits a signed 32-bit length.
@@ -138,7 +162,23 @@ void TextHandle::make_empty() {
 void TextHandle::set_bytes(const char* bytes, int32_t length) {
     length = measure(bytes, length);
     // The copy is made before the old record is released: the bytes may be ours.
-    replace(length > 0 ? copy_record(bytes, length) : empty_record());
+    replace(length > 1    ? copy_record(bytes, length)
+            : length == 1 ? one_byte_record(*bytes)
+                          : empty_record());
+}
+
+void TextHandle::keep_slice(int32_t pos, int32_t length) {
+    if (pos == 0 && length == record_->length && record_->constant == kNoConstant) return;
+    if (length < 2 || !is_unique(record_)) {
+        set_bytes(record_->bytes() + pos, length);
+        return;
+    }
+    char* bytes = record_->bytes();
+    if (pos > 0) std::memmove(bytes, bytes + pos, static_cast<std::size_t>(length));
+    record_->constant = kNoConstant;
+    if (length < record_->length) {
+        truncate(length);
+    }
 }
 
 void TextHandle::set_bytes(std::string_view bytes) {

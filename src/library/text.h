@@ -80,6 +80,10 @@ class TextHandle {
     // The bytes may lie inside the handle's own record.
     void set_bytes(const char* bytes, int32_t length);
     void set_bytes(std::string_view bytes);
+    // Keeps bytes pos ... pos + length - 1 of the text (both within it): the
+    // whole text of an ordinary record stays shared, a unique record is cut
+    // in place, any other slice is new contents.
+    void keep_slice(int32_t pos, int32_t length);
     // A text constant of the program image: a fresh record (even when empty)
     // that carries its running number.
     void set_constant(std::string_view bytes, int32_t number);

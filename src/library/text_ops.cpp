@@ -12,10 +12,19 @@ int64_t clamp(int64_t v, int64_t high) {
     return std::clamp<int64_t>(v, 0, high);
 }
 
-// A slice of `text` into `out`: always a fresh record (or the shared empty
-// text), so a slice of a constant is not a constant.
+// A slice of `text` into `out`. A slice of a constant is never a constant,
+// so it is new contents; the whole of any other text is shared, and a text
+// that only `out` holds is cut in place.
 void slice(TextHandle& out, const TextHandle& text, int64_t pos, int64_t n) {
-    out.set_bytes(text.data() + pos, static_cast<int32_t>(n));
+    if (&out != &text) {
+        if (pos == 0 && n == text.length() && text.constant_number() == kNoConstant) {
+            out = text;
+            return;
+        }
+        out.set_bytes(text.data() + pos, static_cast<int32_t>(n));
+        return;
+    }
+    out.keep_slice(static_cast<int32_t>(pos), static_cast<int32_t>(n));
 }
 
 bool is_blank_or_control(unsigned char c) {

@@ -124,6 +124,10 @@ TEST_F(LogicElements, TextsCompareByBytesOrInTheLocaleOrder) {
     text_operands[5].set_bytes("abc");
     text_operands[6].set_bytes(std::string_view("ab\0c", 4));
     text_operands[7].set_bytes(std::string_view("ab\0d", 4));
+    // One-byte texts are shared records: compare with the counts before.
+    int32_t refs_before[8];
+    for (int slot = 0; slot < 8; ++slot)
+        refs_before[slot] = text_operands[slot].record()->refs;
     expect_cases(
         *this,
         {
@@ -143,7 +147,7 @@ TEST_F(LogicElements, TextsCompareByBytesOrInTheLocaleOrder) {
             {"text_greater a", kTextGreater, {text(1)}, 1},
         });
     for (int slot : {0, 1, 2, 4, 5, 6, 7})
-        EXPECT_EQ(text_operands[slot].record()->refs, 1)
+        EXPECT_EQ(text_operands[slot].record()->refs, refs_before[slot])
             << "the operand copies of text " << slot << " are released";
 }
 

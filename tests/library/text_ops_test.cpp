@@ -65,6 +65,47 @@ TEST(TextSlices, ResultMayBeTheOperandAndIsNeverAConstant) {
     EXPECT_EQ(t.constant_number(), kNoConstant) << "a slice is a new text";
 }
 
+// Where a slice can share or reuse bytes it does, and the texts it came
+// from never change: the whole of an ordinary text is shared, a text held
+// only by the result is cut in place, a one-byte slice is one of the
+// shared one-byte texts, and a writer of any of them copies first.
+TEST(TextSlices, ShareOrCutInPlaceWithoutChangingTheOperand) {
+    const TextHandle source = text("abcdef");
+    TextHandle whole;
+    text_mid(whole, source, 0, 99);
+    EXPECT_TRUE(whole.shares_with(source)) << "the whole text is shared";
+    whole.append('!');
+    EXPECT_EQ(source.view(), "abcdef");
+    EXPECT_EQ(whole.view(), "abcdef!");
+
+    TextHandle unique = text("abcdef");
+    text_mid(unique, unique, 2, 3);
+    EXPECT_EQ(unique.view(), "cde");
+    EXPECT_EQ(unique.data()[3], 0) << "the terminator follows the cut";
+    EXPECT_EQ(unique.record()->refs, 1);
+
+    TextHandle held = source;
+    text_mid(held, held, 1, 2);
+    EXPECT_EQ(held.view(), "bc");
+    EXPECT_EQ(source.view(), "abcdef") << "a shared record is not cut";
+
+    TextHandle first, second;
+    text_mid(first, source, 2, 1);
+    text_mid(second, text("xcx"), 1, 1);
+    EXPECT_TRUE(first.shares_with(second)) << "one-byte texts are shared";
+    first.append('d');
+    EXPECT_EQ(first.view(), "cd");
+    EXPECT_EQ(second.view(), "c");
+    text_set_byte(second, 0, 'z');
+    TextHandle third;
+    text_mid(third, source, 2, 1);
+    EXPECT_EQ(third.view(), "c") << "a writer copied the shared one-byte text";
+    TextHandle zero;
+    zero.set_bytes(std::string_view("\0", 1));
+    EXPECT_EQ(zero.length(), 1);
+    EXPECT_EQ(zero.data()[0], 0);
+}
+
 TEST(TextWriters, DeleteTrimAndSetByteCopyOnWrite) {
     struct DeleteCase {
         int64_t pos, n;
