@@ -288,10 +288,15 @@ bool compile_variable(ResultType type, ResultType var_type, const Declaration& d
     const int32_t at = append(variable_write(var_type, address), data1, data2);
     const int32_t child = program().first_child(index);
     if (child == -1 || !compile_item(var_type, child)) return false;
-    if (var_type == ResultType::kNumber)
+    if (var_type == ResultType::kNumber) {
         if (Callback fused = fused_number_write(address, at, program().items[child].function_id);
             fused.any)
             exec_item(at).fn = fused;
+        else if (plant_real_form(at + 1))
+            exec_item(at).fn = number_write_real_form(address);
+    } else if (var_type == ResultType::kLogic) {
+        if (Callback fused = logic_constant_write(address, at); fused.any) exec_item(at).fn = fused;
+    }
     return true;
 }
 
@@ -316,9 +321,11 @@ bool compile_list_element(ResultType type, const Declaration& d, int32_t index) 
         return true;
     }
     if (type != ResultType::kCommand) return false;
-    append(list_element_write(is_index, local), where);
+    const int32_t at = append(list_element_write(is_index, local), where);
     const int32_t child = program().first_child(index);
-    return child != -1 && compile_item(ResultType::kNumber, child);
+    if (child == -1 || !compile_item(ResultType::kNumber, child)) return false;
+    if (plant_real_form(at + 1)) exec_item(at).fn = list_element_write(is_index, local, true);
+    return true;
 }
 
 bool compile_reference(ResultType type, int32_t index, const TreeItem& item) {

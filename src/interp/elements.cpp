@@ -45,16 +45,20 @@ long double op_list_read() {
     return kIndex ? d.index : d.step;
 }
 
-template <bool kIndex, bool kLocal>
+// A write of the index or the step. With kReal the operand runs in its real
+// form (core/exec.h). An index already inside the list needs no division.
+template <bool kIndex, bool kLocal, bool kReal>
 void op_list_write() {
     const int32_t where = kLocal ? list_table().count() - self().data1 : self().data1;
-    const int64_t v = integer_operand(static_cast<double>(run_number()));
+    const double value = kReal ? run_real() : static_cast<double>(run_number());
+    const int32_t v = integer_operand(value);
     ListDescriptor& d = list_table()[where];
     if (kIndex) {
-        d.index = wrap_index(v, d.size);
+        d.index = static_cast<uint32_t>(v) < static_cast<uint32_t>(d.size) ? v
+                                                                           : wrap_index(v, d.size);
     } else {
         // The step keeps its sign: -size < step < size.
-        const int64_t magnitude = (v < 0 ? -v : v) % d.size;
+        const int64_t magnitude = (v < 0 ? -int64_t{v} : int64_t{v}) % d.size;
         d.step = static_cast<int32_t>(v < 0 ? -magnitude : magnitude);
     }
 }
@@ -159,10 +163,19 @@ Callback list_element_read(bool index, bool local) {
     return local ? Callback(op_list_read<false, true>) : Callback(op_list_read<false, false>);
 }
 
-Callback list_element_write(bool index, bool local) {
+Callback list_element_write(bool index, bool local, bool real) {
+    if (real) {
+        if (index)
+            return local ? Callback(op_list_write<true, true, true>)
+                         : Callback(op_list_write<true, false, true>);
+        return local ? Callback(op_list_write<false, true, true>)
+                     : Callback(op_list_write<false, false, true>);
+    }
     if (index)
-        return local ? Callback(op_list_write<true, true>) : Callback(op_list_write<true, false>);
-    return local ? Callback(op_list_write<false, true>) : Callback(op_list_write<false, false>);
+        return local ? Callback(op_list_write<true, true, false>)
+                     : Callback(op_list_write<true, false, false>);
+    return local ? Callback(op_list_write<false, true, false>)
+                 : Callback(op_list_write<false, false, false>);
 }
 
 void register_program_elements() {

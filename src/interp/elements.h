@@ -30,6 +30,7 @@ void append_empty_value(const ParamSpec& param);
 // that sets it (with a number operand). Local lists find their descriptor
 // from the list table's end.
 Callback list_element_read(bool index, bool local);
-Callback list_element_write(bool index, bool local);
+// `real`: the operand's head item was planted in its real form.
+Callback list_element_write(bool index, bool local, bool real = false);
 
 }  // namespace kv

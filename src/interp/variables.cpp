@@ -1,5 +1,6 @@
 #include "interp/variables.h"
 
+#include "core/element_form.h"
 #include "graphics/graphic_area.h"
 
 namespace kv {
@@ -42,6 +43,22 @@ void write_value() {
     // The graphic area always has the main map's size.
     if constexpr (T::type == ResultType::kMap)
         if (w.entry == 0) main_map_assigned();
+}
+
+template <Address A>
+void write_real() {
+    const Where w = locate<NumberType, A>(self());
+    const double value = run_real();
+    number_table()[w.entry] = value;
+    apply_auto_step(w.list);
+}
+
+template <Address A, uint8_t kValue>
+void write_logic_constant() {
+    const Where w = locate<LogicType, A>(self());
+    ++g_run.pc;  // the constant's item
+    logic_table()[w.entry] = kValue;
+    apply_auto_step(w.list);
 }
 
 template <class T>
@@ -164,6 +181,51 @@ RealFn number_read_real_form(NumberFn read) {
 
 Callback variable_write(ResultType type, Address address) {
     return with_value_type(type, [address](auto t) { return write_for<decltype(t)>(address); });
+}
+
+Callback number_write_real_form(Address a) {
+    switch (a) {
+        case Address::global:
+            return Callback(&write_real<Address::global>);
+        case Address::global_list:
+            return Callback(&write_real<Address::global_list>);
+        case Address::local:
+            return Callback(&write_real<Address::local>);
+        default:
+            return Callback(&write_real<Address::local_list>);
+    }
+}
+
+namespace {
+
+template <uint8_t kValue>
+Callback logic_constant_write_of(Address a) {
+    switch (a) {
+        case Address::global:
+            return Callback(&write_logic_constant<Address::global, kValue>);
+        case Address::global_list:
+            return Callback(&write_logic_constant<Address::global_list, kValue>);
+        case Address::local:
+            return Callback(&write_logic_constant<Address::local, kValue>);
+        default:
+            return Callback(&write_logic_constant<Address::local_list, kValue>);
+    }
+}
+
+}  // namespace
+
+Callback logic_constant_write(Address address, int32_t write) {
+    if (exec_count() != write + 2) return {};
+    static const ElementRow* yes = find_element(id("true"));
+    static const ElementRow* no = find_element(id("false"));
+    const LogicFn value = exec_item(write + 1).fn.logic;
+    auto is = [value](const ElementRow* row) {
+        const ElementForm* form = row ? row->form(ResultType::kLogic) : nullptr;
+        return form && form->callback.logic == value;
+    };
+    if (is(yes)) return logic_constant_write_of<1>(address);
+    if (is(no)) return logic_constant_write_of<0>(address);
+    return {};
 }
 
 Callback frame_push_copies(ResultType type) {

@@ -29,6 +29,11 @@ inline Where locate(const ExecItem& item) {
 }
 
 Callback variable_write(ResultType type, Address address);
+// A number write whose value's head item was planted in its real form.
+Callback number_write_real_form(Address address);
+// A logic write whose value (the item behind `write`, the last appended) is
+// `true` or `false`: the write of that constant, which runs no operand; or none.
+Callback logic_constant_write(Address address, int32_t write);
 // The real form (core/exec.h) of a number read item's callback, or null.
 RealFn number_read_real_form(NumberFn read);
 

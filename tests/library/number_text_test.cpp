@@ -187,6 +187,14 @@ TEST(IntegerOperand, RoundsToNearestTiesToEven) {
         {1e300, INT32_MIN},
         {INFINITY, INT32_MIN},
         {std::numeric_limits<double>::quiet_NaN(), INT32_MIN},
+        // Whole numbers take the path without rounding, up to the ends.
+        {7.0, 7},
+        {-7.0, -7},
+        {-0.0, 0},
+        {2147483647.0, 2147483647},
+        {-2147483648.0, INT32_MIN},
+        {2147483648.0, INT32_MIN},
+        {-INFINITY, INT32_MIN},
     };
     for (const auto& c : cases)
         EXPECT_EQ(integer_operand(c.value), c.expected) << c.value;
@@ -197,6 +205,9 @@ TEST(IntegerOperand, RoundsToNearestTiesToEven) {
     EXPECT_EQ(integer_operand(extended), 2);
 
     EXPECT_EQ(integer_operand64(4294967295.5), 4294967296);
+    EXPECT_EQ(integer_operand64(-2147483648.0), -2147483648);
+    EXPECT_EQ(integer_operand64(2147483648.0), 2147483648);
+    EXPECT_EQ(integer_operand64(-2147483649.0), -2147483649);
     EXPECT_EQ(integer_operand64(-4294967297.5), -4294967298);
     EXPECT_EQ(integer_operand64(9223372036854775808.0), INT64_MIN);
     EXPECT_EQ(integer_operand64(-9223372036854775808.0), INT64_MIN);
