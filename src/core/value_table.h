@@ -87,6 +87,14 @@ class ValueTable {
     }
     // Appends into room made by reserve_more or reserve_total.
     void push_reserved(const T& value) { new (items_ + count_++) T(value); }
+    // Appends n entries of a table of plain values into room made by
+    // reserve_more or reserve_total, for the caller to fill.
+    T* push_reserved_uninitialised(int32_t n) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        T* first = items_ + count_;
+        count_ += n;
+        return first;
+    }
     // Removes the last n entries of a table of plain values that holds at
     // least n (a frame pushed before).
     void drop_pushed(int32_t n) {

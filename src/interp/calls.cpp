@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/notices.h"
@@ -43,6 +44,14 @@ std::string function_name(int32_t body) {
                                    "language does: its function did not run");
 }
 
+// A body that does not run: beyond the depth budget or the stack, or an
+// interrupt set before it (which tells nothing).
+[[gnu::noinline, gnu::cold]] void skip_body(int32_t body) {
+    RunState& r = run();
+    if (!r.interrupts && notices_enabled()) tell_skipped(body);
+    r.interrupts &= ~static_cast<uint32_t>(kInterruptExit | kInterruptBreak);
+}
+
 // Runs the body (within the depth budget, and while the native stack holds
 // another body) from the pointer behind the call's frame, and leaves the
 // pointer there with the function's exit and break interrupts cleared.
@@ -50,15 +59,16 @@ inline void run_body(int32_t body) {
     RunState& r = run();
     const ExecItem* after_frame = r.pc;
     // A body of one command has no single item in front: test the flags here.
-    if (--r.depth_budget >= 0 && stack_has_room() && !r.interrupts) {
+    if (r.depth_budget > 0 && !r.interrupts && stack_has_room()) [[likely]] {
+        --r.depth_budget;
         r.pc = r.items + body;
         run_command();
-    } else if (!r.interrupts && notices_enabled()) {
-        tell_skipped(body);
+        ++r.depth_budget;
+        r.pc = after_frame;
+        if (r.interrupts) r.interrupts &= ~static_cast<uint32_t>(kInterruptExit | kInterruptBreak);
+        return;
     }
-    ++r.depth_budget;
-    r.pc = after_frame;
-    r.interrupts &= ~static_cast<uint32_t>(kInterruptExit | kInterruptBreak);
+    skip_body(body);
 }
 
 // Runs the frame behind the call item, then the body.
@@ -185,6 +195,113 @@ long double op_call_number_numbers() {
     return op_call_number_numbers_real<kReserved>();
 }
 
+// --- frames of a fixed shape ------------------------------------------------------------
+// The commonest frames of numbers only: kArgs arguments, each in its real
+// form, then kCopies single values (the outputs and the locals), on a
+// reserved table. The arguments are pushed one by one, since each later
+// argument addresses the locals of the caller past the ones pushed before
+// it; the copies go in at once. The pop item behind the body drops exactly
+// kArgs + kCopies values.
+
+template <int kArgs, int kCopies>
+inline void push_fixed_frame() {
+    NumberTable& t = number_table();
+    const ExecItem* push = g_run.pc + 1;  // behind the frame item
+    for (int a = 0; a < kArgs; ++a) {
+        g_run.pc = push + 1;
+        const double value = run_real();
+        t.push_reserved(value);
+        push = g_run.pc;
+    }
+    if constexpr (kCopies > 0) {
+        double* to = t.push_reserved_uninitialised(kCopies);
+        for (int c = 0; c < kCopies; ++c)
+            to[c] = t[push[c].data1];
+    }
+    g_run.pc = push + kCopies;
+}
+
+inline void pop_fixed_frame(int32_t n) {
+    number_table().drop_pushed(n);
+    ++g_run.pc;
+}
+
+template <int kArgs, int kCopies>
+void op_call_fixed() {
+    const int32_t body = self().data1;
+    push_fixed_frame<kArgs, kCopies>();
+    run_body(body);
+    pop_fixed_frame(kArgs + kCopies);
+}
+
+template <int kArgs, int kCopies>
+double op_call_number_fixed_real() {
+    const ExecItem& call = self();
+    const int32_t body = call.data1, out = call.data2;
+    push_fixed_frame<kArgs, kCopies>();
+    run_body(body);
+    const double value = number_table().from_end(out);
+    pop_fixed_frame(kArgs + kCopies);
+    return value;
+}
+
+template <int kArgs, int kCopies>
+long double op_call_number_fixed() {
+    return op_call_number_fixed_real<kArgs, kCopies>();
+}
+
+constexpr int kMostFixedArgs = 3, kMostFixedCopies = 4;
+
+struct FixedCall {
+    CommandFn command;
+    NumberFn number;
+    RealFn real;
+};
+
+template <int kArgs, int kCopies>
+constexpr FixedCall fixed_call() {
+    return {&op_call_fixed<kArgs, kCopies>, &op_call_number_fixed<kArgs, kCopies>,
+            &op_call_number_fixed_real<kArgs, kCopies>};
+}
+
+template <int kArgs, int... kCopies>
+constexpr std::array<FixedCall, sizeof...(kCopies)> fixed_row(
+    std::integer_sequence<int, kCopies...>) {
+    return {fixed_call<kArgs, kCopies>()...};
+}
+
+template <int... kArgs>
+constexpr auto fixed_table(std::integer_sequence<int, kArgs...>) {
+    return std::array{fixed_row<kArgs>(std::make_integer_sequence<int, kMostFixedCopies + 1>{})...};
+}
+
+constexpr auto kFixedCalls = fixed_table(std::make_integer_sequence<int, kMostFixedArgs + 1>{});
+
+// The fixed shape of the frame whose frame item is at `frame` (behind the
+// call item), or none: the arguments (in their real form; each push item
+// skips over its operand) first, then single copies.
+const FixedCall* fixed_shape(int32_t frame) {
+    const int32_t members = exec_item(frame).data1 + 1;
+    int32_t args = 0, copies = 0;
+    int32_t at = frame + 1;
+    for (int32_t m = 0; m < members; ++m) {
+        const ExecItem& push = exec_item(at);
+        if (push.data2 == -2 && copies == 0 && push.skip >= 2) {
+            ++args;
+            at += push.skip;
+        } else if (push.data2 == 1) {
+            ++copies;
+            ++at;
+        } else {
+            return nullptr;
+        }
+    }
+    if (args > kMostFixedArgs || copies > kMostFixedCopies) return nullptr;
+    // The pop item follows the frame and drops the whole frame.
+    if (exec_item(at).data1 != args + copies) return nullptr;
+    return &kFixedCalls[static_cast<std::size_t>(args)][static_cast<std::size_t>(copies)];
+}
+
 Callback number_frame_callback(ResultType type) {
     switch (type) {
         case ResultType::kCommand:
@@ -294,7 +411,8 @@ bool compile_frame_call(ResultType type, int32_t call_index, int32_t def) {
                 const int32_t at = append(frame_push_argument(vt));
                 bound = compile_item(vt, p.first_child(arg));
                 if (!bound) truncate_exec(at);
-                else if (vt == ResultType::kNumber) number_arguments.push_back(at);
+                else set_skip(at, exec_count() - at);
+                if (bound && vt == ResultType::kNumber) number_arguments.push_back(at);
             }
         }
         if (!bound) {
@@ -376,17 +494,25 @@ void reserve_number_frames(const std::vector<int32_t>& call_items) {
     if (!number_frames_reserved(widest)) return;
     for (int32_t c : call_items) {
         ExecItem& call = exec_item(c);
+        const FixedCall* fixed = nullptr;
+        if (call.fn.command == op_call_numbers<false> ||
+            call.fn.number == op_call_number_numbers<false> ||
+            call.fn.real == op_call_number_numbers_real<false>)
+            fixed = fixed_shape(c + 1);
         if (call.fn.command == op_call_numbers<false>)
-            call.fn = Callback(op_call_numbers<true>);
+            call.fn = fixed ? Callback(fixed->command) : Callback(op_call_numbers<true>);
         else if (call.fn.number == op_call_number_numbers<false>)
-            call.fn = Callback(op_call_number_numbers<true>);
+            call.fn = fixed ? Callback(fixed->number) : Callback(op_call_number_numbers<true>);
         else if (call.fn.real == op_call_number_numbers_real<false>)
-            call.fn = Callback(op_call_number_numbers_real<true>);
+            call.fn = fixed ? Callback(fixed->real) : Callback(op_call_number_numbers_real<true>);
     }
 }
 
 RealFn call_real_form(NumberFn call) {
     if (call == op_call_number) return op_call_number_real;
+    for (const auto& row : kFixedCalls)
+        for (const FixedCall& f : row)
+            if (call == f.number) return f.real;
     if (call == op_call_number_numbers<false>) return op_call_number_numbers_real<false>;
     if (call == op_call_number_numbers<true>) return op_call_number_numbers_real<true>;
     return nullptr;
