@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/palette.h"
 
@@ -59,6 +62,25 @@ inline void draw_masked_pixels(uint8_t* target, const uint8_t* from, int32_t n,
 inline void draw_masked_row(uint8_t* target, const uint8_t* from, int32_t width,
                             const std::array<uint8_t, kPaletteSize>& shadow) {
     int32_t x = 0;
+#if defined(__SSE2__)
+    // 16 pixels at a time: transparent pixels keep the target's byte, the
+    // others replace it, with no branch per pixel; a group that holds a
+    // shadow pixel (rare) goes pixel by pixel through the shadow table.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(static_cast<char>(kShadowIndex));
+    static_assert(kTransparentIndex == 0);
+    for (; x + 16 <= width; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, one))) {
+            draw_masked_pixels(target + x, from + x, 16, shadow);
+            continue;
+        }
+        const __m128i keep = _mm_cmpeq_epi8(v, zero);
+        __m128i* to = reinterpret_cast<__m128i*>(target + x);
+        const __m128i t = _mm_loadu_si128(to);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(keep, t), _mm_andnot_si128(keep, v)));
+    }
+#endif
     for (; x + 8 <= width; x += 8) {
         uint64_t v;
         std::memcpy(&v, from + x, 8);
