@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/module_folders.h"
 #include "platform/module_payload.h"
 
 // The build's folder, compiled in only by builds that may run in place.
@@ -38,71 +37,23 @@ std::mutex g_lock;
 std::string g_sandbox;  // real path; empty: no box
 bool g_packed = false;  // a packed executable: never the build's folder
 
-std::string real_path(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
-}
-
-// Whether `path` is `folder` or lies inside it (both real paths).
-bool lies_in(const std::string& path, const std::string& folder) {
-    if (folder.empty() || path.empty()) return false;
-    if (folder == "/" || path == folder) return true;
-    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-           path[folder.size()] == '/';
-}
-
-// Why a folder or module file may be changed by someone other than this
-// user and root; empty when it may not.
-std::string writable_by_others(const struct stat& st) {
-    if (st.st_uid != 0 && st.st_uid != geteuid()) return "it belongs to another user";
-    if (st.st_mode & S_IWOTH) return "anyone may write it";
-    if ((st.st_mode & S_IWGRP) && st.st_gid != 0 && st.st_gid != getegid())
-        return "another group may write it";
-    return {};
-}
-
-struct Folder {
-    std::string path;    // real path; empty when it does not exist
-    std::string given;   // as compiled in
-};
-
 // The folders to look in after the payload, in order.
-std::vector<Folder> module_folders() {
-    std::vector<Folder> folders;
+std::vector<std::string> module_folders() {
+    std::vector<std::string> folders;
     const std::string build = KOVRA_BUILD_MODULE_DIR;
-    if (!build.empty() && !g_packed) {
-        const std::string real_build = real_path(build);
-        if (lies_in(real_path("/proc/self/exe"), real_build)) folders.push_back({real_build, build});
-    }
+    if (!build.empty() && !g_packed && lies_in(real_path("/proc/self/exe"), real_path(build)))
+        folders.push_back(build);
     const std::string installed = KOVRA_INSTALLED_MODULE_DIR;
-    if (!installed.empty()) folders.push_back({real_path(installed), installed});
+    if (!installed.empty()) folders.push_back(installed);
     return folders;
-}
-
-// The module file `file` in `folder`: its path, or why it is not taken from there.
-Result<std::string> file_in(const Folder& folder, const std::string& file) {
-    if (folder.path.empty()) return failure("not in " + folder.given);
-    if (lies_in(folder.path, g_sandbox))
-        return failure("not taken from " + folder.given + " (inside the sandbox)");
-    struct stat st{};
-    if (stat(folder.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return failure("not in " + folder.given);
-    if (std::string why = writable_by_others(st); !why.empty())
-        return failure("not taken from " + folder.given + " (" + why + ")");
-    const std::string path = folder.path + "/" + file;
-    if (lstat(path.c_str(), &st) != 0) return failure("not in " + folder.given);
-    if (!S_ISREG(st.st_mode)) return failure("not taken from " + path + " (not a regular file)");
-    if (std::string why = writable_by_others(st); !why.empty())
-        return failure("not taken from " + path + " (" + why + ")");
-    return path;
 }
 
 // Where module `file` is found in the folders, or everything that was tried
 // ("it is not in /usr/local/lib/kovra").
 Result<std::string> find_in_folders(const std::string& file) {
     std::string tried;
-    for (const Folder& folder : module_folders()) {
-        Result<std::string> found = file_in(folder, file);
+    for (const std::string& folder : module_folders()) {
+        Result<std::string> found = trusted_module_file(folder, file, g_sandbox);
         if (found) return found;
         tried += (tried.empty() ? "" : ", ") + found.error();
     }
