@@ -432,6 +432,23 @@ TEST(DesktopWindow, AStatusBarAddsItsHeightAndANewMainMapStaysCentred) {
         << look.width << " x " << look.height;
     EXPECT_FALSE(look.white_at(50, 128));
 
+    // Maximised (what a window manager does: the state on the window, then
+    // the size), the window keeps its size when the bar comes and goes.
+    Atom states[] = {XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                     XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+    XChangeProperty(d, window, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(states), 2);
+    XResizeWindow(d, window, 520, 300);
+    XSync(d, False);
+    EXPECT_TRUE(eventually([&] { return look_at(d, window).height == 300; }));
+    for (KeySym key : {XK_s, XK_h}) {
+        press(d, window, key);
+        std::this_thread::sleep_for(500ms);
+        look = look_at(d, window);
+        EXPECT_EQ(look.width, 520);
+        EXPECT_EQ(look.height, 300);
+    }
+
     send_close(d, window);
     int status = -1;
     EXPECT_TRUE(run.ended(status));
