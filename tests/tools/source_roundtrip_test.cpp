@@ -411,7 +411,7 @@ TEST(SourceBuild, DeepNestingIsAnErrorNotACrash) {
 }
 
 TEST(SourceBuild, MalformedLinesGiveErrorsNotCrashes) {
-    // Each once crashed the builder: a body line whose attributes do not parse.
+    // Body lines whose attributes do not parse.
     for (const char* source : {"body{", "body{ \n  x\n", "define m\n  body {\n    break\n",
                                "define m\n  body {=}\nbody{\n"}) {
         BuildResult r = build_source(source, BuildOptions{});
@@ -422,7 +422,7 @@ TEST(SourceBuild, MalformedLinesGiveErrorsNotCrashes) {
 
 TEST(SourceBuild, LongLinesAndDeepParenthesesBuildInOnePass) {
     // 50000 operands on one line: the builder looks at each token a bounded
-    // number of times (it used to count every column from the line's start).
+    // number of times (never counting every column again from the line's start).
     std::string sum = "real x\ndefine m\n  body\n    x = 1";
     for (int i = 0; i < 50000; ++i)
         sum += " + 1";
@@ -462,7 +462,6 @@ TEST(SourceRoundTrip, AReferenceToADigitOfAListSizeKeepsTheDigitOnALineOfItsOwn)
     EXPECT_NE(source.find("list_size {data="), std::string::npos) << source;
 }
 
-// The inputs that once made a dump that did not build (fuzz/seeds/image_dump).
 // A map with a side of 0 holds no cell, whatever its other side: the image
 // reader accepts it, so the builder makes it too, and it dumps back the same.
 TEST(SourceBuild, AMapWithASideOf0TakesAnyOtherSide) {
