@@ -49,7 +49,24 @@ TEST(SourceWarnings, WhatTheCompilerLeavesOutOrIgnoresIsToldAtItsPlace) {
         {"    if\n      cond = n > 1\n      then\n        n = 0\n", "", 0, 0},
         {"    while\n      cond = n < 3\n", "'while' without while_body does nothing", 7, 5},
         {"    if\n      cond = (t = \"a\")\n      then\n        n = 0\n",
-         "'=' compares numbers, not texts", 8, 17},
+         "'=' compares numbers, not texts: the compiler leaves it out, so at run time the cond "
+         "of 'if' is always true (its default); expected equ_text",
+         8, 17},
+        {"    while\n      cond = (t <> \"a\")\n      while_body\n        n = 0\n",
+         "the cond of 'while' is always false (its default)", 8, 17},
+        {"    if\n      cond = (n = \"a\")\n      then\n        n = 0\n",
+         "the compiler leaves the texts out, so at run time '=' tests the other operand against 0",
+         8, 17},
+        {"    while\n      cond = n < 3\n      n = 1\n      while_body\n        n = 0\n",
+         "'n' is ignored: 'while' takes named parameters (cond, while_body), expected name=value",
+         9, 7},
+        {"    console_on\n", "a second 'console_on' switches the console off again", 7, 5},
+        {"    if\n      cond = n > 1\n      then\n        console_on\n", "", 0, 0},
+        {"    f 1\n",
+         "the number 1 is ignored: a call of 'f' takes its arguments by name, not by position, "
+         "expected NAME=value with its parameters (a)",
+         7, 7},
+        {"    f a=1 t\n", "'t' is ignored: a call of 'f' takes its arguments by name", 7, 11},
         {"    if\n      cond = (equ_text t \"a\")\n      then\n        n = 0\n", "", 0, 0},
         {"    f n=1\n", "'f' has no parameter 'n' (a), and the call ignores it", 7, 7},
         {"    f a=t\n", "'t' cannot stand as a number for 'a'", 7, 9},
@@ -79,6 +96,56 @@ TEST(SourceWarnings, WhatTheCompilerLeavesOutOrIgnoresIsToldAtItsPlace) {
     const std::vector<SourceError> w = warnings_of(std::string(kHead) + kTail + "define g\n");
     ASSERT_EQ(w.size(), 1u);
     EXPECT_NE(w[0].message.find("define 'g' has no body"), std::string::npos) << w[0].message;
+}
+
+// The slips that only the whole program shows, each with its full message.
+TEST(SourceWarnings, SlipsOfTheWholeProgramAreToldAtTheirPlace) {
+    struct Case {
+        const char* source;
+        const char* message;  // the one warning in full, or "" for none
+        int line, column;
+    } cases[] = {
+        {"define main\n  body\n    console_out \"hi\"\n",
+         "'console_out' writes nothing: the program never switches the console on, expected "
+         "console_on before it",
+         3, 5},
+        {"text t\ndefine main\n  body\n    t = console_in\n    console_err t\n",
+         "'console_in' reads nothing: the program never switches the console on, expected "
+         "console_on before it",
+         4, 9},
+        {"define main\n  body\n    console_on\n    console_out \"hi\"\n", "", 0, 0},
+        {"define main\n  body\n    console_on\nbody\n  console_on\n",
+         "commands outside any define: no function runs this body, expected it indented below a "
+         "define",
+         4, 1},
+        {"sprite hero\n  sprite_x hero_x\ndefine main\n  body\n    hero_x = 3\n",
+         "'hero' is a sprite without pictures, so it shows nothing, expected a picture file in its "
+         "declaration: sprite hero = \"file.png\"",
+         5, 5},
+        {"sprite hero\nsprite other = \"" KOVRA_SOURCE_DIR
+         "/examples/media/walker.png\" phases=2\n  sprite_vis shown\n"
+         "define main\n  body\n    hero = other\n    shown = true\n",
+         "", 0, 0},
+        {"sprite hero\nsprite other\ndefine main\n  body\n    hero = other\n",
+         "'other' is a sprite without pictures, so it shows nothing, expected a picture file in "
+         "its declaration: sprite other = \"file.png\"",
+         5, 12},
+        {"logic b\ntext t\ndefine main\n  body\n    b = (t = \"x\")\n",
+         "'=' compares numbers, not texts: the compiler leaves it out, so at run time the "
+         "assignment to 'b' does nothing; expected equ_text (or text_greater) for texts",
+         5, 12},
+    };
+    for (const Case& c : cases) {
+        const std::vector<SourceError> w = warnings_of(c.source);
+        if (!*c.message) {
+            EXPECT_TRUE(w.empty()) << c.source << w[0].message;
+            continue;
+        }
+        ASSERT_EQ(w.size(), 1u) << c.source << (w.empty() ? "" : w[1].message);
+        EXPECT_EQ(w[0].message, c.message) << c.source;
+        EXPECT_EQ(w[0].pos.line, c.line) << c.source;
+        EXPECT_EQ(w[0].pos.column, c.column) << c.source;
+    }
 }
 
 TEST(SourceWarnings, AWarningShowsTheLineAndACaretAndStrictBuildsRefuseThem) {

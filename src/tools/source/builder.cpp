@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <utility>
 
 #include "core/catalogue.h"
 #include "core/element_form.h"
@@ -119,6 +120,7 @@ class Builder {
             auto node = body(*b.line, b.define ? &b.define->scope : nullptr);
             if (!node) continue;  // the error is reported
             if (b.define) b.define->body_node = node.get();
+            if (!b.define) outside_defines_.insert(node.get());
             program_.push_back(std::move(node));
         }
         flatten(program_, model_.trees[kTreeProgram]);
@@ -803,6 +805,10 @@ class Builder {
                 }
             }
             n.line.item.data_index = alloc_value(chunk, has_value ? value : Tokens{}, line.pos, id);
+            if (id == element::kSprite && n.line.item.data_index >= 0 && !n.label.empty() &&
+                std::none_of(value.begin(), value.end(),
+                             [](const Token& v) { return v.kind == TokenKind::kText; }))
+                pictureless_sprite_uses_[node.get()] = nullptr;
         } else if (has_value) {
             error(value[0].pos, "a value for " +
                                     std::string(is_ref ? "a reference" : element_name(id)) +
@@ -1307,18 +1313,39 @@ class Builder {
         register_elements();
         for (const auto& d : defines_)
             define_of_scope_[&d->scope] = d.get();
-        for (const auto& body : program_)
+        for (const auto& body : program_) {
+            if (outside_defines_.count(body.get()) && !is_called_body(*body) &&
+                !body->children.empty())
+                warn(body->pos,
+                     "commands outside any define: no function runs this body, expected it "
+                     "indented below a define");
             check_commands(*body, 0);
+        }
         for (const auto& d : defines_)
             if (d->node && !d->body && !d->label.empty())
                 warn(d->node->pos, "define '" + d->label +
                                        "' has no body, expected a body line with its commands "
                                        "(a call of it does nothing)");
+        check_console_uses();
+        check_sprites_used();
+    }
+
+    // A body that a function item names by its data (written {data=N}).
+    bool is_called_body(const Node& body) const {
+        for (const auto* lines : {&global_lines_, &local_lines_})
+            for (const Node* d : *lines)
+                if (d && d->line.item.function_id == element::kFunction &&
+                    d->line.item.table == kTableImport &&
+                    d->line.item.data_chunk == kChunkProgram &&
+                    d->line.item.data_index == body.index)
+                    return true;
+        return false;
     }
 
     void check_commands(const Node& list, int depth) {
         std::vector<const Node*> items;
         operands(list, items);
+        warn_second_console_on(items);
         for (const Node* c : items)
             if (!excluded(*c) && fit(*c, ResultType::kCommand, depth + 1) == Fit::dropped)
                 warn(c->pos, shown(*c) +
@@ -1326,8 +1353,84 @@ class Builder {
                                  "leaves it out");
     }
 
+    // ---- console mode: console_on switches it on and off in turn -----------
+
+    static bool is_element(const Node& n, int32_t element_id) {
+        return n.line.item.table == kTableImport && n.line.item.function_id == element_id;
+    }
+
+    // In one list of commands, which run one after the other, a second
+    // console_on undoes the first.
+    void warn_second_console_on(const std::vector<const Node*>& items) {
+        bool on = false;
+        for (const Node* c : items) {
+            if (excluded(*c) || !is_element(*c, id("console_on"))) continue;
+            if (on)
+                warn(c->pos,
+                     "a second 'console_on' switches the console off again (each console_on "
+                     "switches console mode on or off in turn), expected one console_on");
+            on = !on;
+        }
+    }
+
+    // Console output and input that never reach the console: the program
+    // has no console_on command at all.
+    void check_console_uses() {
+        if (!console_switches_.empty() || console_uses_.empty()) return;
+        const Node* first = console_uses_.front();
+        for (const Node* u : console_uses_)
+            if (std::pair(u->pos.line, u->pos.column) <
+                std::pair(first->pos.line, first->pos.column))
+                first = u;
+        const std::string name(element_name(first->line.item.function_id));
+        warn(first->pos, "'" + name + "' " + (name == "console_in" ? "reads" : "writes") +
+                             " nothing: the program never switches the console on, expected "
+                             "console_on before it");
+    }
+
+    // ---- sprites without pictures ------------------------------------------
+
+    // A sprite declared without a picture file and used in a body, but never
+    // given another sprite value there, shows nothing wherever it goes.
+    void check_sprites_used() {
+        for (const auto& [sprite, use] : pictureless_sprite_uses_)
+            if (use && !sprites_assigned_.count(sprite))
+                warn(use->pos, "'" + sprite->label +
+                                   "' is a sprite without pictures, so it shows nothing, "
+                                   "expected a picture file in its declaration: sprite " +
+                                   sprite->label + " = \"file.png\"");
+    }
+
+    // The pictureless sprite that reference `n` stands for (the sprite itself,
+    // or a property item declared under it); null for any other.
+    const Node* pictureless_sprite_of(const Node& n) const {
+        const Node* d = declaration_of(n);
+        if (!d) return nullptr;
+        for (const auto& [sprite, use] : pictureless_sprite_uses_) {
+            if (sprite == d) return sprite;
+            for (const auto& c : sprite->children)
+                if (c.get() == d) return sprite;
+        }
+        return nullptr;
+    }
+
+    void note_sprite_reference(const Node& n, ResultType type) {
+        if (pictureless_sprite_uses_.empty()) return;
+        const Node* sprite = pictureless_sprite_of(n);
+        if (!sprite) return;
+        // An assignment to the sprite variable itself gives it pictures.
+        if (type == ResultType::kCommand && declaration_of(n) == sprite && !n.children.empty())
+            sprites_assigned_.insert(sprite);
+        const Node*& first = pictureless_sprite_uses_[sprite];
+        if (!first ||
+            std::pair(n.pos.line, n.pos.column) < std::pair(first->pos.line, first->pos.column))
+            first = &n;
+    }
+
     // Whether `n` compiles as `type`, warning about what inside it is left out.
     Fit fit(const Node& n, ResultType type, int depth) {
+        // What holds `n`, for the messages that say what happens at run time.
+        const Holder holder = std::exchange(holder_, Holder{});
         if (depth > kMaxSourceDepth) return Fit::ok;  // the builder refused deeper sources
         const TreeItem& it = n.line.item;
         if (excluded(n)) return Fit::dropped;
@@ -1336,6 +1439,11 @@ class Builder {
         if (it.table != kTableImport) return Fit::ok;
         const ElementRow* row = find_element(it.function_id);
         if (!row) return Fit::dropped;
+        if (row->id == id("console_on") && type == ResultType::kCommand)
+            console_switches_.push_back(&n);
+        if (row->id == id("console_out") || row->id == id("console_err") ||
+            row->id == id("console_in"))
+            console_uses_.push_back(&n);
         // An element of a subsystem that this runtime does not run yet is no
         // slip of the program's: nothing to tell.
         bool runs = false;
@@ -1347,9 +1455,7 @@ class Builder {
         // `=` and the other comparisons take numbers: texts compare with equ_text.
         if (type == ResultType::kLogic && is_operator_symbol(std::string(row->name)) &&
             has_text_operand(n)) {
-            warn(n.pos, "'" + std::string(row->name) +
-                            "' compares numbers, not texts, and the compiler leaves it out; "
-                            "expected equ_text (or text_greater) for texts");
+            warn_text_comparison(n, *row, holder);
             return Fit::told;
         }
         FormCheck check{*this, *row, depth};
@@ -1416,7 +1522,8 @@ class Builder {
                 if (spec.type == ResultType::kCommand) {
                     b.check_commands(*c, depth + 1);
                 } else if (!c->children.empty() &&
-                           b.fit(*c->children[0], spec.type, depth + 1) == Fit::dropped &&
+                           (b.holder_ = {&row, &spec, nullptr},
+                            b.fit(*c->children[0], spec.type, depth + 1)) == Fit::dropped &&
                            !excluded(*c->children[0])) {
                     b.warn(c->children[0]->pos,
                            b.shown(*c->children[0]) + " cannot stand as " + b.type_name(spec.type) +
@@ -1442,11 +1549,15 @@ class Builder {
                             p.type == ResultType::kCommand && p.id == c->line.item.function_id;
                     continue;
                 }
+                // As the source writes them: a value by its short name (cond=),
+                // a branch by its element's full name (while_body), for
+                // `body` alone is a define's body.
                 std::string names;
                 const std::string prefix = std::string(row.name) + "_";
                 for (const ParamSpec& p : form.params) {
                     std::string pn(element_name(p.id));
-                    if (pn.compare(0, prefix.size(), prefix) == 0) pn = pn.substr(prefix.size());
+                    if (p.type != ResultType::kCommand && pn.compare(0, prefix.size(), prefix) == 0)
+                        pn = pn.substr(prefix.size());
                     names += (names.empty() ? "" : ", ") + pn;
                 }
                 b.warn(c->pos, b.shown(*c) + " is ignored: '" + std::string(row.name) +
@@ -1492,6 +1603,54 @@ class Builder {
                                  "leaves it out");
     }
 
+    // What holds an operand: the named parameter it is the value of, or the
+    // variable it is assigned to.
+    struct Holder {
+        const ElementRow* element = nullptr;
+        const ParamSpec* param = nullptr;
+        const Node* assigned = nullptr;
+    };
+
+    // `=` on texts: the texts cannot stand as numbers. Says what the
+    // comparison becomes at run time.
+    void warn_text_comparison(const Node& n, const ElementRow& row, const Holder& holder) {
+        size_t numbers = 0;
+        for (const auto& c : n.children)
+            if (!excluded(*c) && !is_text_operand(*c)) ++numbers;
+        const std::string name(row.name);
+        std::string effect;
+        if (numbers == 1) {
+            effect = "the compiler leaves the texts out, so at run time '" + name +
+                     "' tests the other operand against 0";
+        } else if (numbers > 1) {
+            effect = "the compiler leaves the texts out, so at run time '" + name +
+                     "' compares only the numbers";
+        } else if (holder.param && holder.element) {
+            std::string param(element_name(holder.param->id));
+            const std::string prefix = std::string(holder.element->name) + "_";
+            if (param.compare(0, prefix.size(), prefix) == 0) param = param.substr(prefix.size());
+            effect = "the compiler leaves it out, so at run time the " + param + " of '" +
+                     std::string(holder.element->name) + "' is always " +
+                     (holder.param->default_logic ? "true" : "false") + " (its default)";
+        } else if (holder.assigned) {
+            effect = "the compiler leaves it out, so at run time the assignment to " +
+                     shown(*holder.assigned) + " does nothing";
+        } else {
+            effect = "the compiler leaves it out, and what holds it goes without it";
+        }
+        warn(n.pos, "'" + name + "' compares numbers, not texts: " + effect +
+                        "; expected equ_text (or text_greater) for texts");
+    }
+
+    bool is_text_operand(const Node& c) const {
+        const TreeItem& it = c.line.item;
+        if (it.table == kTableImport && it.function_id == element::kTextConst) return true;
+        if (it.table == kTableGlobal || it.table == kTableLocal)
+            if (const Node* d = declaration_of(c); d && value_of(*d) == ResultType::kText)
+                return true;
+        return false;
+    }
+
     bool has_text_operand(const Node& n) const {
         for (const auto& c : n.children) {
             const TreeItem& it = c->line.item;
@@ -1503,11 +1662,51 @@ class Builder {
         return false;
     }
 
+    // The names of the parameters of the function whose declarations are
+    // `callee`, in their order.
+    std::string parameter_names(const Scope* callee) const {
+        std::string names;
+        auto d = define_of_scope_.find(callee);
+        if (d == define_of_scope_.end() || !d->second->node) return names;
+        for (const auto& part : d->second->node->children)
+            if (part->line.item.function_id == element::kIparam ||
+                part->line.item.function_id == element::kOparam)
+                for (const auto& p : part->children)
+                    if (!p->label.empty()) names += (names.empty() ? "" : ", ") + p->label;
+        return names;
+    }
+
+    // A call's operands that bind to no declaration of the callee: the call
+    // ignores them (arguments bind by name, never by position).
+    void warn_positional_arguments(const Node& call) {
+        for (const auto& c : call.children) {
+            if (excluded(*c)) continue;
+            const TreeItem& it = c->line.item;
+            const bool reference = it.table == kTableGlobal || it.table == kTableLocal;
+            if (reference && !c->children.empty()) continue;  // name=value: bound, or told
+            if (it.table == kTableLocal && call.callee) {
+                const Node* d = declaration_of(*c);
+                bool bound = false;
+                for (const auto& [label, node] : call.callee->labels)
+                    bound |= node == d;
+                if (bound) continue;
+            }
+            const std::string names = parameter_names(call.callee);
+            warn(c->pos, shown(*c) + " is ignored: a call of " + shown(call) +
+                             " takes its arguments by name, not by position, expected " +
+                             (names.empty() ? std::string("none, for it has no parameters")
+                                            : "NAME=value with its parameters (" + names + ")"));
+            return;  // one warning per call
+        }
+    }
+
     Fit fit_reference(const Node& n, ResultType type, int depth) {
         const Node* d = declaration_of(n);
         if (!d) return Fit::dropped;
+        note_sprite_reference(n, type);
         const int32_t id = d->line.item.function_id;
         if (id == element::kFunction) {
+            warn_positional_arguments(n);
             for (const auto& c : n.children)
                 if (!c->children.empty() && (c->line.item.table == kTableLocal) && !excluded(*c))
                     if (const Node* p = declaration_of(*c);
@@ -1534,6 +1733,7 @@ class Builder {
         }
         if (type != ResultType::kCommand) return type == v ? Fit::ok : Fit::dropped;
         if (id == element::kListSize || n.children.empty()) return Fit::dropped;
+        holder_ = {nullptr, nullptr, &n};
         const Fit f = fit(*n.children[0], v, depth + 1);
         if (f == Fit::dropped && !excluded(*n.children[0])) {
             warn(n.children[0]->pos, shown(*n.children[0]) + " assigned to " + shown(n) +
@@ -1545,6 +1745,12 @@ class Builder {
     }
 
     std::map<const Scope*, const Define*> define_of_scope_;
+    Holder holder_;
+    std::vector<const Node*> console_switches_, console_uses_;
+    // Sprites declared without a picture file, with their first use in a body.
+    std::map<const Node*, const Node*> pictureless_sprite_uses_;
+    std::set<const Node*> sprites_assigned_;
+    std::set<const Node*> outside_defines_;  // bodies at the top level
 
   public:
     std::vector<SourceError> warnings_;
