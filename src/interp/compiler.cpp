@@ -81,15 +81,16 @@ Failure last_failure;
     const std::string_view in =
         parent >= 0 ? element_name(p.items[parent].function_id) : std::string_view{};
     if (row && row->role == ElementRole::kOperation && !runs_at_all)
-        notice(Notice::item_left_out,
-               where + " is an element this runtime does not run yet; it was left out of the "
-                       "program");
+        notice_at_item(Notice::item_left_out, f.index,
+                       where +
+                           " is an element this runtime does not run yet; it was left out of the "
+                           "program");
     else
-        notice(Notice::item_left_out,
-               where + " cannot stand as " + std::string(type_phrase(f.type)) +
-                   (in.empty() ? std::string(" there") : " in '" + std::string(in) + "'") +
-                   " and was left out of the program" +
-                   (f.index == child ? "" : ", and with it what holds it"));
+        notice_at_item(Notice::item_left_out, f.index,
+                       where + " cannot stand as " + std::string(type_phrase(f.type)) +
+                           (in.empty() ? std::string(" there") : " in '" + std::string(in) + "'") +
+                           " and was left out of the program" +
+                           (f.index == child ? "" : ", and with it what holds it"));
 }
 
 // The operand list of pattern B behind an already appended header item.
@@ -391,6 +392,7 @@ bool compile_item(ResultType type, int32_t index) {
         ok = form && compile_form(index, *form);
     }
     --depth;
+    if (ok && notices_enabled()) note_code_origin(start, index);
     if (!ok) {
         truncate_exec(start);
         if (last_failure.index < index || last_failure.index >= index + p.info[index].subtree_size)
@@ -415,6 +417,7 @@ void compile_command_list(int32_t index, bool bare_single) {
             exec_item(i) = exec_item(i + 1);
         truncate_exec(end - 1);
         shift_call_items(header, -1);
+        if (notices_enabled()) remove_code_origin(header);
     } else if (n == 1) {
         exec_item(header).fn = Callback(op_single);
         exec_item(header).data1 = 0;

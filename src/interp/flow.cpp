@@ -120,9 +120,10 @@ void op_exit() {
 
 void op_wait() {
     if (notices_enabled() && console_mode())
-        notice(Notice::wait_in_console,
-               "'wait' in console mode: in a headless run time is virtual, so a wait passes "
-               "at once unless the run has --realtime");
+        notice_at_code(
+            Notice::wait_in_console, static_cast<int32_t>(&self() - run().items),
+            "'wait' in console mode: in a headless run time is virtual, so a wait passes "
+            "at once unless the run has --realtime");
     const double ticks = static_cast<double>(run_number() * kTicksPerSecond);
     const int64_t n = integer_operand64(ticks);
     if (n > 0) {

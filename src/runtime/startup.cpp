@@ -67,6 +67,7 @@ void start_runtime(const StartOptions& options, Host& host) {
     install_failed_write_signals();
     set_host(&host);
     enable_notices(options.warn);
+    if (options.warn) set_notice_source(options.source_file, options.source_places);
     process().timer_period_ms = options.timer_period_ms;
     Environment& env = host.environment;
     ProcessState& state = process();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/notices.h"
 #include "platform/host.h"
 #include "process/tick_length.h"
 
@@ -25,6 +26,10 @@ struct StartOptions {
     std::optional<uint32_t> random_seed;
     // Tell on stderr what the language does silently (kovra run --warn).
     bool warn = false;
+    // The source the image was built from and its line table, where known:
+    // the notices name their places in it.
+    std::string source_file;
+    std::vector<SourcePlace> source_places;
     // The main timer's period: one tick of the timing rules, unless the
     // backend asks for its own (a desktop window: kWindowTimerPeriodMs).
     uint32_t timer_period_ms = kTickMs;

@@ -48,7 +48,19 @@ std::string image_path_for(const std::string& source) {
     return (has_extension ? source.substr(0, dot) : source) + ".kvi";
 }
 
-std::optional<std::string> build_source_file(const std::string& source, bool strict) {
+namespace {
+
+std::vector<SourcePlace> places_of(const BuildResult& result) {
+    std::vector<SourcePlace> places;
+    places.reserve(result.program_places.size());
+    for (const SourcePos& p : result.program_places)
+        places.push_back({p.line, p.column});
+    return places;
+}
+
+}  // namespace
+
+std::optional<BuiltSource> build_source_file(const std::string& source, bool strict) {
     const Result<std::string> text = read_file(source);
     if (!text) {
         std::fprintf(stderr, "kovra build: %s: %s\n", source.c_str(), text.error().c_str());
@@ -63,7 +75,27 @@ std::optional<std::string> build_source_file(const std::string& source, bool str
         std::fputs(format_errors(source, result.errors).c_str(), stderr);
         return std::nullopt;
     }
-    return write_image(result.model);
+    return BuiltSource{write_image(result.model), places_of(result)};
+}
+
+std::string source_beside(const std::string& image_path) {
+    const size_t slash = image_path.rfind('/');
+    const std::string name = slash == std::string::npos ? image_path : image_path.substr(slash + 1);
+    if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".kvi") != 0) return {};
+    return image_path.substr(0, image_path.size() - 4) + ".kvs";
+}
+
+std::vector<SourcePlace> places_of_source_beside(const std::string& image_path) {
+    const std::string source = source_beside(image_path);
+    if (source.empty()) return {};
+    const Result<std::string> text = read_file(source);
+    const Result<std::string> image = read_file(image_path);
+    if (!text || !image) return {};
+    BuildOptions options;
+    options.base_dir = folder_of(source);
+    const BuildResult result = build_source(*text, options);
+    if (!result.ok() || write_image(result.model) != *image) return {};
+    return places_of(result);
 }
 
 int command_build(const std::vector<std::string>& args) {
@@ -88,9 +120,9 @@ int command_build(const std::vector<std::string>& args) {
     }
     if (source.empty()) return usage("a SOURCE is needed");
     if (output.empty()) output = image_path_for(source);
-    const std::optional<std::string> image = build_source_file(source, strict);
-    if (!image) return 1;
-    if (const Result<void> written = write_file(output, *image); !written) {
+    const std::optional<BuiltSource> built = build_source_file(source, strict);
+    if (!built) return 1;
+    if (const Result<void> written = write_file(output, built->image); !written) {
         std::fprintf(stderr, "kovra build: %s: %s\n", output.c_str(), written.error().c_str());
         return 1;
     }

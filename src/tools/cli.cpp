@@ -73,8 +73,11 @@ const char kRunHelp[] =
     "  --start-time \"YYYY-MM-DD hh:mm:ss\"\n"
     "                   the local time at the start (default: now); with it the dates\n"
     "                   and the random numbers of a run are the same on every run\n"
-    "  --warn           tell on stderr, once per kind, what the language does silently:\n"
-    "                   calls beyond the depth budget, items left out, waits in console mode\n"
+    "  --warn           tell on stderr what the language does silently: calls beyond the\n"
+    "                   depth budget, items left out, waits in console mode; the first of\n"
+    "                   each kind at its FILE:LINE:COLUMN when the image's source is known\n"
+    "                   (a SOURCE.kvs run, or IMAGE.kvi beside the source that built it),\n"
+    "                   and at the end how many more there were\n"
     "  --seed N         the random generator's seed, 0 ... 4294967295 (default: made\n"
     "                   from the local time at the start)\n"
     "  --max-ticks N    end the program after N timer ticks (a tick is 55 ms)\n"
@@ -94,6 +97,24 @@ const char kRunHelp[] =
 int usage_error(const std::string& what, const char* help_hint) {
     std::fprintf(stderr, "kovra: %s (see %s)\n", what.c_str(), help_hint);
     return kExitUsage;
+}
+
+// An image run beside a source that was changed after the image was built:
+// the run shows the image, not the source as it reads now.
+void tell_newer_source(const std::string& image_path) {
+    const std::string source = source_beside(image_path);
+    struct stat image_stat, source_stat;
+    if (source.empty() || stat(image_path.c_str(), &image_stat) != 0 ||
+        stat(source.c_str(), &source_stat) != 0)
+        return;
+    const auto newer = [](const struct timespec& a, const struct timespec& b) {
+        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+    };
+    if (newer(source_stat.st_mtim, image_stat.st_mtim))
+        std::fprintf(stderr,
+                     "kovra: %s is newer than %s, which runs as it was built; to run the source "
+                     "as it reads now: kovra build %s (or kovra run %s)\n",
+                     source.c_str(), image_path.c_str(), source.c_str(), source.c_str());
 }
 
 std::string full_path(const std::string& path) {
@@ -380,14 +401,21 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
     const bool is_source = i < args.size() && args[i].size() > 4 &&
                            args[i].compare(args[i].size() - 4, 4, ".kvs") == 0;
     if (is_source) {
-        std::optional<std::string> image = build_source_file(args[i]);
-        if (!image) return 1;
-        built = std::move(*image);
+        std::optional<BuiltSource> source = build_source_file(args[i]);
+        if (!source) return 1;
+        built = std::move(source->image);
+        start.source_file = args[i];
+        start.source_places = std::move(source->places);
         start.image_bytes = {reinterpret_cast<const uint8_t*>(built.data()), built.size()};
         start.program_path = full_path(args[i]);
         start.command_name = args[i];
         start.arguments.assign(args.begin() + static_cast<long>(i) + 1, args.end());
     } else if (i < args.size()) {
+        tell_newer_source(args[i]);
+        if (warn) {
+            start.source_places = places_of_source_beside(args[i]);
+            if (!start.source_places.empty()) start.source_file = source_beside(args[i]);
+        }
         start.image_path = sandboxed ? absolute(args[i]) : args[i];
         start.program_path = full_path(args[i]);
         start.command_name = args[i];

@@ -1,5 +1,6 @@
-// kovra run --warn tells, once per kind, what the language does silently; the
-// program's output and status are the same with and without it.
+// kovra run --warn tells what the language does silently, once per kind and
+// then the count of the repeats; the program's output and status are the same
+// with and without it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,21 +23,36 @@ const char kSum[] = "\ndefine sum\n  iparam\n    real n\n  oparam\n    real tota
 
 struct Case {
     const char* what;
-    std::string body;  // lines of main's body
-    std::string told;  // the warning, in part
-    int count;         // how many warnings in all
+    std::string body;   // lines of main's body (from line 10)
+    std::string first;  // the first notice, in part (with its place in warn.kvs)
+    std::string more;   // the line that counts the repeats, in part; "" for none
 };
 
-TEST(RunWarnings, EachSilentRuleIsToldOnceAndNothingElseChanges) {
+int lines_of(const std::string& text) {
+    int lines = 0;
+    for (char ch : text)
+        lines += ch == '\n';
+    return lines;
+}
+
+// Run from an image whose source is beside it, the notices point into the
+// source; the repeats of a kind are counted on one line at the end.
+TEST(RunWarnings, EachSilentRuleIsToldAtItsPlaceAndItsRepeatsCountedAndNothingElseChanges) {
     const Case cases[] = {
-        {"call depth", "    console_out (text_add (text_format (sum n=300)) \"\\n\")\n"
-                       "    result = sum n=1000\n",
-         "a call of 'sum' went beyond the call depth of 200", 1},
+        {"call depth",
+         "    console_out (text_add (text_format (sum n=300)) \"\\n\")\n"
+         "    result = sum n=1000\n",
+         "kovra: warning: a call of 'sum' went beyond the call depth of 200",
+         "kovra: warning: 1 more call skipped beyond the call depth after the first (each kind is "
+         "told once, then counted)\n"},
         {"left out", "    console_out 42\n    console_out 43\n    console_out \"done\\n\"\n",
-         "the number 42 (program item", 1},
-        {"console wait", "    wait 0\n    wait 1\n    console_out \"done\\n\"\n",
-         "'wait' in console mode", 1},
-        {"nothing to tell", "    console_out (text_add (text_format (sum n=10)) \"\\n\")\n", "", 0},
+         "warn.kvs:11:17: warning: the number 42 (program item",
+         "kovra: warning: 1 more item left out of the program after the first"},
+        {"console wait", "    wait 0\n    wait 1\n    wait 2\n    console_out \"done\\n\"\n",
+         "warn.kvs:11:5: warning: 'wait' in console mode",
+         "kovra: warning: 2 more waits in console mode after the first"},
+        {"nothing to tell", "    console_out (text_add (text_format (sum n=10)) \"\\n\")\n", "",
+         ""},
     };
     const std::string dir = test::temp_dir();
     for (const Case& c : cases) {
@@ -49,12 +65,36 @@ TEST(RunWarnings, EachSilentRuleIsToldOnceAndNothingElseChanges) {
         EXPECT_EQ(quiet.err, "") << c.what;
         EXPECT_EQ(told.out, quiet.out) << c.what;
         EXPECT_EQ(told.status, quiet.status) << c.what;
-        EXPECT_NE(told.err.find(c.told), std::string::npos) << c.what << ": " << told.err;
-        int lines = 0;
-        for (char ch : told.err)
-            lines += ch == '\n';
-        EXPECT_EQ(lines, c.count) << c.what << ": " << told.err;
+        if (c.first.empty()) {
+            EXPECT_EQ(told.err, "") << c.what;
+            continue;
+        }
+        EXPECT_NE(told.err.find(c.first), std::string::npos) << c.what << ": " << told.err;
+        EXPECT_NE(told.err.find(c.more), std::string::npos) << c.what << ": " << told.err;
+        EXPECT_EQ(lines_of(told.err), 2) << c.what << ": " << told.err;
     }
+}
+
+// Without its source beside it, or beside a source that no longer builds to
+// it, an image's notices name the program item only.
+TEST(RunWarnings, ANoticeNamesNoPlaceWithoutTheSourceOfTheImage) {
+    const std::string dir = test::temp_dir();
+    const std::string source = dir + "/warn.kvs";
+    std::ofstream(source) << kHeader << "    console_out 42\n" << kSum;
+    ASSERT_EQ(run_process(kovra + " build " + source + " -o " + dir + "/other.kvi").status, 0);
+    auto alone = run_process(kovra + " run --headless --warn " + dir + "/other.kvi");
+    EXPECT_EQ(alone.err,
+              "kovra: warning: the number 42 (program item 3) cannot stand as a text in "
+              "'console_out' and was left out of the program, and with it what holds it\n");
+    ASSERT_EQ(run_process(kovra + " build " + source).status, 0);
+    std::ofstream(source, std::ios::app) << "    console_out \"changed\"\n";
+    // Set the source's time a second past the image's, whatever the file system's resolution.
+    ASSERT_EQ(run_process("touch -d '+1 second' " + source).status, 0);
+    auto changed = run_process(kovra + " run --headless --warn " + dir + "/warn.kvi");
+    EXPECT_EQ(changed.err, "kovra: " + source + " is newer than " + dir +
+                               "/warn.kvi, which runs as it was built; to run the source as it "
+                               "reads now: kovra build " + source + " (or kovra run " + source +
+                               ")\n" + alone.err);
 }
 
 }  // namespace

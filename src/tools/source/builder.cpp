@@ -133,6 +133,15 @@ class Builder {
         flatten(program_, model_.trees[kTreeProgram]);
         finish_texts();
         if (errors_.empty()) check_program();
+        program_places_.assign(model_.trees[kTreeProgram].size(), SourcePos{});
+        std::function<void(const Node&)> place = [&](const Node& n) {
+            if (n.index >= 0 && static_cast<size_t>(n.index) < program_places_.size())
+                program_places_[static_cast<size_t>(n.index)] = n.pos;
+            for (const auto& c : n.children)
+                place(*c);
+        };
+        for (const auto& body : program_)
+            place(*body);
         return std::move(model_);
     }
 
@@ -1754,6 +1763,7 @@ class Builder {
 
   public:
     std::vector<SourceError> warnings_;
+    std::vector<SourcePos> program_places_;
 
   private:
     const BuildOptions& options_;
@@ -1790,6 +1800,7 @@ BuildResult build_source(const std::string& text, const BuildOptions& options) {
     Builder builder(options, result.errors);
     result.model = builder.run(outline);
     result.warnings = std::move(builder.warnings_);
+    result.program_places = std::move(builder.program_places_);
     if (options.strict) {
         result.errors.insert(result.errors.end(), result.warnings.begin(), result.warnings.end());
         result.warnings.clear();

@@ -28,6 +28,9 @@ struct BuildResult {
     // What the runtime's compiler would leave out or ignore, and likely slips:
     // the image is written all the same (unless the build is strict).
     std::vector<SourceError> warnings;
+    // The line table: the place in the source of each PROGRAM item, by index
+    // (for the run-time notices; it stays beside the image, never in it).
+    std::vector<SourcePos> program_places;
     bool ok() const { return errors.empty(); }
 };
 
