@@ -72,12 +72,37 @@ std::string number_text(double v) {
     return std::string(buffer, error == std::errc{} ? end : buffer);
 }
 
+// The parameters that hold a colour number, and how one is made up.
+bool is_colour(int32_t param) {
+    return param == id("graph_color") || param == id("fontcol") || param == id("fontbackcol");
+}
+constexpr std::string_view kColourLayout = "a colour: blue × 65536 + green × 256 + red";
+
+// The name a source writes for a parameter below `element`: without the
+// element's name in front where it has it (`x` for `textout_x` below
+// `textout`), as the builder reads it; otherwise the whole name.
+std::string short_name(std::string_view param, std::string_view element) {
+    if (param.size() > element.size() + 1 && param.substr(0, element.size()) == element &&
+        param[element.size()] == '_')
+        return std::string(param.substr(element.size() + 1));
+    return std::string(param);
+}
+
+// How a parameter is written below `element`: `x=` (`textout_x`), or `graph_color=`.
+std::string written_name(std::string_view param, std::string_view element) {
+    const std::string name = short_name(param, element);
+    if (name == param) return code(name + "=");
+    return code(name + "=") + " (" + code(param) + ")";
+}
+
 // A parameter's default, as a user writes it.
 std::string default_of(const ParamSpec& p) {
     switch (p.type) {
         case ResultType::kCommand:
             return "";
         case ResultType::kNumber:
+            if (is_colour(p.id))
+                return std::string(kColourLayout) + ", default " + number_text(p.default_number);
             return "default " + number_text(p.default_number);
         case ResultType::kLogic:
             return p.default_logic ? "default true" : "default false";
@@ -87,8 +112,8 @@ std::string default_of(const ParamSpec& p) {
     }
 }
 
-// The operands of one compile form.
-std::string operands_of(const ElementForm& f) {
+// The operands of one compile form of `element`.
+std::string operands_of(const ElementForm& f, std::string_view element) {
     switch (f.shape) {
         case FormShape::leaf:
             return "none";
@@ -104,7 +129,7 @@ std::string operands_of(const ElementForm& f) {
             std::string out;
             for (const ParamSpec& p : f.params) {
                 if (!out.empty()) out += "; ";
-                out += code(element_name(p.id)) + " ";
+                out += written_name(element_name(p.id), element) + " ";
                 if (p.type == ResultType::kCommand) {
                     out += "commands";
                 } else {
@@ -156,8 +181,13 @@ std::string children_of(const ElementRow& parent) {
 
 Described describe(const ElementRow& row, bool subsystem_runs) {
     switch (row.role) {
-        case ElementRole::kParameter:
-            return {"parameter of " + code(element_name(row.parent)), parameter_operand(row)};
+        case ElementRole::kParameter: {
+            const std::string_view parent = element_name(row.parent);
+            std::string kinds = "parameter of " + code(parent);
+            if (const std::string name = short_name(row.name, parent); name != row.name)
+                kinds += ", written " + code(name + "=");
+            return {kinds, parameter_operand(row)};
+        }
         case ElementRole::kBranch:
             return {"commands below " + code(element_name(row.parent)), "—"};
         case ElementRole::kDigit:
@@ -170,7 +200,7 @@ Described describe(const ElementRow& row, bool subsystem_runs) {
     std::vector<std::pair<ResultType, std::string>> forms;
     for (int t = 0; t < kResultTypeCount; ++t)
         if (const ElementForm* f = row.form(static_cast<ResultType>(t))) {
-            std::string ops = operands_of(*f);
+            std::string ops = operands_of(*f, row.name);
             if (f->shape == FormShape::custom) ops = children_of(row);
             forms.emplace_back(static_cast<ResultType>(t), ops);
         }
@@ -251,6 +281,13 @@ Below, the elements stand grouped by subsystem, each with:
   item below it); `one number or none`; or named parameters with their type and the default
   taken when the parameter is missing or does not compile. A parameter of `commands` holds a
   list of commands. Where the kinds take different operands, each kind names its own.
+  Parameters are shown as a source writes them, `name=value`: a parameter whose name begins
+  with its element's name is written without it, so `textout text="Hi" x=1 y=2` sets
+  `textout_text`, `textout_x` and `textout_y` (the whole name, in parentheses beside the short
+  one, is what `kovra dump` and the image's IMPORT chunk use; a source may write either).
+- **colours** are numbers: blue × 65536 + green × 256 + red, each part 0 … 255, so white is
+  16777215, red 255, green 65280, blue 16711680 and a mid grey 8421504. `color_rgb` makes one from
+  parts 0 … 1 (`color_rgb r=1 g=0.5` is orange, 33023).
 - **meaning**: what the element does, in one line; its subsystem's page says more.
 
 This page is printed from the catalogue, the compile forms that the subsystems register and the
