@@ -390,7 +390,7 @@ inline constexpr ElementMeaning kElementMeanings[] = {
     {id("sound_play_sound"), "the sound to play"},
     {id("sound_play_volume"), "the volume, 0 ... 1"},
     {id("sound_play_balance"), "the balance, -1 (left) ... 1 (right)"},
-    {id("sound_play_stop"), "whether other sounds stop first"},
+    {id("sound_play_stop"), "whether the sound, when it is playing already, starts over (false: it plays on where it is, with the new settings); other sounds play on either way"},
     {id("comment"), "a comment; its text is the item's name and it does nothing"},
     {id("mouse_cursor"), "sets the mouse cursor's picture and the rectangle it shows in"},
     {id("mouse_cursor_pic"), "the picture the cursor shows"},
