@@ -434,7 +434,11 @@ int command_pack(const std::vector<std::string>& args) {
         if (args[i] == "-h" || args[i] == "--help") {
             std::fputs(
                 "usage: kovra pack IMAGE -o FILE\n\nWrites FILE, a copy of kovra that runs IMAGE "
-                "when started and hands it its whole command line.\n",
+                "when started and hands it its whole command line.\n"
+                "FILE carries the runtime's modules that the program can use, and kovra pack\n"
+                "says which: the window's always, the text renderer for textout, the JPEG\n"
+                "reader for file_picture and file_sprite, the sound codecs for file_sound and\n"
+                "for compressed sounds in the image.\n",
                 stdout);
             return 0;
         } else if (args[i] == "-o") {
@@ -450,10 +454,16 @@ int command_pack(const std::vector<std::string>& args) {
     }
     if (image.empty() || output.empty())
         return usage_error("IMAGE and -o FILE are needed", "kovra pack --help");
-    if (Result<void> packed = pack_executable(image, output); !packed) {
+    Result<std::vector<ChosenModule>> packed = pack_executable(image, output);
+    if (!packed) {
         std::fprintf(stderr, "kovra pack: %s\n", packed.error().c_str());
         return 1;
     }
+    // What the program carries, and why: one line.
+    std::string modules;
+    for (const ChosenModule& m : *packed)
+        modules += (modules.empty() ? "" : ", ") + m.name + " (" + m.why + ")";
+    std::printf("kovra pack: %s carries the modules %s\n", output.c_str(), modules.c_str());
     return 0;
 }
 

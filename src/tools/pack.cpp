@@ -45,12 +45,14 @@ Result<void> write_executable(const std::string& path, const std::string& bytes)
 
 }  // namespace
 
-Result<void> pack_executable(const std::string& image_path, const std::string& output_path) {
+Result<std::vector<ChosenModule>> pack_executable(const std::string& image_path,
+                                                  const std::string& output_path) {
     MappedFile input;
     Result<LocatedImage> found = map_image_file(input, image_path);
     if (!found) return failure(image_path + ": " + found.error());
-    if (Result<ProgramImage> read = ProgramImage::read(found->block); !read)
-        return failure(image_path + ": " + read.error());
+    Result<ProgramImage> read = ProgramImage::read(found->block);
+    if (!read) return failure(image_path + ": " + read.error());
+    const std::vector<ChosenModule> chosen = modules_for_program(*read);
 
     MappedFile self;
     if (Result<void> mapped = self.open("/proc/self/exe"); !mapped)
@@ -67,13 +69,13 @@ Result<void> pack_executable(const std::string& image_path, const std::string& o
     if (offset + found->block.size() > UINT32_MAX)
         return failure("the packed executable would exceed 4 GB");
     out.append(reinterpret_cast<const char*>(found->block.data()), found->block.size());
-    // The modules follow the image, so that the packed program runs alone,
-    // in a window too, wherever it is copied.
+    // The modules the program can use follow the image, so that the packed
+    // program runs alone, in a window too, wherever it is copied.
     std::vector<PackedModule> modules;
-    for (std::string_view name : module_names()) {
-        Result<std::string> bytes = read_module(name);
+    for (const ChosenModule& module : chosen) {
+        Result<std::string> bytes = read_module(module.name);
         if (!bytes) return failure("cannot pack the runtime's modules: " + bytes.error());
-        modules.push_back({std::string(name), std::move(*bytes)});
+        modules.push_back({module.name, std::move(*bytes)});
     }
     out += module_payload(modules, out.size());
     std::string patch;
@@ -81,7 +83,9 @@ Result<void> pack_executable(const std::string& image_path, const std::string& o
     put_u32(patch, static_cast<uint32_t>(found->block.size()));
     out.replace(static_cast<size_t>(area) + kPatchGuardBytes + 4, patch.size(), patch);
 
-    return write_executable(output_path, out);
+    if (Result<void> written = write_executable(output_path, out); !written)
+        return written.failure();
+    return chosen;
 }
 
 }  // namespace kv
