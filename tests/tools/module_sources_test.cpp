@@ -143,9 +143,10 @@ TEST(ModuleSources, APackedProgramWithADamagedPayloadDoesNotRun) {
     }
 }
 
-// The payload carries every module of the build's list, in its order, each
-// with the bytes the build made.
-TEST(ModuleSources, APackedProgramCarriesEveryModuleOfTheBuild) {
+// The payload carries the modules the program can use (here the text
+// renderer and the window's), in the order of the build's list, each with
+// the bytes the build made (tools/pack_modules_test.cpp has the choice).
+TEST(ModuleSources, APackedProgramCarriesItsModulesAsTheBuildMadeThem) {
     const std::string dir = kv::test::temp_dir();
     const std::string image = text_program(dir);
     ASSERT_EQ(run_process(kovra + " pack " + image + " -o " + dir + "/game").status, 0);
@@ -160,7 +161,10 @@ TEST(ModuleSources, APackedProgramCarriesEveryModuleOfTheBuild) {
             kv::test::read_file(fs::path(kovra).parent_path() / kv::module_file_name(e.name));
         EXPECT_TRUE(kv::module_bytes_match(e, built)) << e.name;
     }
-    EXPECT_EQ(packed, std::vector<std::string>(kv::module_names().begin(), kv::module_names().end()));
+    std::vector<std::string> expected;
+    for (std::string_view name : kv::module_names())
+        if (name == "text" || name == "desktop") expected.emplace_back(name);
+    EXPECT_EQ(packed, expected);
 }
 
 }  // namespace
