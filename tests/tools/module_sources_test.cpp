@@ -53,7 +53,7 @@ PlantedRun run_with_mark(const std::string& dir, const std::string& command) {
     const std::string mark = dir + "/planted-ran";
     fs::remove(mark);
     PlantedRun r;
-    r.run = run_process("KOVRA_PLANTED_MARK=" + shell_quote(mark) + " " + command);
+    r.run = run_process("export KOVRA_PLANTED_MARK=" + shell_quote(mark) + "; " + command);
     r.planted_ran = fs::exists(mark);
     return r;
 }
@@ -79,7 +79,10 @@ TEST(ModuleSources, AModulePlantedInTheBoxBesideKovraIsNeverLoaded) {
               std::string::npos)
         << r.run.err;
 
-    // Outside a box too: a copy of kovra never looks beside itself.
+    // Outside a box too: a copy of kovra never looks beside itself, even at
+    // a file only its user may write (as a download is).
+    fs::copy_file(planted, box + "/kovra-text.so", fs::copy_options::overwrite_existing);
+    fs::permissions(box + "/kovra-text.so", fs::perms::owner_read | fs::perms::owner_write);
     r = run_with_mark(box, "cd / && " + shell_quote(box + "/kovra") + " run " + shell_quote(image));
     EXPECT_FALSE(r.planted_ran) << r.run.err;
     EXPECT_EQ(r.run.out, "drawn\n");
