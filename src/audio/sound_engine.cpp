@@ -357,7 +357,7 @@ bool SoundEngine::playing(const Sound& sound) const {
 
 SoundEngine& sound_engine() {
     static SoundEngine engine;
-    engine.set_device(&host().wave_out);
+    engine.set_device(&host().sound_output.producer(SoundProducer::sounds));
     return engine;
 }
 

@@ -81,7 +81,8 @@ class SoundEngine {
     double seek_base_ = 0;
 };
 
-// The runtime's one engine; its device is the host's wave output.
+// The runtime's one engine; its device is the sounds producer's device of
+// the host's sound output.
 SoundEngine& sound_engine();
 
 }  // namespace kv

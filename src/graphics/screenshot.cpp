@@ -1,14 +1,12 @@
 #include "graphics/screenshot.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 
 #include "graphics/graphic_area.h"
 #include "graphics/png_file.h"
 #include "platform/problem_report.h"
 #include "platform/result.h"
+#include "platform/runner_files.h"
 
 namespace kv {
 
@@ -31,11 +29,8 @@ Result<void> write_screenshot(const std::string& path) {
     colours.true_colour = true;
     Result<std::string> png = write_palette_png(frame, colours);
     if (!png) return png.failure();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(png->data(), static_cast<std::streamsize>(png->size()));
-    out.close();
-    if (!out) return failure(std::strerror(errno ? errno : EIO));
-    return {};
+    // A regular file or a new one: a FIFO in its place would hold the run.
+    return write_runner_file(path, *png);
 }
 
 // A screenshot that cannot be written does not stop the run: one line says so.

@@ -24,10 +24,10 @@ Result<std::unique_ptr<Backend>> load_desktop_backend(const DesktopOptions& opti
     return (*module)->make_backend(options);
 }
 
-Result<std::unique_ptr<WaveOut>> load_system_wave_out() {
+Result<std::unique_ptr<SoundOutput>> load_system_sound_output(void (*no_device)()) {
     Result<const DesktopModule*> module = desktop_module();
     if (!module) return module.failure();
-    return (*module)->make_system_wave_out();
+    return (*module)->make_system_sound_output(no_device);
 }
 
 }  // namespace kv

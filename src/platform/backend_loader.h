@@ -7,7 +7,7 @@
 #include "platform/backend.h"
 #include "platform/backend_options.h"
 #include "platform/result.h"
-#include "platform/wave_out.h"
+#include "platform/sound_output.h"
 
 namespace kv {
 
@@ -19,7 +19,8 @@ Result<void> load_desktop_module();
 // cannot be set up).
 Result<std::unique_ptr<Backend>> load_desktop_backend(const DesktopOptions& options);
 
-// The system's sound device; fails when the module cannot be loaded.
-Result<std::unique_ptr<WaveOut>> load_system_wave_out();
+// The system's sound output; fails when the module cannot be loaded.
+// `no_device` is called at each open that finds no audio device.
+Result<std::unique_ptr<SoundOutput>> load_system_sound_output(void (*no_device)() = nullptr);
 
 }  // namespace kv

@@ -3,7 +3,7 @@
 // time and events (headless/headless_backend.h).
 #include <string>
 
-#include "platform/wave_out.h"
+#include "platform/sound_output.h"
 
 namespace kv {
 
@@ -22,8 +22,11 @@ struct DesktopOptions {
     // Where every input message the program receives is written, at its
     // tick, as lines of an events file; empty: not recorded.
     std::string record_path;
-    // The wave device; null: the system's (SDL2).
-    WaveOut* wave_out = nullptr;
+    // Called once when a recorded line cannot be written ("FILE: reason");
+    // the recording has stopped.
+    void (*record_failed)(const std::string& what) = nullptr;
+    // The sound output; null: the system's (SDL2).
+    SoundOutput* sound_output = nullptr;
 };
 
 }  // namespace kv

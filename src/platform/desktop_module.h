@@ -9,17 +9,18 @@
 #include "platform/backend.h"
 #include "platform/backend_options.h"
 #include "platform/result.h"
-#include "platform/wave_out.h"
+#include "platform/sound_output.h"
 
 namespace kv {
 
 // Changed whenever DesktopModule or the types it passes change.
-constexpr uint32_t kDesktopModuleVersion = 3;
+constexpr uint32_t kDesktopModuleVersion = 4;
 
 struct DesktopModule {
     Result<std::unique_ptr<Backend>> (*make_backend)(const DesktopOptions& options);
-    // The system's sound device (SDL2 audio), for a headless run in real time.
-    std::unique_ptr<WaveOut> (*make_system_wave_out)();
+    // The system's sound output (SDL2 audio), for a headless run in real
+    // time; `no_device` is called at each open that finds no audio device.
+    std::unique_ptr<SoundOutput> (*make_system_sound_output)(void (*no_device)());
 };
 
 }  // namespace kv

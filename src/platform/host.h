@@ -19,7 +19,7 @@
 #include "platform/program_runner.h"
 #include "platform/serial_ports.h"
 #include "platform/text_renderer.h"
-#include "platform/wave_out.h"
+#include "platform/sound_output.h"
 #include "platform/window.h"
 
 namespace kv {
@@ -29,7 +29,9 @@ struct Host {
     Clock& clock;  // time, the local time and setting it
     MessageQueue& messages;
     Window& window;      // the main window, and the graphic area shown in it
-    WaveOut& wave_out;   // sound output; a backend without one gives a device that never opens
+    // Everything that sounds: one wave device per producer, mixed into one
+    // output (sound_output.h); without a device, every open fails.
+    SoundOutput& sound_output;
     Controls& controls;  // window elements and dialogs
     MusicOut& music;
     CdDrive& cd_drive;

@@ -15,7 +15,7 @@ Host assemble_host(SharedParts& shared, const BackendParts& own) {
         .clock = own.clock,
         .messages = own.messages,
         .window = own.window,
-        .wave_out = own.wave_out,
+        .sound_output = own.sound_output,
         .controls = own.controls,
         .music = own.music,
         .cd_drive = own.cd_drive,

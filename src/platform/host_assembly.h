@@ -48,7 +48,7 @@ struct BackendParts {
     Clock& clock;
     MessageQueue& messages;
     Window& window;
-    WaveOut& wave_out;
+    SoundOutput& sound_output;
     Controls& controls;
     MusicOut& music;
     CdDrive& cd_drive;

@@ -23,6 +23,8 @@
 #include "platform/event_script.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/library_module.h"
+#include "platform/problem_report.h"
+#include "platform/runner_files.h"
 #include "process/exit.h"
 #include "runtime/startup.h"
 #include "tools/pack.h"
@@ -84,7 +86,11 @@ const char kRunHelp[] =
     "  --events FILE    scripted input, one \"TICK EVENT\" per line: key down|up KEY,\n"
     "                   char TEXT, charcode N, mouse move|press|release|dclick, close, quit\n"
     "  --audio-out FILE write everything the program played to FILE, a 16-bit stereo\n"
-    "                   22050 Hz WAV file (silence where nothing played)\n"
+    "                   22050 Hz WAV file (silence where nothing played); its header\n"
+    "                   stays true while it grows, and a write that fails ends the run\n"
+    "  --audio-limit SECONDS\n"
+    "                   stop the capture after SECONDS of sound, 1 ... 48000 (default\n"
+    "                   600); a line says when it stops there\n"
     "  --sandbox DIR    the program sees only DIR: every drive and every name lies\n"
     "                   inside it (symbolic links too), DIR is its current folder,\n"
     "                   exec and exec_wait start nothing and the clock cannot be set\n"
@@ -144,6 +150,7 @@ struct RunOptions {
     std::string record_path;               // --record: the desktop's input, as an events file
     HeadlessBackendOptions parts;
     std::string audio_out;  // the captured sound output; empty: none
+    std::optional<uint32_t> audio_limit;  // --audio-limit: seconds of the capture at most
 };
 
 // A display to open a window on: an X server or a Wayland compositor.
@@ -170,6 +177,31 @@ bool headless_in_real_time(const RunOptions& options) {
            isatty(STDOUT_FILENO);
 }
 
+// A run in real time whose sounds find no audio device says so, once.
+void tell_sound_not_heard() {
+    static bool told = false;
+    if (told) return;
+    told = true;
+    report_problem(
+        "kovra: no audio device could be opened: the program's sounds are not heard "
+        "(--audio-out FILE captures them)");
+}
+
+// What an audio capture that ends early says: at its limit the run goes on
+// without it; a write that fails ends the run (what was written stays
+// readable).
+WavCapture::Notice capture_notice(const std::string& path, uint32_t limit) {
+    return [path, limit](CaptureEnd end, const std::string& reason) {
+        if (end == CaptureEnd::limit_reached)
+            report_problem("kovra: " + path + ": the audio capture stopped at its limit of " +
+                           std::to_string(limit) +
+                           " seconds; --audio-limit SECONDS sets another");
+        else
+            exit_with_message(kExitUsage, "kovra: " + path + ": the audio capture failed: " +
+                                              reason + "; the file holds what came before");
+    };
+}
+
 // The one place that picks a backend: headless when asked, when the run is
 // scripted (events, a tick limit, a start time, captured sound) or when
 // there is no display; else the desktop. Fails when the backend's parts
@@ -181,6 +213,11 @@ Result<std::unique_ptr<Backend>> choose_backend(const RunOptions& options) {
         DesktopOptions desktop;
         desktop.shared = options.parts.shared;
         desktop.record_path = options.record_path;
+        desktop.record_failed = [](const std::string& what) {
+            exit_with_message(kExitUsage, "kovra: --record " + what +
+                                              ": the recording failed; the file holds the "
+                                              "input before");
+        };
         if (Result<void> module = load_desktop_module(); module) {
             return load_desktop_backend(desktop);
         } else {
@@ -195,9 +232,10 @@ Result<std::unique_ptr<Backend>> choose_backend(const RunOptions& options) {
     } else if (parts.time_and_events.realtime && options.audio_out.empty()) {
         // A run in real time plays its sounds through the system's audio
         // device, unless its sound output is captured into a file.
-        static Result<std::unique_ptr<WaveOut>> system_audio = load_system_wave_out();
+        static Result<std::unique_ptr<SoundOutput>> system_audio =
+            load_system_sound_output(tell_sound_not_heard);
         if (system_audio)
-            parts.wave_out = system_audio->get();
+            parts.sound_output = system_audio->get();
         else
             std::fprintf(stderr,
                          "kovra: the audio module %s could not be loaded: %s; the program's "
@@ -207,8 +245,11 @@ Result<std::unique_ptr<Backend>> choose_backend(const RunOptions& options) {
     Result<std::unique_ptr<HeadlessBackend>> backend = make_headless_backend(parts);
     if (!backend) return backend.failure();
     if (!options.audio_out.empty()) {
-        static HeadlessWaveOut* capturing = &(*backend)->wave_out();
-        if (Result<void> capture = capturing->capture_to(options.audio_out); !capture)
+        static HeadlessSoundOutput* capturing = &(*backend)->sound_output();
+        const uint32_t limit = options.audio_limit.value_or(WavCapture::kDefaultLimitSeconds);
+        if (Result<void> capture = capturing->capture_to(options.audio_out, limit,
+                                                         capture_notice(options.audio_out, limit));
+            !capture)
             return failure(options.audio_out + ": " + capture.error());
         // The process ends through its exit steps: the capture is completed there.
         on_exit([] { capturing->finish_capture(); });
@@ -315,6 +356,16 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
                 return usage_error("--audio-out needs a file", "kovra run --help");
             options.audio_out = args[i];
             options.scripted = true;
+        } else if (a == "--audio-limit") {
+            char* end = nullptr;
+            const unsigned long long n =
+                ++i < args.size() ? std::strtoull(args[i].c_str(), &end, 10) : 0;
+            if (i == args.size() || args[i].empty() || *end || args[i][0] == '-' || n == 0 ||
+                n > WavCapture::kMaxSeconds)
+                return usage_error("--audio-limit needs a number of seconds from 1 to " +
+                                       std::to_string(WavCapture::kMaxSeconds),
+                                   "kovra run --help");
+            options.audio_limit = static_cast<uint32_t>(n);
         } else if (a == "--sandbox") {
             if (++i == args.size())
                 return usage_error("--sandbox needs a directory", "kovra run --help");
@@ -330,14 +381,12 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
             keep_modules_out_of(options.parts.shared.sandbox);
         } else if (a == "--events") {
             if (++i == args.size()) return usage_error("--events needs a file", "kovra run --help");
-            std::ifstream in(args[i], std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "kovra: %s: %s\n", args[i].c_str(), std::strerror(errno));
+            Result<std::string> text = read_runner_file(args[i]);
+            if (!text) {
+                std::fprintf(stderr, "kovra: %s: %s\n", args[i].c_str(), text.error().c_str());
                 return kExitUsage;
             }
-            std::stringstream text;
-            text << in.rdbuf();
-            Result<std::vector<ScriptedEvent>> script = parse_event_script(text.str());
+            Result<std::vector<ScriptedEvent>> script = parse_event_script(*text);
             if (!script) {
                 std::fprintf(stderr, "kovra: %s:%s\n", args[i].c_str(), script.error().c_str());
                 return kExitUsage;
@@ -382,6 +431,15 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
         shots.directory = absolute(shots.directory);
         if (!options.record_path.empty()) options.record_path = absolute(options.record_path);
     }
+    if (options.audio_limit && options.audio_out.empty())
+        return usage_error("--audio-limit needs --audio-out FILE", "kovra run --help");
+    // The final screenshot is written when the run ends: a name that cannot
+    // be a file is refused before the run.
+    if (!shots.at_end.empty())
+        if (Result<void> usable = check_runner_output(shots.at_end); !usable) {
+            std::fprintf(stderr, "kovra: %s: %s\n", shots.at_end.c_str(), usable.error().c_str());
+            return kExitUsage;
+        }
     if (shots.every != 1 && shots.directory.empty())
         return usage_error("--every needs --screenshots DIR", "kovra run --help");
     if (!shots.directory.empty()) {

@@ -1,4 +1,4 @@
-// The playback engine, heard through the headless wave device: the captured
+// The playback engine, heard through the headless sound output: the captured
 // output is compared sample for sample with what each mix must give, worked
 // out here from the sounds' samples and the gains.
 #include "audio/sound_engine.h"
@@ -13,7 +13,7 @@
 
 #include "audio/sound_file.h"
 #include "audio/sound_ops.h"
-#include "platform/headless/headless_wave_out.h"
+#include "platform/headless/headless_sound_output.h"
 #include "support/corpus.h"
 #include "support/temp_tree.h"
 
@@ -51,7 +51,7 @@ int gained(double value, double gain) {
 class EngineCapture : public ::testing::Test {
   protected:
     void SetUp() override {
-        const kv::Result<void> capturing = device.capture_to(tree.path("out.wav"));
+        const kv::Result<void> capturing = output.capture_to(tree.path("out.wav"));
         ASSERT_TRUE(capturing) << capturing.error();
     }
     // Timer ticks of 55 ms, each running the refill.
@@ -67,7 +67,7 @@ class EngineCapture : public ::testing::Test {
         clock.advance_to(now);
     }
     std::vector<Frame> captured() {
-        device.finish_capture();
+        output.finish_capture();
         std::ifstream in(tree.path("out.wav"), std::ios::binary);
         std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         std::vector<Frame> out;
@@ -97,8 +97,8 @@ class EngineCapture : public ::testing::Test {
     test::TempTree tree;
     HeadlessOptions options;
     HeadlessClock clock{options};
-    HeadlessWaveOut device{clock};
-    SoundEngine engine{&device};
+    HeadlessSoundOutput output{clock};
+    SoundEngine engine{&output.producer(SoundProducer::sounds)};
     uint64_t now = 0;
 };
 

@@ -59,7 +59,7 @@ class LanguageState : public ::testing::Test {
     Host bundle{.clock = base.clock,
                 .messages = base.messages,
                 .window = base.window,
-                .wave_out = base.wave_out,
+                .sound_output = base.sound_output,
                 .controls = base.controls,
                 .music = base.music,
                 .cd_drive = base.cd_drive,

@@ -63,12 +63,18 @@ bool SdlWaveOut::open(std::span<const uint8_t> format) {
     want.callback = nullptr;  // queued audio: the device is polled
     QuietStandardError quiet;
     if (!audio_started_) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            if (no_device_) no_device_();
+            return false;
+        }
         audio_started_ = true;
     }
     // SDL converts to what the hardware takes; no change of the format is asked for.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (device_ == 0) return false;
+    if (device_ == 0) {
+        if (no_device_) no_device_();
+        return false;
+    }
     queued_ = 0;
     for (int i = 0; i < kBuffers; ++i)
         busy_[i] = false;

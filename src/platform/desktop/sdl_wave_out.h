@@ -15,7 +15,9 @@ namespace kv {
 
 class SdlWaveOut final : public WaveOut {
   public:
-    SdlWaveOut() = default;
+    // `no_device`, when given, is called after an open that failed because
+    // the system has no audio device that SDL can open.
+    explicit SdlWaveOut(void (*no_device)() = nullptr) : no_device_(no_device) {}
     ~SdlWaveOut() override;
     SdlWaveOut(const SdlWaveOut&) = delete;
     SdlWaveOut& operator=(const SdlWaveOut&) = delete;
@@ -33,6 +35,7 @@ class SdlWaveOut final : public WaveOut {
   private:
     uint64_t consumed() const;
 
+    void (*no_device_)();
     uint32_t device_ = 0;  // SDL's audio device ID; 0: closed
     bool audio_started_ = false;
     int32_t frame_bytes_ = 4;

@@ -20,7 +20,8 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
       host_(assemble_host(shared_, {.clock = clock_,
                                     .messages = messages_,
                                     .window = window_,
-                                    .wave_out = options.wave_out ? *options.wave_out : wave_out_,
+                                    .sound_output = options.sound_output ? *options.sound_output
+                                                                         : sound_output_,
                                     .controls = devices_.controls,
                                     .music = devices_.music,
                                     .cd_drive = devices_.cd_drive,

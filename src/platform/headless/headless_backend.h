@@ -11,7 +11,7 @@
 #include "platform/backend.h"
 #include "platform/backend_options.h"
 #include "platform/headless/headless_host.h"
-#include "platform/headless/headless_wave_out.h"
+#include "platform/headless/headless_sound_output.h"
 #include "platform/headless/headless_window.h"
 #include "platform/host_assembly.h"
 #include "platform/result.h"
@@ -21,9 +21,10 @@ namespace kv {
 struct HeadlessBackendOptions {
     SharedOptions shared;
     HeadlessOptions time_and_events;
-    // A wave device of the caller's (it outlives the backend) in place of the
-    // headless one, for runs in real time that play through the system's audio.
-    WaveOut* wave_out = nullptr;
+    // A sound output of the caller's (it outlives the backend) in place of
+    // the headless one, for runs in real time that play through the system's
+    // audio.
+    SoundOutput* sound_output = nullptr;
     // Non-empty: the main window cannot be made, and start-up ends saying
     // this (a desktop run whose window module could not be loaded).
     std::string window_refusal;
@@ -38,7 +39,7 @@ class HeadlessBackend final : public Backend {
 
     HeadlessClock& clock() { return clock_; }
     HeadlessMessages& messages() { return messages_; }
-    HeadlessWaveOut& wave_out() { return wave_out_; }
+    HeadlessSoundOutput& sound_output() { return sound_output_; }
     HeadlessWindow& window() { return window_; }
 
   private:
@@ -46,7 +47,7 @@ class HeadlessBackend final : public Backend {
     HeadlessClock clock_;
     HeadlessMessages messages_;
     HeadlessWindow window_;
-    HeadlessWaveOut wave_out_{clock_};
+    HeadlessSoundOutput sound_output_{clock_};
     AbsentDevices devices_;
     Host host_;
 };

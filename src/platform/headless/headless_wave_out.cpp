@@ -6,92 +6,32 @@
 
 namespace kv {
 
-namespace {
-
-void put(uint8_t* p, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void write_wav_header(std::FILE* f, uint64_t frames) {
-    const auto bytes = static_cast<uint32_t>(std::min<uint64_t>(frames * 4, UINT32_MAX - 36));
-    uint8_t h[44];
-    std::memcpy(h, "RIFF", 4);
-    put(h + 4, bytes + 36, 4);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    put(h + 16, 16, 4);
-    put(h + 20, 1, 2);
-    put(h + 22, 2, 2);
-    put(h + 24, HeadlessWaveOut::kCaptureRate, 4);
-    put(h + 28, HeadlessWaveOut::kCaptureRate * 4, 4);
-    put(h + 32, 4, 2);
-    put(h + 34, 16, 2);
-    std::memcpy(h + 36, "data", 4);
-    put(h + 40, bytes, 4);
-    std::fwrite(h, 1, sizeof h, f);
-}
-
-}  // namespace
-
-HeadlessWaveOut::~HeadlessWaveOut() {
-    finish_capture();
-}
-
-Result<void> HeadlessWaveOut::capture_to(const std::string& path) {
-    finish_capture();
-    capture_file_ = std::fopen(path.c_str(), "wb");
-    if (!capture_file_) return failure(std::strerror(errno));
-    write_wav_header(capture_file_, 0);
-    captured_ = clock_.now_us() * kCaptureRate / 1000000;  // the file starts now
-    capture_base_ = captured_;
-    return {};
-}
-
-void HeadlessWaveOut::finish_capture() {
-    if (!capture_file_) return;
-    advance();
-    capture_silence_until(clock_.now_us() * kCaptureRate / 1000000);
-    const uint64_t frames = (static_cast<uint64_t>(std::ftell(capture_file_)) - 44) / 4;
-    std::fseek(capture_file_, 0, SEEK_SET);
-    write_wav_header(capture_file_, frames);
-    std::fclose(capture_file_);
-    capture_file_ = nullptr;
-}
-
-void HeadlessWaveOut::capture_silence_until(uint64_t index) {
-    static const uint8_t zeros[4096] = {};
-    if (!capture_file_ || index <= captured_) return;
-    uint64_t bytes = (index - captured_) * 4;
-    while (bytes > 0) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(bytes, sizeof zeros));
-        std::fwrite(zeros, 1, n, capture_file_);
-        bytes -= n;
-    }
-    captured_ = index;
+uint64_t HeadlessWaveOut::capture_horizon() const {
+    if (!open_ || paused_) return kNoFrame;
+    const auto rate = static_cast<uint64_t>(format_.rate);
+    return std::max(captured_,
+                    capture_base_ + (time_frames_ - base_frames_) * CaptureSink::kRate / rate);
 }
 
 // One device frame, played at device time `t`, covers the capture frames
 // from its start to the next frame's start (nearest lower frame for other rates).
 void HeadlessWaveOut::capture(uint64_t t, const int16_t* frame) {
-    if (!capture_file_) return;
+    if (!sink_) return;
     const auto rate = static_cast<uint64_t>(format_.rate);
-    const uint64_t from = capture_base_ + (t - base_frames_) * kCaptureRate / rate;
-    const uint64_t to = capture_base_ + (t + 1 - base_frames_) * kCaptureRate / rate;
+    const uint64_t from = capture_base_ + (t - base_frames_) * CaptureSink::kRate / rate;
+    const uint64_t to = capture_base_ + (t + 1 - base_frames_) * CaptureSink::kRate / rate;
     if (to <= captured_) return;
-    capture_silence_until(from);
     const int16_t left = frame[0];
     const int16_t right = format_.channels == 2 ? frame[1] : frame[0];
-    uint8_t out[4] = {static_cast<uint8_t>(left), static_cast<uint8_t>(left >> 8),
-                      static_cast<uint8_t>(right), static_cast<uint8_t>(right >> 8)};
     for (uint64_t i = std::max(from, captured_); i < to; ++i)
-        std::fwrite(out, 1, 4, capture_file_);
+        sink_->add(i, left, right);
     captured_ = to;
 }
 
 void HeadlessWaveOut::set_base() {
     base_us_ = clock_.now_us();
     base_frames_ = time_frames_;
-    capture_base_ = base_us_ * kCaptureRate / 1000000;
+    capture_base_ = base_us_ * CaptureSink::kRate / 1000000;
 }
 
 void HeadlessWaveOut::advance() {
@@ -158,6 +98,7 @@ void HeadlessWaveOut::close() {
     queue_.clear();
     std::fill(std::begin(busy_), std::end(busy_), false);
     decoder_.reset();
+    settle();
 }
 
 bool HeadlessWaveOut::write(int slot, std::span<const uint8_t> bytes) {
@@ -177,11 +118,13 @@ bool HeadlessWaveOut::write(int slot, std::span<const uint8_t> bytes) {
     }
     busy_[slot] = true;
     queue_.push_back(std::move(q));
+    settle();
     return true;
 }
 
 bool HeadlessWaveOut::done(int slot) {
     advance();
+    settle();
     return slot < 0 || slot >= kBuffers || !busy_[slot];
 }
 
@@ -189,6 +132,7 @@ void HeadlessWaveOut::pause() {
     if (!open_ || paused_) return;
     advance();
     paused_ = true;
+    settle();
 }
 
 void HeadlessWaveOut::restart() {
@@ -203,10 +147,12 @@ void HeadlessWaveOut::reset() {
     std::fill(std::begin(busy_), std::end(busy_), false);
     position_ = 0;
     if (decoder_) decoder_->restart();
+    settle();
 }
 
 uint64_t HeadlessWaveOut::position() {
     advance();
+    settle();
     return position_;
 }
 

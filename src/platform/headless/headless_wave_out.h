@@ -1,34 +1,48 @@
 #pragma once
-// The headless wave device: it plays its queued buffers at the output rate
-// in the host's time (virtual time in a normal headless run), so that done
-// flags and positions behave as a real device's, at full speed and the same
-// in every run. It can capture everything it played into a WAV file, 16-bit
-// stereo at 22050 Hz, with silence where nothing played: the same program,
-// events and start give the same file on every machine.
-#include <cstdio>
+// The headless wave device of one producer: it plays its queued buffers at
+// their format's rate in the host's time (virtual time in a normal headless
+// run), so that done flags and positions behave as a real device's, at full
+// speed and the same in every run. Every frame it plays goes to its capture
+// sink (the headless sound output's mix) as the frames of 22050 Hz stereo
+// that it covers: frame i of the capture is 1/22050 s after the run's start.
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "platform/codecs/sound_codecs.h"
 #include "platform/headless/headless_host.h"
-#include "platform/result.h"
 #include "platform/wave_out.h"
 
 namespace kv {
 
+// Where the headless devices' frames meet.
+class CaptureSink {
+  public:
+    static constexpr int32_t kRate = 22050;
+    virtual ~CaptureSink() = default;
+    // Adds one stereo frame to capture frame `index`.
+    virtual void add(uint64_t index, int16_t left, int16_t right) = 0;
+    // Called after each of a device's calls from its producer: the devices
+    // have played up to the present, what no device can still change may be
+    // written out.
+    virtual void settle() = 0;
+};
+
 class HeadlessWaveOut final : public WaveOut {
   public:
-    static constexpr int32_t kCaptureRate = 22050;
+    static constexpr uint64_t kNoFrame = std::numeric_limits<uint64_t>::max();
 
-    explicit HeadlessWaveOut(HeadlessClock& clock) : clock_(clock) {}
-    ~HeadlessWaveOut() override;
+    // `sink` null: what is played is heard by nobody.
+    HeadlessWaveOut(HeadlessClock& clock, CaptureSink* sink = nullptr)
+        : clock_(clock), sink_(sink) {}
 
-    // Captures into `path` from now on; fails when the file cannot be written.
-    Result<void> capture_to(const std::string& path);
-    // Ends the capture: silence up to the present, then the file is complete.
-    void finish_capture();
+    // Plays what the time since the last call allows.
+    void advance();
+    // The first capture frame that this device may still add to (kNoFrame
+    // while closed or paused: an open or restart starts at the present).
+    uint64_t capture_horizon() const;
 
     bool open(std::span<const uint8_t> format) override;
     void close() override;
@@ -46,13 +60,14 @@ class HeadlessWaveOut final : public WaveOut {
         std::vector<int16_t> samples;  // interleaved, in the device's format
         size_t next = 0;               // first sample not yet played
     };
-    // Plays what the time since the last call allows.
-    void advance();
     void set_base();
     void capture(uint64_t frame_time, const int16_t* frame);
-    void capture_silence_until(uint64_t index);
+    void settle() {
+        if (sink_) sink_->settle();
+    }
 
     HeadlessClock& clock_;
+    CaptureSink* sink_;
     bool open_ = false;
     bool paused_ = false;
     PcmFormat format_;
@@ -67,9 +82,7 @@ class HeadlessWaveOut final : public WaveOut {
     uint64_t time_frames_ = 0;
     uint64_t position_ = 0;
     uint64_t capture_base_ = 0;  // capture frame of base_frames_
-
-    std::FILE* capture_file_ = nullptr;
-    uint64_t captured_ = 0;  // capture frames written
+    uint64_t captured_ = 0;      // capture frames this device has added to
 };
 
 }  // namespace kv
