@@ -15,7 +15,7 @@ packages=(
   libjpeg62-turbo-dev libmpg123-dev libsndfile1-dev
   libgtk-3-dev libsdl2-dev libxtst-dev fonts-liberation
   xvfb xauth xdotool x11-xserver-utils
-  dpkg-dev fakeroot desktop-file-utils shared-mime-info libglib2.0-bin
+  dpkg-dev fakeroot desktop-file-utils shared-mime-info libglib2.0-bin man-db
 )
 
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
