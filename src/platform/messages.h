@@ -86,6 +86,10 @@ class MessageQueue {
     // The main timer: one timer message per period, until stopped.
     virtual void start_timer(uint32_t period_ms) = 0;
     virtual void stop_timer() = 0;
+    // True when no input can arrive any more and nothing ends the run by
+    // itself: a headless run whose scripted events are all taken (or that
+    // has none) and that has no tick limit. A window can always get input.
+    virtual bool input_used_up() const { return false; }
 };
 
 }  // namespace kv

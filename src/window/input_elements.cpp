@@ -11,6 +11,8 @@
 #include "core/services.h"
 #include "core/timer_tick.h"
 #include "library/text.h"
+#include "platform/host.h"
+#include "platform/problem_report.h"
 #include "window/cursor_regions.h"
 #include "window/input.h"
 #include "window/main_window.h"
@@ -24,14 +26,53 @@ using forms::leaf, forms::single, forms::params, forms::optional;
 constexpr ResultType kCommand = ResultType::kCommand, kNumber = ResultType::kNumber,
                      kLogic = ResultType::kLogic, kText = ResultType::kText;
 
+// A headless run gets its keys and clicks only from its events file: a
+// program that waits for input once that is used up would wait for ever.
+// Told once on stderr; the run goes on as before.
+bool told_no_input = false;
+void tell_no_input_left() {
+    if (told_no_input || !host().messages.input_used_up()) return;
+    told_no_input = true;
+    report_problem(
+        "kovra: the program waits for a key or a click, but a headless run takes its input only "
+        "from --events FILE and none is left; give it an events file, or --max-ticks N to end "
+        "the run");
+}
+
+// The queries of keys and clicks, polled in a loop: told when the program
+// still polls half a minute of run time after the input was used up (looked
+// at every 256 polls, so that a game loop pays one increment).
+constexpr uint64_t kPollingMs = 30000;
+uint32_t polls = 0;
+uint64_t used_up_since_ms = 0;  // 0: not seen used up; else the time + 1
+void note_input_polled() {
+    if (told_no_input || (++polls & 255) != 0) return;
+    if (!host().messages.input_used_up()) {
+        used_up_since_ms = 0;
+        return;
+    }
+    const uint64_t now = host().clock.now_ms();
+    if (used_up_since_ms == 0)
+        used_up_since_ms = now + 1;
+    else if (now + 1 - used_up_since_ms >= kPollingMs)
+        tell_no_input_left();
+}
+
 // Waits, one timer tick at a time, until the ring holds something; a
 // pending interrupt or console mode ends the wait at once.
 template <size_t N>
 bool wait_for(const ByteRing<N>& ring) {
-    return wait_until([&ring] { return !ring.empty(); }, kEndsInConsoleMode) == WaitEnd::met;
+    return wait_until(
+               [&ring] {
+                   if (!ring.empty()) return true;
+                   tell_no_input_left();
+                   return false;
+               },
+               kEndsInConsoleMode) == WaitEnd::met;
 }
 
 long double op_key_vkey() {
+    note_input_polled();
     ByteRing<kInputBuffer>& keys = keyboard().keys;
     return keys.empty() ? 0 : keys.pop();
 }
@@ -47,6 +88,7 @@ void take_char(TextHandle& out) {
     out.set_bytes(&c, 1);
 }
 void op_key_char(TextHandle& out) {
+    note_input_polled();
     if (keyboard().chars.empty())
         out.make_empty();
     else
@@ -67,6 +109,7 @@ void op_key_flush() {
 }
 
 uint8_t op_key_pressed() {
+    note_input_polled();
     const double code = std::nearbyint(static_cast<double>(run_number()));  // ties to even
     if (code == 19) return program_paused();
     if (!(code >= 0 && code <= 255)) return 0;
@@ -91,13 +134,16 @@ long double op_mouse_y() {
     return mouse().tile_y;
 }
 uint8_t op_mouse_l() {
+    note_input_polled();
     return mouse().left;
 }
 uint8_t op_mouse_r() {
+    note_input_polled();
     return mouse().right;
 }
 // data1: which flag (0 left click, 1 right click, 2 left double, 3 right double).
 uint8_t op_mouse_flag() {
+    note_input_polled();
     MouseState& m = mouse();
     bool* flags[] = {&m.left_click, &m.right_click, &m.left_double, &m.right_double};
     bool& flag = *flags[self().data1];

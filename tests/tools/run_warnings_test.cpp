@@ -97,5 +97,39 @@ TEST(RunWarnings, ANoticeNamesNoPlaceWithoutTheSourceOfTheImage) {
                                ")\n" + alone.err);
 }
 
+// A headless run takes its keys and clicks only from --events: a program
+// that waits for input when none is left hears so once on stderr, whether it
+// waits for a key or polls in a loop; with input left, or a tick limit that
+// ends the run, nothing is said.
+TEST(RunWarnings, AHeadlessProgramWaitingForInputThatCannotComeHearsWhereInputComesFrom) {
+    const std::string hint =
+        "kovra: the program waits for a key or a click, but a headless run takes its input only "
+        "from --events FILE and none is left; give it an events file, or --max-ticks N to end "
+        "the run\n";
+    const std::string dir = test::temp_dir();
+    std::ofstream(dir + "/keys.kvs") << "real n\ndefine main\n  body\n    n = key_vkey_wait\n"
+                                        "    n = key_vkey_wait\n";
+    std::ofstream(dir + "/one.events") << "2 key down a\n2 key up a\n";
+    std::ofstream(dir + "/two.events") << "2 key down a\n2 key up a\n4 key down b\n";
+    // 2100 rounds of one tick each, polling a key: two minutes of run time.
+    std::ofstream(dir + "/poll.kvs")
+        << "real n\ndefine main\n  body\n    while\n      cond = n < 2100\n      while_body\n"
+           "        if\n          cond = (key_pressed 27)\n          then\n            n = 5000\n"
+           "        wait\n        n = n + 1\n";
+    // The key waits never end: the run is ended from outside after a second.
+    const std::string stop = "timeout -s TERM 1 " + kovra + " run --headless ";
+    EXPECT_EQ(run_process(stop + dir + "/keys.kvs").err, hint);
+    EXPECT_EQ(run_process(stop + "--events " + dir + "/one.events " + dir + "/keys.kvs").err,
+              hint);
+    auto two = run_process(kovra + " run --headless --events " + dir + "/two.events " + dir +
+                           "/keys.kvs");
+    EXPECT_EQ(two.status, 0);
+    EXPECT_EQ(two.err, "");
+    EXPECT_EQ(run_process(kovra + " run --headless --max-ticks 20 " + dir + "/keys.kvs").err, "");
+    auto poll = run_process(kovra + " run --headless " + dir + "/poll.kvs");
+    EXPECT_EQ(poll.status, 0);
+    EXPECT_EQ(poll.err, hint);
+}
+
 }  // namespace
 }  // namespace kv

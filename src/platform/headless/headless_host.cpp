@@ -104,6 +104,13 @@ bool HeadlessMessages::next(Message& out, bool wait) {
     return true;
 }
 
+bool HeadlessMessages::input_used_up() const {
+    if (max_ticks_ || next_event_ < events_.size()) return false;
+    for (const Pending& p : pending_)
+        if (p.chars || !is<TimerMessage>(p.message)) return false;
+    return true;
+}
+
 bool HeadlessMessages::timer_pending() {
     for (const Pending& p : pending_)
         if (!p.chars && is<TimerMessage>(p.message)) return true;

@@ -61,6 +61,7 @@ class HeadlessMessages final : public MessageQueue {
     bool timer_pending() override;
     void start_timer(uint32_t period_ms) override;
     void stop_timer() override;
+    bool input_used_up() const override;
 
     uint64_t ticks() const { return ticks_; }
     // Sees every message as it is taken, before the runtime does (the
