@@ -118,6 +118,16 @@ std::string recode(std::string_view text, const CodePageTable& from, const CodeP
     return out;
 }
 
+// Every code page of the language table, and the table of a code page that
+// the system does not know, maps the bytes 0 ... 127 to the ASCII characters
+// of the same numbers: a text of them converts to itself, and needs no table
+// (so a program that shows only such texts never loads a converter).
+bool is_ascii(std::string_view text) {
+    for (unsigned char b : text)
+        if (b >= 0x80) return false;
+    return true;
+}
+
 const CodePageTable* single_byte_charset(const std::string& charset) {
     if (is_utf8(charset)) return nullptr;
     const Slot& slot = slot_for(charset.c_str());
@@ -178,6 +188,12 @@ const CodePageTable& code_page_table(uint32_t code_page) {
 
 void to_utf8(const char* text, uint32_t code_page, char* out, std::size_t capacity) {
     if (capacity == 0) return;
+    if (const std::string_view t(text); is_ascii(t)) {
+        const std::size_t n = std::min(t.size(), capacity - 1);
+        std::memcpy(out, text, n);
+        out[n] = '\0';
+        return;
+    }
     const CodePageTable& table = code_page_table(code_page);
     std::size_t n = 0;
     for (const char* p = text; *p; ++p) {
@@ -188,10 +204,12 @@ void to_utf8(const char* text, uint32_t code_page, char* out, std::size_t capaci
 }
 
 std::string to_utf8(std::string_view text, uint32_t code_page) {
+    if (is_ascii(text)) return std::string(text);
     return decode_lossy(text, code_page_table(code_page));
 }
 
 std::string from_utf8(std::string_view utf8, uint32_t code_page) {
+    if (is_ascii(utf8)) return std::string(utf8);
     return encode_lossy(utf8, code_page_table(code_page));
 }
 
@@ -224,6 +242,7 @@ bool decode_exactly(std::string_view bytes, uint32_t code_page, std::string& utf
 
 std::string code_page_to_console(std::string_view text, uint32_t code_page,
                                  const std::string& charset) {
+    if (is_utf8(charset) && is_ascii(text)) return std::string(text);
     const CodePageTable& from = code_page_table(code_page);
     const CodePageTable* to = single_byte_charset(charset);
     return to ? recode(text, from, *to) : decode_lossy(text, from);
@@ -231,6 +250,7 @@ std::string code_page_to_console(std::string_view text, uint32_t code_page,
 
 std::string console_to_code_page(std::string_view text, const std::string& charset,
                                  uint32_t code_page) {
+    if (is_utf8(charset) && is_ascii(text)) return std::string(text);
     const CodePageTable& to = code_page_table(code_page);
     const CodePageTable* from = single_byte_charset(charset);
     return from ? recode(text, *from, to) : encode_lossy(text, to);

@@ -1,9 +1,11 @@
 // The code-page tables and the conversions that read them.
 #include "process/code_page.h"
+#include "process/language.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -22,6 +24,33 @@ TEST(CodePages, TablesMapBytesToCharactersAndBack) {
     const CodePageTable& unknown = code_page_table(99999);
     EXPECT_TRUE(unknown.defined('A'));
     EXPECT_FALSE(unknown.defined(0xe9));
+}
+
+// Texts of ASCII bytes convert without a table: that holds only because
+// every code page of the language table (and an unknown one) maps the bytes
+// 0 ... 127 to the same characters, as this checks.
+TEST(CodePages, AsciiIsTheSameInEveryCodePage) {
+    std::vector<uint32_t> pages = {99999, kDefaultCodePage, kCodePageTexts};
+    for (int i = 0; i < kLanguageCount; ++i)
+        pages.push_back(language_row(i).code_page);
+    std::string ascii;
+    for (int b = 1; b < 128; ++b)
+        ascii.push_back(static_cast<char>(b));
+    for (uint32_t page : pages) {
+        const CodePageTable& table = code_page_table(page);
+        for (int b = 0; b < 128; ++b) {
+            ASSERT_TRUE(table.defined(static_cast<uint8_t>(b))) << page << " byte " << b;
+            ASSERT_EQ(table.character(static_cast<uint8_t>(b)), static_cast<char16_t>(b)) << page;
+            ASSERT_EQ(table.byte_of(static_cast<char32_t>(b)), b) << page;
+        }
+        EXPECT_EQ(to_utf8(ascii, page), ascii);
+        EXPECT_EQ(from_utf8(ascii, page), ascii);
+        char out[8];
+        to_utf8("abcdefghij", page, out, sizeof out);
+        EXPECT_STREQ(out, "abcdefg") << "cut to the room, with the terminator";
+    }
+    EXPECT_EQ(code_page_to_console("a\n", 1250, "UTF-8"), "a\n");
+    EXPECT_EQ(console_to_code_page("a\n", "UTF-8", 1250), "a\n");
 }
 
 TEST(CodePages, ExactFormsReportWhatDoesNotConvert) {
