@@ -325,7 +325,10 @@ bool compile_list_element(ResultType type, const Declaration& d, int32_t index) 
     const int32_t at = append(list_element_write(is_index, local), where);
     const int32_t child = program().first_child(index);
     if (child == -1 || !compile_item(ResultType::kNumber, child)) return false;
-    if (plant_real_form(at + 1)) exec_item(at).fn = list_element_write(is_index, local, true);
+    if (Callback fused = is_index ? fused_index_write(local, at) : Callback(); fused.any)
+        exec_item(at).fn = fused;
+    else if (plant_real_form(at + 1))
+        exec_item(at).fn = list_element_write(is_index, local, true);
     return true;
 }
 

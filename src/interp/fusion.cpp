@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/number_steps.h"
+#include "library/integer_operand.h"
 #include "interp/calls.h"
 #include "interp/flow.h"
 
@@ -130,6 +131,50 @@ void op_assign_plain() {
     const ExecItem* o = g_run.pc;
     g_run.pc = o + 1;
     destination<D>(*write) = plain_value<A>(*o);
+}
+
+// The value is a read of a number list element: the element is chosen, read,
+// and its list's index moved, then the value stored.
+template <Address D, Address S>
+void op_assign_list_read() {
+    const ExecItem* write = g_run.pc - 1;
+    const ExecItem* o = g_run.pc;
+    g_run.pc = o + 1;
+    const Where w = locate<NumberType, S>(*o);
+    const double value = number_table()[w.entry];
+    apply_auto_step(w.list);
+    destination<D>(*write) = value;
+}
+
+// --- list index writes -------------------------------------------------------------------
+// `at = k` and `at = k + 1`: the list's index set from a plain operand, or a
+// fused operation of two, read directly; an index inside the list needs no
+// division.
+
+template <bool kLocal>
+inline ListDescriptor& written_list(const ExecItem& write) {
+    return kLocal ? list_table().from_end(write.data1) : list_table()[write.data1];
+}
+
+inline void set_index(ListDescriptor& d, double value) {
+    const int32_t v = integer_operand(value);
+    d.index = static_cast<uint32_t>(v) < static_cast<uint32_t>(d.size) ? v : wrap_index(v, d.size);
+}
+
+template <bool kLocal, Plain A>
+void op_index_plain() {
+    const ExecItem* write = g_run.pc - 1;
+    const ExecItem* o = g_run.pc;
+    g_run.pc = o + 1;
+    set_index(written_list<kLocal>(*write), plain_value<A>(*o));
+}
+
+template <double (*step)(double, double), bool kLocal, Plain A, Plain B>
+void op_index_arithmetic() {
+    const ExecItem* write = g_run.pc - 1;
+    const ExecItem* o = g_run.pc + 1;
+    g_run.pc = o + 2;
+    set_index(written_list<kLocal>(*write), step(plain_value<A>(o[0]), plain_value<B>(o[1])));
 }
 
 // --- fused structures -----------------------------------------------------------------
@@ -458,7 +503,21 @@ Callback fused_number_write(Address address, int32_t write, int32_t value_id) {
     const ExecItem& value = exec_item(write + 1);
     if (exec_count() == write + 2) {
         const auto a = plain_number(value);
-        if (!a) return {};
+        if (!a) {
+            for (Address s : {Address::global_list, Address::local_list})
+                if (value.fn.number == variable_read(ResultType::kNumber, s).number) {
+                    const bool from_global = s == Address::global_list;
+                    if (global)
+                        return from_global ? Callback(&op_assign_list_read<Address::global,
+                                                                           Address::global_list>)
+                                           : Callback(&op_assign_list_read<Address::global,
+                                                                           Address::local_list>);
+                    return from_global
+                               ? Callback(&op_assign_list_read<Address::local, Address::global_list>)
+                               : Callback(&op_assign_list_read<Address::local, Address::local_list>);
+                }
+            return {};
+        }
         return with_plains(*a, Plain::constant, [global](auto A, auto) {
             return global ? Callback(&op_assign_plain<Address::global, decltype(A)::value>)
                           : Callback(&op_assign_plain<Address::local, decltype(A)::value>);
@@ -478,6 +537,45 @@ Callback fused_number_write(Address address, int32_t write, int32_t value_id) {
     if (!step || value.data1 != 1) return {};
     return global ? assign_pair_fn<Address::global>(*step)
                   : assign_pair_fn<Address::local>(*step);
+}
+
+template <bool kLocal, double (*step)(double, double)>
+Callback index_arithmetic_fn(Plain a, Plain b) {
+    return with_plains(a, b, [](auto A, auto B) {
+        return Callback(&op_index_arithmetic<step, kLocal, decltype(A)::value, decltype(B)::value>);
+    });
+}
+
+template <bool kLocal>
+Callback index_arithmetic_fn(Step step, Plain a, Plain b) {
+    switch (step) {
+        case Step::add:
+            return index_arithmetic_fn<kLocal, add_doubles>(a, b);
+        case Step::subtract:
+            return index_arithmetic_fn<kLocal, subtract_doubles>(a, b);
+        case Step::multiply:
+            return index_arithmetic_fn<kLocal, multiply_doubles>(a, b);
+        default:
+            return index_arithmetic_fn<kLocal, divide_doubles>(a, b);
+    }
+}
+
+Callback fused_index_write(bool local, int32_t write) {
+    const ExecItem& value = exec_item(write + 1);
+    if (exec_count() == write + 2) {
+        const auto a = plain_number(value);
+        if (!a) return {};
+        return with_plains(*a, Plain::constant, [local](auto A, auto) {
+            return local ? Callback(&op_index_plain<true, decltype(A)::value>)
+                         : Callback(&op_index_plain<false, decltype(A)::value>);
+        });
+    }
+    if (exec_count() != write + 4) return {};
+    for (const FusedArithmetic& f : arithmetic)
+        if (f.fn == value.fn.number || f.real == value.fn.real)
+            return local ? index_arithmetic_fn<true>(f.step, f.a, f.b)
+                         : index_arithmetic_fn<false>(f.step, f.a, f.b);
+    return {};
 }
 
 Callback fused_if(int32_t condition) {

@@ -67,6 +67,11 @@ bool plant_real_form(int32_t index);
 // follows it, an item of element `value_id`: the fused assignment, or none.
 Callback fused_number_write(Address address, int32_t write, int32_t value_id);
 
+// A write of a list's index (`at = ...`, local when the list is a local
+// one) at `write` whose value follows it: the fused write of a plain operand
+// or a fused operation of two plain operands, or none.
+Callback fused_index_write(bool local, int32_t write);
+
 // The callbacks that run a fused comparison at `condition` (the last items
 // appended) as the condition of an `if` or a `while`; none when the
 // condition is not one.
