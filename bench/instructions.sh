@@ -7,9 +7,12 @@
 #   bench/instructions.sh                every row
 #   bench/instructions.sh fib words      some rows
 #   KOVRA=other/kovra bench/instructions.sh
+#   PEERS=0 bench/instructions.sh        Kovra alone (the peers' counts do not
+#                                        change from run to run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kovra=${KOVRA:-build/kovra}
+peers=${PEERS:-1}
 dir=bench/compare
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -35,7 +38,9 @@ for name in "${programs[@]}"; do
   if [ "$name" = start ]; then
     "$kovra" build "$dir/start.kvs" -o "$out/start.kvi"
     echo "== start: page faults, system calls (of which rt_sigaction), peak memory"
-    for run in "$kovra run --headless $out/start.kvi" "lua5.4 -e print(1)" "luajit -joff -e print(1)"; do
+    runs=("$kovra run --headless $out/start.kvi")
+    [ "$peers" = 0 ] || runs+=("lua5.4 -e print(1)" "luajit -joff -e print(1)")
+    for run in "${runs[@]}"; do
       # shellcheck disable=SC2086
       faults=$( { /usr/bin/time -f '%R %M' $run >/dev/null; } 2>&1 | tail -1)
       # shellcheck disable=SC2086
@@ -53,6 +58,7 @@ for name in "${programs[@]}"; do
     n=$(instructions "$kovra" run --headless "$out/p.kvi")
     echo "kovra:$(basename "$source" .kvs) $n ($((n / units[$name])))"
   done
+  [ "$peers" = 0 ] && { echo; continue; }
   for lua in "$dir/$name"*.lua; do
     n=$(instructions lua5.4 "$lua")
     echo "lua:$(basename "$lua" .lua) $n ($((n / units[$name])))"
