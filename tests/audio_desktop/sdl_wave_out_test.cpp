@@ -69,14 +69,22 @@ TEST(SdlWaveOut, PlaysTheQueuedBuffersInOrderAndReportsThemDone) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+int missing_device_calls = 0;
+
+// The open fails at once and says that no device is there; a format no
+// device takes fails without that call.
 TEST(SdlWaveOut, AMissingAudioDeviceFailsTheOpen) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    SdlWaveOut device;
+    SdlWaveOut device([] { ++missing_device_calls; });
     const PcmFormatHeader format = pcm_format_header(22050, 2, 16);
     EXPECT_FALSE(device.open(format.bytes));
+    EXPECT_EQ(missing_device_calls, 1);
     EXPECT_FALSE(device.is_open());
     EXPECT_TRUE(device.done(0));
     EXPECT_FALSE(device.write(0, block(16, 1)));
+    const PcmFormatHeader odd = pcm_format_header(22050, 3, 16);
+    EXPECT_FALSE(device.open(odd.bytes));
+    EXPECT_EQ(missing_device_calls, 1);
     unsetenv("SDL_AUDIODRIVER");
 }
 

@@ -61,17 +61,14 @@ bool SdlWaveOut::open(std::span<const uint8_t> format) {
     }
     want.samples = 1024;
     want.callback = nullptr;  // queued audio: the device is polled
-    QuietStandardError quiet;
-    if (!audio_started_) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            if (no_device_) no_device_();
-            return false;
-        }
-        audio_started_ = true;
+    {
+        QuietStandardError quiet;
+        if (!audio_started_ && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audio_started_ = true;
+        // SDL converts to what the hardware takes; no change of the format is asked for.
+        if (audio_started_) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     }
-    // SDL converts to what the hardware takes; no change of the format is asked for.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device_ == 0) {
+        // Told once standard error is back.
         if (no_device_) no_device_();
         return false;
     }
