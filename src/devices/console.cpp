@@ -44,7 +44,9 @@ void title_console() {
 
 void op_console_toggle() {
     mode = !mode;
-    // The console's title is the caption from now on.
+    // The main window hides while console mode lasts and shows again after
+    // it; the console's title is the caption from now on.
+    services().show_main_window(!mode);
     if (mode) {
         open = true;
         title_console();

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/exec.h"
+#include "core/services.h"
 #include "library/file_names.h"
 #include "platform/host.h"
 #include "platform/programs.h"
@@ -30,14 +31,8 @@ uint32_t end_of_run() {
     return 0;
 }
 
-}  // namespace
-
-uint32_t run_command(FileState& state, std::string_view command, bool wait) {
-    size_t start = 0;
-    while (start < command.size() && static_cast<unsigned char>(command[start]) <= 32)
-        ++start;
-    std::string line(command.substr(start));
-    if (line.empty()) return 0;
+// `line`: the command without its leading blanks, not empty.
+uint32_t start_command(FileState& state, const std::string& line, bool wait) {
     std::string host_line = host_name(line);
     ProgramRun run = host().programs.run(split_command_line(host_line), wait);
     if (run.interrupted) return end_of_run();
@@ -51,6 +46,21 @@ uint32_t run_command(FileState& state, std::string_view command, bool wait) {
         return 1;
     }
     return wait ? run.exit_code : 0;
+}
+
+}  // namespace
+
+uint32_t run_command(FileState& state, std::string_view command, bool wait) {
+    size_t start = 0;
+    while (start < command.size() && static_cast<unsigned char>(command[start]) <= 32)
+        ++start;
+    const std::string line(command.substr(start));
+    if (line.empty()) return 0;
+    const uint32_t result = start_command(state, line, wait);
+    // The started program may have set a title of its own: the console's is
+    // the caption again.
+    services().restore_console_title();
+    return result;
 }
 
 }  // namespace kv

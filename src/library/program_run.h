@@ -13,6 +13,7 @@ namespace kv {
 // `wait` the program's exit code, else 0; 1 (and the error flag) when nothing
 // could be run or the directory not changed; 0 for an empty line. A quit
 // signal during the wait ends it and the program's run (the end interrupt).
+// Afterwards the console's title is the caption again, once a console is open.
 uint32_t run_command(FileState& state, std::string_view command, bool wait);
 
 }  // namespace kv

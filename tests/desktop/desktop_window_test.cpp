@@ -159,6 +159,8 @@ void send_close(Display* d, Window window) {
 const char kProgram[] = R"(languages en
 
 function main "Desktop test"
+function say
+text said
 
 define main
   iparam
@@ -167,7 +169,6 @@ define main
     return_code result
   real code
   body
-    console_on
     result = 3
     while
       while_cond
@@ -179,12 +180,21 @@ define main
           if_cond
             code <> 0
           then
-            console_out (text_add "key " (text_format code) "\n")
+            said = text_add "key " (text_format code) "\n"
+            say
         if
           if_cond
             mouse_l_click
           then
-            console_out (text_add "click at " (text_format mouse_x) " " (text_format mouse_y) "\n")
+            said = text_add "click at " (text_format mouse_x) " " (text_format mouse_y) "\n"
+            say
+
+# Console mode hides the window while it lasts: on for the line, off again.
+define say
+  body
+    console_on
+    console_out said
+    console_on
 )";
 
 TEST(DesktopWindow, OpensTakesAKeyAndAClickAndEndsWithTheReturnCodeWhenClosed) {
@@ -229,6 +239,8 @@ TEST(DesktopWindow, OpensTakesAKeyAndAClickAndEndsWithTheReturnCodeWhenClosed) {
     XSync(d, False);
     EXPECT_TRUE(eventually([&] { return read_all(out).find("key 65\n") != std::string::npos; }))
         << read_all(out);
+    // Console mode hid the window for the line; it is shown again after it.
+    ASSERT_EQ(visible_window(d, "Desktop test"), window) << "the window did not come back";
 
     // A click next to the bottom row of pixels: in the bottom row of tiles,
     // 0 <= mouse_y < 1 (tile units are not whole numbers).
