@@ -71,7 +71,7 @@ class ConsoleMode : public test::ElementTest {
     Host bundle{.clock = base.clock,
                 .messages = base.messages,
                 .window = base.window,
-                .wave_out = base.wave_out,
+                .sound_output = base.sound_output,
                 .controls = base.controls,
                 .music = base.music,
                 .cd_drive = base.cd_drive,
