@@ -65,7 +65,8 @@ const char kRunHelp[] =
     "  --headless       run without a window; so does a run with --events, --max-ticks,\n"
     "                   --start-time or --audio-out, and any run without a display\n"
     "  --record FILE    write the input the program receives in its window to FILE, an\n"
-    "                   events file that --events replays headless\n"
+    "                   events file that --events replays headless; a write that fails\n"
+    "                   ends the run\n"
     "  --realtime       waits take real time and sounds play through the system's audio\n"
     "                   device; the default for a headless run at a terminal (standard\n"
     "                   input and output), unless it has --events, --max-ticks,\n"
@@ -98,7 +99,10 @@ const char kRunHelp[] =
     "                   write the graphic area as a PNG file when the program ends\n"
     "  --screenshots DIR --every N\n"
     "                   write the graphic area every N ticks (default 1) as DIR/TICK.png\n"
-    "  -h, --help       show this help\n";
+    "  -h, --help       show this help\n"
+    "\n"
+    "The run's own files (--events, --audio-out, --record, the screenshots) are\n"
+    "regular files or new ones: a FIFO or a device in their place is refused.\n";
 
 int usage_error(const std::string& what, const char* help_hint) {
     std::fprintf(stderr, "kovra: %s (see %s)\n", what.c_str(), help_hint);
