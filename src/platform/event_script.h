@@ -4,7 +4,8 @@
 // from the start of the program (0 = before the first tick). Events:
 //   quit                          the program is to end
 //   close                         the main window's close box
-//   key down KEY, key up KEY      KEY: a name (a, f1, rshift ...) or a code 0 ... 255
+//   key down KEY, key up KEY      KEY: a name (a, digit5, f1, rshift ...) or a
+//                                 code 1 ... 255 (a number is always a code)
 //   char TEXT                     each character of TEXT (the rest of the line
 //                                 after one blank, UTF-8), one message each
 //   charcode N                    the character with Unicode code N (for
@@ -35,7 +36,8 @@ struct ScriptedEvent {
 // moves past it. Only while `at` < chars.size().
 char32_t next_scripted_char(const std::string& chars, size_t& at);
 
-// The events sorted by tick (stable), or "LINE: reason" for the first bad line.
+// The events sorted by tick (stable), or "LINE: reason" for the first bad line
+// (what it quotes of the line shows bytes outside printable ASCII as \xNN).
 Result<std::vector<ScriptedEvent>> parse_event_script(const std::string& text);
 
 // One line of an events file for `message` at `tick` (no newline); empty
