@@ -88,7 +88,8 @@ char32_t next_scripted_char(const std::string& chars, size_t& at) {
     UChar32 c;
     U8_NEXT(s, i, length, c);
     at += static_cast<size_t>(i);
-    return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+    // A 0 byte is no character a keyboard types (and charcode refuses it).
+    return c <= 0 ? U'\uFFFD' : static_cast<char32_t>(c);
 }
 
 Result<std::vector<ScriptedEvent>> parse_event_script(const std::string& text) {

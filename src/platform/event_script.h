@@ -32,7 +32,7 @@ struct ScriptedEvent {
     std::string chars;
 };
 
-// The character of `chars` at byte `at` (U+FFFD for a bad sequence); `at`
+// The character of `chars` at byte `at` (U+FFFD for a bad sequence or a 0 byte); `at`
 // moves past it. Only while `at` < chars.size().
 char32_t next_scripted_char(const std::string& chars, size_t& at);
 
