@@ -170,7 +170,8 @@ std::string children_of(const ElementRow& parent) {
     for (const ElementRow& row : all_elements()) {
         if (row.parent != parent.id || row.role == ElementRole::kDigit) continue;
         if (!out.empty()) out += ", ";
-        out += code(row.name);
+        out += row.role == ElementRole::kParameter ? written_name(row.name, parent.name)
+                                                   : code(row.name);
     }
     if (!out.empty()) return out;
     for (const ElementRow& row : all_elements())
