@@ -26,8 +26,12 @@ Callback with_plains(Plain a, Plain b, F f) {
                 return f(first, PlainKind<Plain::constant>{});
             case Plain::global:
                 return f(first, PlainKind<Plain::global>{});
-            default:
+            case Plain::local:
                 return f(first, PlainKind<Plain::local>{});
+            case Plain::global_list:
+                return f(first, PlainKind<Plain::global_list>{});
+            default:
+                return f(first, PlainKind<Plain::local_list>{});
         }
     };
     switch (a) {
@@ -35,10 +39,21 @@ Callback with_plains(Plain a, Plain b, F f) {
             return second(PlainKind<Plain::constant>{});
         case Plain::global:
             return second(PlainKind<Plain::global>{});
-        default:
+        case Plain::local:
             return second(PlainKind<Plain::local>{});
+        case Plain::global_list:
+            return second(PlainKind<Plain::global_list>{});
+        default:
+            return second(PlainKind<Plain::local_list>{});
     }
 }
+
+// The two plain operands at o, read left to right.
+template <Plain A, Plain B>
+struct PlainPair {
+    double a, b;
+    explicit PlainPair(const ExecItem* o) : a(plain_value<A>(o[0])), b(plain_value<B>(o[1])) {}
+};
 
 // --- fused operations --------------------------------------------------------------
 // At entry the pointer stands at the first operand's item.
@@ -47,7 +62,8 @@ template <long double (*step)(double, long double), Plain A, Plain B>
 long double op_arithmetic() {
     const ExecItem* o = g_run.pc;
     g_run.pc = o + 2;
-    return on_doubles<step>(plain_value<A>(o[0]), plain_value<B>(o[1]));
+    const PlainPair<A, B> v(o);
+    return on_doubles<step>(v.a, v.b);
 }
 
 // The real form: the same double, in an SSE register.
@@ -55,7 +71,8 @@ template <double (*step)(double, double), Plain A, Plain B>
 double op_arithmetic_real() {
     const ExecItem* o = g_run.pc;
     g_run.pc = o + 2;
-    return step(plain_value<A>(o[0]), plain_value<B>(o[1]));
+    const PlainPair<A, B> v(o);
+    return step(v.a, v.b);
 }
 
 // --- two operands in their real form -------------------------------------------------
@@ -83,7 +100,8 @@ template <class Test, Plain A, Plain B>
 uint8_t op_comparison() {
     const ExecItem* o = g_run.pc;
     g_run.pc = o + 2;
-    return Test::holds(plain_value<A>(o[0]), plain_value<B>(o[1])) ? 1 : 0;
+    const PlainPair<A, B> v(o);
+    return Test::holds(v.a, v.b) ? 1 : 0;
 }
 
 // --- fused assignments ---------------------------------------------------------------
@@ -103,7 +121,8 @@ void op_assign_arithmetic() {
     const ExecItem* write = g_run.pc - 1;
     const ExecItem* o = g_run.pc + 1;
     g_run.pc = o + 2;
-    destination<D>(*write) = on_doubles<step>(plain_value<A>(o[0]), plain_value<B>(o[1]));
+    const PlainPair<A, B> v(o);
+    destination<D>(*write) = on_doubles<step>(v.a, v.b);
 }
 
 // The value is an operator of two operands of any kind: they run as usual.
@@ -131,19 +150,6 @@ void op_assign_plain() {
     const ExecItem* o = g_run.pc;
     g_run.pc = o + 1;
     destination<D>(*write) = plain_value<A>(*o);
-}
-
-// The value is a read of a number list element: the element is chosen, read,
-// and its list's index moved, then the value stored.
-template <Address D, Address S>
-void op_assign_list_read() {
-    const ExecItem* write = g_run.pc - 1;
-    const ExecItem* o = g_run.pc;
-    g_run.pc = o + 1;
-    const Where w = locate<NumberType, S>(*o);
-    const double value = number_table()[w.entry];
-    apply_auto_step(w.list);
-    destination<D>(*write) = value;
 }
 
 // --- list index writes -------------------------------------------------------------------
@@ -174,7 +180,8 @@ void op_index_arithmetic() {
     const ExecItem* write = g_run.pc - 1;
     const ExecItem* o = g_run.pc + 1;
     g_run.pc = o + 2;
-    set_index(written_list<kLocal>(*write), step(plain_value<A>(o[0]), plain_value<B>(o[1])));
+    const PlainPair<A, B> v(o);
+    set_index(written_list<kLocal>(*write), step(v.a, v.b));
 }
 
 // --- fused structures -----------------------------------------------------------------
@@ -193,7 +200,8 @@ inline void run_branch() {
 template <class Test, Plain A, Plain B>
 void op_if_comparison() {
     const ExecItem* o = g_run.pc + 1;
-    const bool holds = Test::holds(plain_value<A>(o[0]), plain_value<B>(o[1]));
+    const PlainPair<A, B> v(o);
+    const bool holds = Test::holds(v.a, v.b);
     g_run.pc = o + 2;
     if (holds) {
         run_branch();
@@ -210,7 +218,8 @@ void op_while_comparison() {
     const ExecItem* o = r.pc + 1;
     LoopWatch watch = start_loop_watch();
     for (;;) {
-        const bool holds = Test::holds(plain_value<A>(o[0]), plain_value<B>(o[1]));
+        const PlainPair<A, B> v(o);
+    const bool holds = Test::holds(v.a, v.b);
         r.pc = o + 2;
         if (!holds) {
             skip_operand();
@@ -437,6 +446,10 @@ std::optional<Plain> plain_number(const ExecItem& item) {
         return Plain::global;
     if (item.fn.number == variable_read(ResultType::kNumber, Address::local).number)
         return Plain::local;
+    if (item.fn.number == variable_read(ResultType::kNumber, Address::global_list).number)
+        return Plain::global_list;
+    if (item.fn.number == variable_read(ResultType::kNumber, Address::local_list).number)
+        return Plain::local_list;
     return std::nullopt;
 }
 
@@ -503,21 +516,7 @@ Callback fused_number_write(Address address, int32_t write, int32_t value_id) {
     const ExecItem& value = exec_item(write + 1);
     if (exec_count() == write + 2) {
         const auto a = plain_number(value);
-        if (!a) {
-            for (Address s : {Address::global_list, Address::local_list})
-                if (value.fn.number == variable_read(ResultType::kNumber, s).number) {
-                    const bool from_global = s == Address::global_list;
-                    if (global)
-                        return from_global ? Callback(&op_assign_list_read<Address::global,
-                                                                           Address::global_list>)
-                                           : Callback(&op_assign_list_read<Address::global,
-                                                                           Address::local_list>);
-                    return from_global
-                               ? Callback(&op_assign_list_read<Address::local, Address::global_list>)
-                               : Callback(&op_assign_list_read<Address::local, Address::local_list>);
-                }
-            return {};
-        }
+        if (!a) return {};
         return with_plains(*a, Plain::constant, [global](auto A, auto) {
             return global ? Callback(&op_assign_plain<Address::global, decltype(A)::value>)
                           : Callback(&op_assign_plain<Address::local, decltype(A)::value>);

@@ -4,7 +4,8 @@
 //
 // A plain operand is a number operand of exactly one item whose value can be
 // read from the item itself: a number constant, or a read of a global or
-// local number variable outside lists. A two-operand operator (+ - * /) or
+// local number variable or list element (which moves its list's index as
+// the read would; two plain operands are always read left to right). A two-operand operator (+ - * /) or
 // comparison (= <> >= <= > <) on two plain operands becomes one item that
 // reads them directly; an assignment of such an operation (or of a plain
 // operand) to a number variable, and an `if` or `while` whose condition is
@@ -34,11 +35,13 @@
 
 namespace kv {
 
-enum class Plain : uint8_t { constant, global, local };
+enum class Plain : uint8_t { constant, global, local, global_list, local_list };
 
 // The kind of a plain number operand, or none.
 std::optional<Plain> plain_number(const ExecItem& item);
 
+// The value of a plain operand; a list element moves its list's index by the
+// auto step, as its read item does.
 template <Plain K>
 inline double plain_value(const ExecItem& item) {
     if constexpr (K == Plain::constant) {
@@ -47,8 +50,14 @@ inline double plain_value(const ExecItem& item) {
         return value;
     } else if constexpr (K == Plain::global) {
         return number_table()[item.data1];
-    } else {
+    } else if constexpr (K == Plain::local) {
         return number_table().from_end(item.data1);
+    } else {
+        constexpr Address a = K == Plain::global_list ? Address::global_list : Address::local_list;
+        const Where w = locate<NumberType, a>(item);
+        const double value = number_table()[w.entry];
+        apply_auto_step(w.list);
+        return value;
     }
 }
 
