@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/element_form.h"
 #include "core/number_steps.h"
 #include "library/integer_operand.h"
 #include "interp/calls.h"
@@ -577,9 +578,59 @@ Callback fused_index_write(bool local, int32_t write) {
     return {};
 }
 
+namespace {
+
+// `if` on a logic variable or list element, or on `not` of one: the value is
+// read directly (a list element moves its list's index as its read would).
+template <Address A, bool kNegate>
+void op_if_logic() {
+    const ExecItem* read = g_run.pc + (kNegate ? 1 : 0);
+    const Where w = locate<LogicType, A>(*read);
+    const bool value = logic_table()[w.entry] != 0;
+    apply_auto_step(w.list);
+    g_run.pc = read + 1;
+    if (value != kNegate) {
+        run_branch();
+        skip_operand();
+    } else {
+        skip_operand();
+        run_branch();
+    }
+}
+
+template <bool kNegate>
+Callback if_logic_fn(Address a) {
+    switch (a) {
+        case Address::global:
+            return Callback(&op_if_logic<Address::global, kNegate>);
+        case Address::global_list:
+            return Callback(&op_if_logic<Address::global_list, kNegate>);
+        case Address::local:
+            return Callback(&op_if_logic<Address::local, kNegate>);
+        default:
+            return Callback(&op_if_logic<Address::local_list, kNegate>);
+    }
+}
+
+Callback fused_if_logic(int32_t condition) {
+    static const ElementRow* not_row = find_element(id("not"));
+    const ElementForm* not_form = not_row ? not_row->form(ResultType::kLogic) : nullptr;
+    const bool negated = exec_count() == condition + 2 && not_form &&
+                         exec_item(condition).fn.logic == not_form->callback.logic;
+    if (!negated && exec_count() != condition + 1) return {};
+    const LogicFn read = exec_item(condition + (negated ? 1 : 0)).fn.logic;
+    for (Address a :
+         {Address::global, Address::global_list, Address::local, Address::local_list})
+        if (read == variable_read(ResultType::kLogic, a).logic)
+            return negated ? if_logic_fn<true>(a) : if_logic_fn<false>(a);
+    return {};
+}
+
+}  // namespace
+
 Callback fused_if(int32_t condition) {
     const FusedComparison* c = fused_comparison_at(condition);
-    return c ? Callback(c->if_fn) : Callback();
+    return c ? Callback(c->if_fn) : fused_if_logic(condition);
 }
 
 Callback fused_while(int32_t condition) {
