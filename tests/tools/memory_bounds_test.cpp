@@ -131,8 +131,8 @@ TEST(MemoryBounds, SmoothingOrDitheringBeyondTheLimitExhaustsMemory) {
     }
 }
 
-// A char line's characters are held as its text: four million of them once
-// took 380 MB, one message record each; now they fit a small address space.
+// A char line's characters are held as its text, not as one message record
+// each: four million of them fit a small address space.
 TEST(MemoryBounds, ALongCharLineFitsASmallAddressSpace) {
 #if KOVRA_MEMORY_TO_C_LIBRARY
     GTEST_SKIP() << "the sanitizer reserves far more address space for its shadow memory";
