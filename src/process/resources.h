@@ -1,7 +1,7 @@
 #pragma once
-// The resources the executable carries (the packed colour lookup table, and
-// later dialog templates, icons and cursors), each named by a type and a
-// number. The executable registers its blocks before start-up; the runtime
+// The resources the executable carries (the packed colour lookup table; any
+// further block, a dialog template, an icon or a cursor, is registered
+// alike), each named by a type and a number. The executable registers its blocks before start-up; the runtime
 // asks for them by name. A program that registers nothing, a test for one,
 // has no resources, so a missing resource is an ordinary, testable case.
 #include <cstdint>
