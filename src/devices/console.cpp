@@ -22,7 +22,7 @@ constexpr size_t kReadLimit = 8191;
 bool mode = false;
 // The console is open from the first time console mode goes on (and stays
 // open when it goes off again).
-bool open = false;
+bool console_open = false;
 
 Console& console() {
     return host().console;
@@ -48,7 +48,7 @@ void op_console_toggle() {
     // it; the console's title is the caption from now on.
     services().show_main_window(!mode);
     if (mode) {
-        open = true;
+        console_open = true;
         title_console();
     }
 }
@@ -93,11 +93,11 @@ void console_caption_shown() {
 }
 
 void restore_console_title() {
-    if (open) title_console();
+    if (console_open) title_console();
 }
 
 void reset_console() {
-    mode = open = false;
+    mode = console_open = false;
 }
 
 void register_console_elements() {

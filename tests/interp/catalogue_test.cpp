@@ -123,8 +123,8 @@ TEST(Catalogue, AFormIsRegisteredOnceAndNeverReplaced) {
 
 // Every subsystem that the build holds registers its elements at start: no
 // registration replaces another or names a missing row, and every operation of
-// a subsystem that registers anything has a form. Subsystems that register
-// nothing yet (not built) are listed, so that the test says what it covers.
+// a subsystem that registers anything has a form. The subsystems that
+// register something are listed, so that the test says what it covers.
 TEST(Catalogue, EveryOperationOfTheBuiltSubsystemsIsRegistered) {
     register_elements();
     const RegistrationRecord& r = registrations();
