@@ -24,9 +24,9 @@ class CaptureSink {
     virtual ~CaptureSink() = default;
     // Adds one stereo frame to capture frame `index`.
     virtual void add(uint64_t index, int16_t left, int16_t right) = 0;
-    // Called after each of a device's calls from its producer: the devices
-    // have played up to the present, what no device can still change may be
-    // written out.
+    // Called after each call a producer makes on a device: the sink may then
+    // bring every device to the present (advance) and write out the frames
+    // that none of them can still add to.
     virtual void settle() = 0;
 };
 
@@ -35,7 +35,7 @@ class HeadlessWaveOut final : public WaveOut {
     static constexpr uint64_t kNoFrame = std::numeric_limits<uint64_t>::max();
 
     // `sink` null: what is played is heard by nobody.
-    HeadlessWaveOut(HeadlessClock& clock, CaptureSink* sink = nullptr)
+    explicit HeadlessWaveOut(HeadlessClock& clock, CaptureSink* sink = nullptr)
         : clock_(clock), sink_(sink) {}
 
     // Plays what the time since the last call allows.
