@@ -386,6 +386,17 @@ TEST(SourceBuild, ErrorsAreOneLineEachWithPlaceAndWhatWasExpected) {
         {"map m = 4097 4096\n",
          "f.kvs:1:9: a bad map size, expected width and height (at most 16777216 cells), then "
          "the cells\n"},
+        // Sprites whose pictures do not divide into their phases and directions
+        // (walker.png is 64 x 32).
+        {"sprite a = \"" KOVRA_SOURCE_DIR "/examples/media/walker.png\" phases=3\n",
+         "f.kvs:1:1: a sprite image of 64 x 32 pixels, expected a size that its 3 phases (across) "
+         "and 1 directions (down) divide\n"},
+        {"sprite b = \"" KOVRA_SOURCE_DIR "/examples/media/walker.png\" \"" KOVRA_SOURCE_DIR
+         "/examples/media/walker.png\" \"" KOVRA_SOURCE_DIR
+         "/examples/media/walker.png\" \"" KOVRA_SOURCE_DIR
+         "/examples/media/walker.png\" directions=2\n",
+         "f.kvs:1:1: a sprite of 4 phases x 2 directions = 8 pictures with 4 files, expected one "
+         "file (a grid) or one file per picture (phases=2 with directions=2)\n"},
         {"picture p = \"missing.png\"\n",
          "f.kvs:1:13: the image \"missing.png\" cannot be read (No such file or directory), "
          "expected a PNG or BMP file\n"},

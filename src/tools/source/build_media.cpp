@@ -197,9 +197,9 @@ int build_sprite(BuildContext& c, TokenSpan v, bool empty, SourcePos pos) {
         const IndexedImage& g = images[0];
         if (g.width % s.phases || g.height % s.directions) {
             c.error(pos, "a sprite image of " + std::to_string(g.width) + " x " +
-                             std::to_string(g.height) +
-                             " pixels, expected a size that the phases (across) and directions "
-                             "(down) divide");
+                             std::to_string(g.height) + " pixels, expected a size that its " +
+                             std::to_string(s.phases) + " phases (across) and " +
+                             std::to_string(s.directions) + " directions (down) divide");
             return -1;
         }
         const uint32_t w = g.width / s.phases, h = g.height / s.directions;
@@ -216,9 +216,16 @@ int build_sprite(BuildContext& c, TokenSpan v, bool empty, SourcePos pos) {
     } else if (images.size() == total) {
         pictures = std::move(images);
     } else {
-        c.error(pos, "a sprite of " + std::to_string(total) + " pictures with " +
-                         std::to_string(images.size()) +
-                         " files, expected one file (a grid) or one file per picture");
+        // The phases that the files and the directions would give, when they divide.
+        const size_t files = images.size();
+        std::string hint;
+        if (files % s.directions == 0 && files / s.directions != s.phases)
+            hint = " (phases=" + std::to_string(files / s.directions) +
+                   " with directions=" + std::to_string(s.directions) + ")";
+        c.error(pos, "a sprite of " + std::to_string(s.phases) + " phases x " +
+                         std::to_string(s.directions) + " directions = " + std::to_string(total) +
+                         " pictures with " + std::to_string(files) +
+                         " files, expected one file (a grid) or one file per picture" + hint);
         return -1;
     }
     for (const IndexedImage& p : pictures)
