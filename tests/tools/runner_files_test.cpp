@@ -39,6 +39,7 @@ uint32_t data_length(const std::string& wav) {
 struct FifoCase {
     const char* option;
     const char* extra;  // what else the run needs
+    const char* mode;   // the backend: --record needs a run in a window
 };
 
 // Each option names the FIFO; the run must end at once with one line.
@@ -47,17 +48,20 @@ TEST(RunnerFiles, AFifoInPlaceOfARunnerFileIsRefusedAtOnce) {
     const std::string program = write_source(dir, "idle", "    wait 1\n");
     const std::string fifo = dir + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The recording file is opened before the window, so no X server needs
+    // to answer at the display named.
     const FifoCase cases[] = {
-        {"--events", ""},
-        {"--audio-out", ""},
-        {"--screenshot", ""},
-        {"--screenshots", " --every 5"},
+        {"--events", "", "--headless"},
+        {"--audio-out", "", "--headless"},
+        {"--screenshot", "", "--headless"},
+        {"--screenshots", " --every 5", "--headless"},
+        {"--record", "", ""},
     };
     for (const FifoCase& c : cases) {
         SCOPED_TRACE(c.option);
         // timeout ends a hanging run with 124.
-        auto r = run_process("timeout 10 " + kovra + " run --headless " + c.option + " " +
-                             fifo + c.extra + " " + program);
+        auto r = run_process("DISPLAY=:987 timeout 10 " + kovra + " run " + c.mode + " " +
+                             c.option + " " + fifo + c.extra + " " + program);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_NE(r.err.find(fifo + ": "), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
