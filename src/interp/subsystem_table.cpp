@@ -8,6 +8,7 @@
 
 #include "audio/sound_elements.h"
 #include "devices/console.h"
+#include "devices/serial_port_table.h"
 #include "graphics/graphic_area.h"
 #include "graphics/graphics_elements.h"
 #include "graphics/sprite_motion.h"
@@ -62,7 +63,8 @@ constexpr SubsystemRecord kSubsystems[] = {
     {.name = "mixer controls", .register_elements = no_elements_yet},
     {.name = "main timer", .start = start_main_timer, .stop = stop_main_timer},
     {.name = "window elements and dialogs", .register_elements = no_elements_yet},
-    {.name = "serial ports", .register_elements = no_elements_yet},
+    {.name = "serial ports", .register_elements = register_serial_elements,
+     .stop = close_serial_ports},
     {.name = "joystick", .register_elements = no_elements_yet, .tick_step = TickStep::joystick},
 };
 // clang-format on

@@ -7,7 +7,6 @@
 #include "platform/mixer_devices.h"
 #include "platform/music_out.h"
 #include "platform/network.h"
-#include "platform/serial_ports.h"
 
 namespace kv {
 
@@ -17,7 +16,6 @@ struct AbsentDevices {
     NoCdDrive cd_drive;
     NoMixerDevices mixers;
     NoJoysticks joysticks;
-    NoSerialPorts serial_ports;
     NoNetwork network;
 };
 

@@ -4,7 +4,9 @@ namespace kv {
 
 SharedParts::SharedParts(const SharedOptions& options)
     : programs(
-          runner_for(options.refuse_programs, options.sandbox, refused_programs, system_programs)) {
+          runner_for(options.refuse_programs, options.sandbox, refused_programs, system_programs)),
+      serial_ports(options.sandbox.empty() ? static_cast<SerialPorts&>(linux_serial_ports)
+                                           : no_serial_ports) {
     if (options.sandbox.empty()) return;
     if (Result<void> confined = files.confine_to(options.sandbox); !confined)
         setup_error_ = options.sandbox + ": " + confined.error();
@@ -21,7 +23,7 @@ Host assemble_host(SharedParts& shared, const BackendParts& own) {
         .cd_drive = own.cd_drive,
         .mixers = own.mixers,
         .joysticks = own.joysticks,
-        .serial_ports = own.serial_ports,
+        .serial_ports = shared.serial_ports,
         .network = own.network,
         .environment = shared.environment,
         .console = shared.console,

@@ -13,15 +13,17 @@
 #include "platform/backend_options.h"
 #include "platform/host.h"
 #include "platform/linux_files.h"
+#include "platform/linux_serial_ports.h"
 #include "platform/process_console.h"
 #include "platform/process_environment.h"
 #include "platform/program_runner.h"
 
 namespace kv {
 
-// The process's environment and standard streams, the Linux file system and
+// The process's environment and standard streams, the Linux file system,
 // the two program runners (real programs, or none in a sandbox or when
-// refused). Making the record sets up the sandbox.
+// refused) and the serial ports (none in a sandbox). Making the record sets
+// up the sandbox.
 class SharedParts {
   public:
     explicit SharedParts(const SharedOptions& options);
@@ -38,6 +40,9 @@ class SharedParts {
     SystemPrograms system_programs{files};
     RefusedPrograms refused_programs;
     ProgramRunner& programs;
+    LinuxSerialPorts linux_serial_ports;
+    NoSerialPorts no_serial_ports;
+    SerialPorts& serial_ports;
 
   private:
     std::string setup_error_;
@@ -54,7 +59,6 @@ struct BackendParts {
     CdDrive& cd_drive;
     MixerDevices& mixers;
     Joysticks& joysticks;
-    SerialPorts& serial_ports;
     Network& network;
 };
 

@@ -32,7 +32,6 @@ class DesktopBackend final : public Backend {
                                .cd_drive = devices_.cd_drive,
                                .mixers = devices_.mixers,
                                .joysticks = devices_.joysticks,
-                               .serial_ports = devices_.serial_ports,
                                .network = devices_.network})) {}
 
     Host& host() override { return host_; }

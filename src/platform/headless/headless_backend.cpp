@@ -27,7 +27,6 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
                                     .cd_drive = devices_.cd_drive,
                                     .mixers = devices_.mixers,
                                     .joysticks = devices_.joysticks,
-                                    .serial_ports = devices_.serial_ports,
                                     .network = devices_.network})) {
     messages_.set_observer([this](const Message& m) { window_.observe(m); });
 }
