@@ -57,6 +57,10 @@ struct Services {
     // the display mode again.
     void (*area_resized_in_full_screen)(int32_t width, int32_t height) = [](int32_t, int32_t) {};
 
+    // --- owner: the music (audio/music_elements.cpp) ---
+    // The sequencer's completion notice of device `device` arrived.
+    void (*music_done)(uint32_t device) = [](uint32_t) {};
+
     // --- owner: the message loop (window/message_loop.cpp) ---
     // Runs the message loop, one timer tick at a time, until the condition
     // holds, an interrupt flag is set or a rule ends the wait (see

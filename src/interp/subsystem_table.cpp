@@ -6,6 +6,7 @@
 // first.
 #include "interp/subsystem_table.h"
 
+#include "audio/music_elements.h"
 #include "audio/sound_elements.h"
 #include "devices/console.h"
 #include "devices/serial_port_table.h"
@@ -37,8 +38,9 @@ constexpr SubsystemRecord kSubsystems[] = {
      .tick_step = TickStep::file_idle, .tick = count_down_file_idle, .stop = close_files},
     {.name = "sounds", .register_elements = register_sound_elements,
      .tick_step = TickStep::sound_refill, .tick = refill_sound, .stop = stop_sound},
-    {.name = "music and CD", .register_elements = no_elements_yet,
-     .tick_step = TickStep::music_and_cd},
+    // The CD's elements and poll are still to come.
+    {.name = "music and CD", .register_elements = register_music_elements,
+     .tick_step = TickStep::music_and_cd, .tick = music_tick, .stop = stop_music},
     {.name = "network sessions", .register_elements = no_elements_yet,
      .tick_step = TickStep::network},
     // Full screen is not left at shutdown yet: the window closes as it is.
@@ -79,6 +81,7 @@ const Services kServices{
     .shown_caption = shown_caption,
     .refresh_window_texts = refresh_window_texts,
     .area_resized_in_full_screen = main_area_resized,
+    .music_done = music_done,
     .wait_until = wait_until,
 };
 

@@ -65,8 +65,13 @@ struct FocusMessage {
     bool application = false;  // activation of the whole runtime, not only focus
 };
 
+// The music of player `device` (the number its open gave) played to its end.
+struct MusicDoneMessage {
+    uint32_t device = 0;
+};
+
 using Message = std::variant<TimerMessage, QuitMessage, CloseMessage, KeyMessage, CharMessage,
-                             MouseMessage, SizeMessage, FocusMessage>;
+                             MouseMessage, SizeMessage, FocusMessage, MusicDoneMessage>;
 
 template <class T>
 bool is(const Message& m) {
@@ -81,6 +86,8 @@ class MessageQueue {
     // nothing is pending.
     virtual bool next(Message& out, bool wait) = 0;
     virtual void post_quit() = 0;
+    // Puts a message of the runtime's own (a device's notice) behind those waiting.
+    virtual void post(const Message& m) = 0;
     // True when a timer message is waiting, without taking it.
     virtual bool timer_pending() = 0;
     // The main timer: one timer message per period, until stopped.

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/temporary_file.h"
+
 namespace kv {
 
 namespace {
@@ -30,7 +32,9 @@ void note_quit(int signal) {
     long now = monotonic_seconds();
     long first = 0;
     if (!first_untaken.compare_exchange_strong(first, now) && now - first >= kQuitGraceSeconds) {
-        // The program has not reached its end since the first signal.
+        // The program has not reached its end since the first signal: the
+        // runtime's own temporary files go with it.
+        delete_temporary_files_now();
         ::signal(signal, SIG_DFL);
         raise(signal);
     }

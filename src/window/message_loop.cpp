@@ -19,6 +19,8 @@ void dispatch(const Message& m) {
         close_main_window_box();
     } else if (is<MouseMessage>(m)) {
         update_cursor();  // the window asks for the cursor as the mouse moves
+    } else if (const auto* done = std::get_if<MusicDoneMessage>(&m)) {
+        services().music_done(done->device);
     }
     // Sizes and painting reach the display through its own listener.
 }

@@ -47,9 +47,10 @@ TEST(SubsystemTable, EveryServiceIsFilledByItsOwner) {
     EXPECT_NE(filled.shown_caption, defaults.shown_caption);
     EXPECT_NE(filled.refresh_window_texts, defaults.refresh_window_texts);
     EXPECT_NE(filled.area_resized_in_full_screen, defaults.area_resized_in_full_screen);
+    EXPECT_NE(filled.music_done, defaults.music_done);
     EXPECT_NE(filled.wait_until, defaults.wait_until);
     // A new entry joins this list: the structure's size counts the entries.
-    EXPECT_EQ(sizeof(Services), 10 * sizeof(void (*)()));
+    EXPECT_EQ(sizeof(Services), 11 * sizeof(void (*)()));
 }
 
 std::string ran;

@@ -78,7 +78,7 @@ TEST(SourceWarnings, WhatTheCompilerLeavesOutOrIgnoresIsToldAtItsPlace) {
         {"    !console_out 42\n", "", 0, 0},  // excluded on purpose: nothing to tell
         {"    group \"g\"\n      console_out 7\n", "the number 7 cannot stand as a text", 8, 19},
         // Elements that this runtime does not run yet are no slip of the program.
-        {"    music_play\n", "", 0, 0},
+        {"    cd_play\n", "", 0, 0},
     };
     for (const Case& c : cases) {
         const std::string source = std::string(kHead) + c.body + kTail;

@@ -25,7 +25,7 @@ class GtkMessages final : public MessageQueue {
     void start_timer(uint32_t period_ms) override;
     void stop_timer() override;
 
-    void post(const Message& m) { pending_.push_back(m); }
+    void post(const Message& m) override { pending_.push_back(m); }
     // Sees every message as it is taken (the recorder).
     void set_observer(std::function<void(const Message&)> observer) {
         observer_ = std::move(observer);

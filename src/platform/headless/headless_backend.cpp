@@ -23,7 +23,7 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
                                     .sound_output = options.sound_output ? *options.sound_output
                                                                          : sound_output_,
                                     .controls = devices_.controls,
-                                    .music = devices_.music,
+                                    .music = music_,
                                     .cd_drive = devices_.cd_drive,
                                     .mixers = devices_.mixers,
                                     .joysticks = devices_.joysticks,

@@ -14,6 +14,7 @@
 #include "platform/headless/headless_sound_output.h"
 #include "platform/headless/headless_window.h"
 #include "platform/host_assembly.h"
+#include "platform/midi_player.h"
 #include "platform/result.h"
 
 namespace kv {
@@ -41,6 +42,7 @@ class HeadlessBackend final : public Backend {
     HeadlessMessages& messages() { return messages_; }
     HeadlessSoundOutput& sound_output() { return sound_output_; }
     HeadlessWindow& window() { return window_; }
+    MidiPlayer& music() { return music_; }
 
   private:
     SharedParts shared_;
@@ -48,6 +50,8 @@ class HeadlessBackend final : public Backend {
     HeadlessMessages messages_;
     HeadlessWindow window_;
     HeadlessSoundOutput sound_output_{clock_};
+    // The music on the run's clock: position, length and end in virtual time.
+    MidiPlayer music_{{.clock = clock_, .messages = messages_}};
     AbsentDevices devices_;
     Host host_;
 };

@@ -58,6 +58,7 @@ class HeadlessMessages final : public MessageQueue {
     HeadlessMessages(HeadlessClock& clock, const HeadlessOptions& options);
     bool next(Message& out, bool wait) override;
     void post_quit() override;
+    void post(const Message& m) override { pending_.push_back({m}); }
     bool timer_pending() override;
     void start_timer(uint32_t period_ms) override;
     void stop_timer() override;

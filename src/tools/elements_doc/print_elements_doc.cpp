@@ -43,6 +43,8 @@ std::string_view pages_of(Subsystem s) {
             return "display.md";
         case Subsystem::kSounds:
             return "sound.md";
+        case Subsystem::kMusicPlayer:
+            return "music.md";
         case Subsystem::kConsole:
             return "console.md";
         case Subsystem::kTexts:
