@@ -1530,15 +1530,16 @@ class Builder {
                     continue;
                 if (spec.type == ResultType::kCommand) {
                     b.check_commands(*c, depth + 1);
-                } else if (!c->children.empty() &&
-                           (b.holder_ = {&row, &spec, nullptr},
-                            b.fit(*c->children[0], spec.type, depth + 1)) == Fit::dropped &&
-                           !excluded(*c->children[0])) {
-                    b.warn(c->children[0]->pos,
-                           b.shown(*c->children[0]) + " cannot stand as " + b.type_name(spec.type) +
-                               " for '" + std::string(element_name(spec.id)) +
-                               "', and the compiler takes its default instead");
+                    continue;
                 }
+                if (c->children.empty()) continue;
+                const Node& value = *c->children[0];
+                b.holder_ = {&row, &spec, nullptr};
+                if (b.fit(value, spec.type, depth + 1) == Fit::dropped && !excluded(value))
+                    b.warn(value.pos, b.shown(value) + " cannot stand as " +
+                                          b.type_name(spec.type) + " for '" +
+                                          std::string(element_name(spec.id)) +
+                                          "', and the compiler takes its default instead");
             }
         }
         // The children that are no parameter of the element, and a missing branch.
