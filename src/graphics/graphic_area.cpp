@@ -166,7 +166,34 @@ void draw_sprites(GraphicArea& a, bool below_tiles) {
     }
 }
 
+// Before anything was drawn the area is black; it stays so, with no buffer
+// made, while no sprite is visible and no tile of the main map shows a pixel.
+bool stays_black(GraphicArea& a) {
+    if (a.buffers_made) return false;
+    SpriteTable& sprites = sprite_table();
+    for (int32_t i = 0; i < sprites.count(); ++i)
+        if (sprites[i].visible) return false;
+    const MapRecord* map = main_map().get();
+    if (map->width != a.tiles_x || map->height != a.tiles_y) return true;  // draws nothing
+    for (int32_t t = 0; t < a.tiles_x * a.tiles_y; ++t)
+        if (drawing_kind(map->cells[t].picture.get()) != kStateTransparent) return false;
+    return true;
+}
+
 void compose_dirty(GraphicArea& a) {
+    if (stays_black(a)) {
+        // The dirty tiles are copied as composing would copy them (in the
+        // same order), from the black that the window is given.
+        for (int32_t t = static_cast<int32_t>(a.dirty.size()) - 1; t >= 0; --t) {
+            if (a.dirty[t] != kDirty) continue;
+            const int32_t tx = t % a.tiles_x, ty = t / a.tiles_x;
+            const int32_t left = tx * kTileSize, bottom = ty * kTileSize;
+            extend_update({left, left + kTileSize, a.height - bottom - kTileSize, a.height - bottom});
+        }
+        std::fill(a.dirty.begin(), a.dirty.end(), 0);
+        a.draw_list.clear();
+        return;
+    }
     collect(a);
     const MapRecord* map = main_map().get();
     const int32_t n = static_cast<int32_t>(a.dirty.size());
@@ -184,7 +211,7 @@ void compose_dirty(GraphicArea& a) {
         if (!a.dirty[t]) continue;
         if (map_fits && drawing_kind(tile_of(t)) == kStateOpaque) continue;
         const int64_t at = block(t);
-        copy_tile_block(a.composition.data() + at, a.background.data() + at, a.width);
+        copy_tile_block(a.composition_data() + at, a.background_data() + at, a.width);
     }
     draw_sprites(a, true);
     for (int32_t t = n - 1; t >= 0; --t) {
@@ -192,7 +219,7 @@ void compose_dirty(GraphicArea& a) {
         a.dirty[t] = 0;
         if (!map_fits) continue;
         PictureRecord* tile = tile_of(t);
-        draw_tile(a.composition.data() + block(t), a.width, tile->data, drawing_kind(tile));
+        draw_tile(a.composition_data() + block(t), a.width, tile->data, drawing_kind(tile));
     }
     draw_sprites(a, false);
     a.draw_list.clear();
@@ -202,6 +229,8 @@ void compose_dirty(GraphicArea& a) {
 
 std::vector<uint8_t> scaled_buffer;
 
+std::vector<uint8_t> black_row;
+
 void copy_rect_to_window(GraphicArea& a, Window& d, PixelRect u) {
     u.left = std::max(u.left, 0);
     u.top = std::max(u.top, 0);
@@ -210,6 +239,18 @@ void copy_rect_to_window(GraphicArea& a, Window& d, PixelRect u) {
     if (u.empty()) return;
     const AreaScale& s = a.scale;
     FrameBlock block;
+    if (!a.buffers_made) {
+        // The area is still all black: one black row, repeated.
+        const PixelRect r = s.unscaled(a.width, a.height) ? u : scaled_rect(s, u, a.width, a.height);
+        if (r.empty()) return;
+        const int32_t x = s.unscaled(a.width, a.height) ? u.left : r.left;
+        const int32_t y = s.unscaled(a.width, a.height) ? u.top : r.top;
+        black_row.assign(static_cast<size_t>(r.right - r.left), kBlackIndex);
+        block = {black_row.data(), 0, r.right - r.left, r.bottom - r.top, s.offset_x + x,
+                 s.offset_y + y};
+        d.present(block);
+        return;
+    }
     if (s.unscaled(a.width, a.height)) {
         // Rows run from the top row of the rectangle downward.
         block.top_row = a.composition_row(a.height - 1 - u.top) + u.left;
@@ -223,7 +264,7 @@ void copy_rect_to_window(GraphicArea& a, Window& d, PixelRect u) {
         if (r.empty()) return;
         const int32_t stride = (r.right - r.left + 3) & ~3;  // rows padded to 4 bytes
         scaled_buffer.resize(static_cast<size_t>(stride) * static_cast<size_t>(r.bottom - r.top));
-        scale_block(s, a.composition.data(), r, scaled_buffer.data(), stride);
+        scale_block(s, a.composition_data(), r, scaled_buffer.data(), stride);
         block.top_row = scaled_buffer.data();
         block.stride = stride;
         block.width = r.right - r.left;
@@ -329,26 +370,23 @@ void resize_area() {
     }
     const int32_t w = map->width * kTileSize, h = map->height * kTileSize;
     const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (a.background.size() < pixels) {
-        a.background.assign(pixels, kBlackIndex);
-        a.composition.assign(pixels, kBlackIndex);
-    }
     const bool changed = w != a.width || h != a.height;
     a.width = w;
     a.height = h;
     a.tiles_x = map->width;
     a.tiles_y = map->height;
     a.text_mask_stride = (w + 15) / 16 * 2;
-    a.text_mask.assign(static_cast<size_t>(a.text_mask_stride) * static_cast<size_t>(h), 0);
     a.dirty.assign(static_cast<size_t>(a.tiles_x) * static_cast<size_t>(a.tiles_y), kDirty);
-    // Painting reaches the layer and the tile marking through this canvas.
-    set_paint_area(
-        {a.background.data(), w, h,
-         [](void*, int32_t x1, int32_t y1, int32_t x2, int32_t y2) { mark_pixels(x1, y1, x2, y2); },
-         nullptr});
+    if (a.buffers_made) {
+        a.make_buffers();
+    } else {
+        // Painting makes the buffers when it first reaches the layer.
+        set_paint_area({nullptr, w, h, nullptr, nullptr});
+        set_paint_area_maker([] { the_area.need_buffers(); });
+    }
     Window& window = host().window;
     if (changed) {
-        std::fill_n(a.background.begin(), pixels, kBlackIndex);
+        if (a.buffers_made) std::fill_n(a.background.begin(), pixels, kBlackIndex);
         a.scale.scaled_width = a.scale.scaled_height = -1;  // the tables are made again
         // The window fits the new area at its normal zoom (full screen keeps
         // the screen's size and chooses its mode elsewhere).
@@ -368,6 +406,21 @@ void resize_area() {
     a.update = whole_area(a);
     a.update_whole = true;
     repaint_window();
+}
+
+void GraphicArea::make_buffers() {
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (background.size() < pixels) {
+        background.assign(pixels, kBlackIndex);
+        composition.assign(pixels, kBlackIndex);
+    }
+    text_mask.assign(static_cast<size_t>(text_mask_stride) * static_cast<size_t>(height), 0);
+    buffers_made = true;
+    // Painting reaches the layer and the tile marking through this canvas.
+    set_paint_area(
+        {background.data(), width, height,
+         [](void*, int32_t x1, int32_t y1, int32_t x2, int32_t y2) { mark_pixels(x1, y1, x2, y2); },
+         nullptr});
 }
 
 void main_map_assigned() {
@@ -497,6 +550,7 @@ void start_graphic_area() {
 void stop_graphic_area() {
     host().window.set_listener(nullptr);
     set_paint_area({});
+    set_paint_area_maker(nullptr);
     the_area = GraphicArea{};
 }
 

@@ -53,8 +53,24 @@ struct GraphicArea {
     bool window_shown = false;
     bool area_on = true;  // off while the main window holds window elements
 
-    uint8_t* background_row(int32_t y) { return background.data() + int64_t{y} * width; }
-    uint8_t* composition_row(int32_t y) { return composition.data() + int64_t{y} * width; }
+    // The pixel buffers are made when something is first drawn or read
+    // (a console program never draws, and never pays for them); until then
+    // the area has its size only, and its picture is all black.
+    bool buffers_made = false;
+    void need_buffers() {
+        if (!buffers_made) make_buffers();
+    }
+    void make_buffers();
+    uint8_t* background_data() {
+        need_buffers();
+        return background.data();
+    }
+    uint8_t* composition_data() {
+        need_buffers();
+        return composition.data();
+    }
+    uint8_t* background_row(int32_t y) { return background_data() + int64_t{y} * width; }
+    uint8_t* composition_row(int32_t y) { return composition_data() + int64_t{y} * width; }
 };
 
 // The one graphic area of the run.

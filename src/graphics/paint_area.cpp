@@ -10,11 +10,16 @@ namespace kv {
 
 namespace {
 Canvas area;
+void (*maker)() = nullptr;
 int32_t centring = 0;
 }  // namespace
 
 const Canvas& paint_area() {
+    if (!area.pixels && maker) maker();
     return area;
+}
+void set_paint_area_maker(void (*make)()) {
+    maker = make;
 }
 void set_paint_area(const Canvas& a) {
     area = a;

@@ -8,8 +8,11 @@
 
 namespace kv {
 
+// The layer; while its pixels are not made yet the maker (when there is
+// one) makes them first, setting the area again.
 const Canvas& paint_area();
 void set_paint_area(const Canvas& area);
+void set_paint_area_maker(void (*make)());
 
 // The centring width of graphic text in pixels (0: none).
 int32_t text_centring_width();

@@ -22,7 +22,7 @@ Result<void> write_screenshot(const std::string& path) {
     if (a.width <= 0 || a.height <= 0) return failure("the graphic area has no pixels");
     PaletteFrameView frame{static_cast<uint32_t>(a.width),
                            static_cast<uint32_t>(a.height),
-                           {a.composition.data(), static_cast<size_t>(a.width) * a.height},
+                           {a.composition_data(), static_cast<size_t>(a.width) * a.height},
                            0,
                            true};
     PngPaletteOptions colours;

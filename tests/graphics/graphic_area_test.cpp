@@ -58,6 +58,7 @@ class GraphicAreaTest : public ::testing::Test {
         mark_pixels(cx * 32, cy * 32, cx * 32 + 31, cy * 32 + 31);
     }
     void paint_background(uint8_t value) {
+        area().need_buffers();  // made on first use
         std::fill(area().background.begin(), area().background.end(), value);
         mark_all_tiles();
     }

@@ -22,6 +22,7 @@ class SpriteRedrawTest : public ::testing::Test {
         map_table().append(new_map(4, 2));
         start_graphic_area();
         redraw();  // shows the window
+        graphic_area().need_buffers();  // made on first use
         std::fill(graphic_area().background.begin(), graphic_area().background.end(), 30);
         mark_all_tiles();
         redraw();
@@ -59,6 +60,7 @@ TEST_F(SpriteRedrawTest, AChainOfOverlappingSpritesIsRedrawnFromOneChangedTile) 
     mark_all_tiles();
     redraw();
     // The layer changes under all four tiles; only tile 0 is marked.
+    graphic_area().need_buffers();  // made on first use
     std::fill(graphic_area().background.begin(), graphic_area().background.end(), 40);
     mark_pixels(0, 0, 0, 0);
     redraw();
