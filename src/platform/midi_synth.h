@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "platform/result.h"
 
@@ -26,5 +27,13 @@ class MidiSynth {
 
 // Makes the synthesiser for `rate` frames per second, or says why it cannot.
 using MidiSynthMaker = Result<std::unique_ptr<MidiSynth>> (*)(int32_t rate);
+
+// Where Debian's General MIDI soundfont is (fluid-soundfont-gm puts it there).
+inline constexpr const char* kDefaultSoundfont = "/usr/share/sounds/sf2/default-GM.sf2";
+// The soundfont the synthesiser loads: KOVRA_SOUNDFONT, else the default.
+std::string general_midi_soundfont();
+// FluidSynth with the General MIDI soundfont (the synthesiser module, loaded
+// at its first use); fails when there is no soundfont or no module.
+Result<std::unique_ptr<MidiSynth>> make_general_midi_synth(int32_t rate);
 
 }  // namespace kv

@@ -238,14 +238,18 @@ Result<std::unique_ptr<Backend>> choose_backend(const RunOptions& options) {
         // device, unless its sound output is captured into a file.
         static Result<std::unique_ptr<SoundOutput>> system_audio =
             load_system_sound_output(tell_sound_not_heard);
-        if (system_audio)
+        if (system_audio) {
             parts.sound_output = system_audio->get();
-        else
+            parts.music = MusicRendering::required;
+        } else {
             std::fprintf(stderr,
                          "kovra: the audio module %s could not be loaded: %s; the program's "
                          "sounds are not heard\n",
                          module_file_name("desktop").c_str(), system_audio.error().c_str());
+        }
     }
+    // Captured sound holds the music too.
+    if (!options.audio_out.empty()) parts.music = MusicRendering::where_possible;
     Result<std::unique_ptr<HeadlessBackend>> backend = make_headless_backend(parts);
     if (!backend) return backend.failure();
     if (!options.audio_out.empty()) {

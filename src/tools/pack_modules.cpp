@@ -25,6 +25,7 @@ constexpr ModuleElements kCalledBy[] = {
     {"mp3", {"file_sound", ""}},               // sounds read from files
     {"wav-codecs", {"file_sound", ""}},
     {"png", {"", ""}},                         // screenshots only
+    {"fluidsynth", {"music_play", "music_loop"}},  // music rendered
 };
 
 // The sounds of the image that only a codec module plays: MPEG layer 3

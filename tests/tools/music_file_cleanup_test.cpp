@@ -20,14 +20,17 @@ namespace {
 
 const std::string kovra = KOVRA_EXE;
 
+// The music's files in `dir` (other libraries may keep folders of their own there).
 std::vector<std::string> files_in(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
+        if (e.path().filename().string().rfind("KVR", 0) == 0)
+            names.push_back(e.path().filename().string());
     return names;
 }
 
-// A program that loops the example tune, then waits `seconds`.
+// A program that loops the example tune, then waits `seconds`, or for a key
+// (which a headless run without events waits for until it is ended).
 std::string built_program(const std::string& dir, int seconds) {
     const std::string source = dir + "/loop.kvs";
     std::ofstream(source) << "languages en\n"
@@ -37,8 +40,8 @@ std::string built_program(const std::string& dir, int seconds) {
                              "  oparam\n"
                              "  body\n"
                              "    music_loop tune\n"
-                             "    wait "
-                          << seconds << "\n";
+                          << (seconds ? "    wait " + std::to_string(seconds) + "\n"
+                                      : std::string("    key_vkey_wait\n"));
     const std::string image = dir + "/loop.kvi";
     auto built = test::run_process(kovra + " build " + source + " -o " + image);
     EXPECT_EQ(built.status, 0) << built.err;
@@ -56,14 +59,14 @@ TEST(MusicTemporaryFile, GoneWhenTheProgramEnds) {
 
 TEST(MusicTemporaryFile, ThereWhileTheMusicPlaysAndGoneAfterAQuitSignal) {
     const std::string dir = test::temp_dir();
-    const std::string image = built_program(dir, 60);
+    const std::string image = built_program(dir, 0);
     const std::string tmp = test::temp_dir();
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         setenv("TMPDIR", tmp.c_str(), 1);
         unsetenv("DISPLAY");
-        execl(kovra.c_str(), "kovra", "run", "--headless", "--realtime", image.c_str(),
+        execl(kovra.c_str(), "kovra", "run", "--headless", image.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -10,6 +10,7 @@
 #include "platform/desktop/sdl_sound_output.h"
 #include "platform/event_script.h"
 #include "platform/host_assembly.h"
+#include "platform/midi_player.h"
 
 namespace kv {
 
@@ -21,6 +22,12 @@ class DesktopBackend final : public Backend {
         : shared_(options.shared),
           clock_(options.shared.sandbox.empty()),
           window_(messages_),
+          music_({.clock = clock_,
+                  .messages = messages_,
+                  .output = &(options.sound_output ? *options.sound_output : system_audio_)
+                                 .producer(SoundProducer::music),
+                  .make_synth = make_general_midi_synth,
+                  .rate = kMusicRate}),
           host_(assemble_host(shared_,
                               {.clock = clock_,
                                .messages = messages_,
@@ -28,7 +35,7 @@ class DesktopBackend final : public Backend {
                                .sound_output =
                                    options.sound_output ? *options.sound_output : system_audio_,
                                .controls = devices_.controls,
-                               .music = devices_.music,
+                               .music = music_,
                                .cd_drive = devices_.cd_drive,
                                .mixers = devices_.mixers,
                                .joysticks = devices_.joysticks,
@@ -48,6 +55,10 @@ class DesktopBackend final : public Backend {
     GtkMessages messages_;
     GtkMainWindow window_;
     SdlSoundOutput system_audio_;
+    // The music rendered into the system's audio; without a soundfont or an
+    // audio device a music does not open.
+    static constexpr int32_t kMusicRate = 44100;
+    MidiPlayer music_;
     AbsentDevices devices_;
     EventRecorder recorder_;
     Host host_;

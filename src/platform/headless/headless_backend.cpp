@@ -10,6 +10,18 @@ HeadlessOptions clock_options(const HeadlessBackendOptions& options) {
     return o;
 }
 
+MidiPlayerParts music_parts(const HeadlessBackendOptions& options, HeadlessClock& clock,
+                            HeadlessMessages& messages, SoundOutput& output) {
+    MidiPlayerParts parts{.clock = clock, .messages = messages};
+    if (options.music == MusicRendering::none) return parts;
+    parts.output = &output.producer(SoundProducer::music);
+    parts.make_synth = make_general_midi_synth;
+    // The capture's rate: its frames are the music's frames, one for one.
+    parts.rate = CaptureSink::kRate;
+    parts.rendering_required = options.music == MusicRendering::required;
+    return parts;
+}
+
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
@@ -17,6 +29,8 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
       clock_(clock_options(options)),
       messages_(clock_, options.time_and_events),
       window_(options.window_refusal),
+      music_(music_parts(options, clock_, messages_,
+                         options.sound_output ? *options.sound_output : sound_output_)),
       host_(assemble_host(shared_, {.clock = clock_,
                                     .messages = messages_,
                                     .window = window_,

@@ -19,6 +19,8 @@
 
 namespace kv {
 
+enum class MusicRendering { none, where_possible, required };
+
 struct HeadlessBackendOptions {
     SharedOptions shared;
     HeadlessOptions time_and_events;
@@ -26,6 +28,12 @@ struct HeadlessBackendOptions {
     // the headless one, for runs in real time that play through the system's
     // audio.
     SoundOutput* sound_output = nullptr;
+    // How the music sounds: on its timeline alone (a normal headless run,
+    // which nobody hears), rendered where a synthesiser can be made (a run
+    // whose sound is captured: a music without one plays unheard), or
+    // rendered or not opened at all (a run that plays through the system's
+    // audio, where no synthesiser is a failed open as on the desktop).
+    MusicRendering music = MusicRendering::none;
     // Non-empty: the main window cannot be made, and start-up ends saying
     // this (a desktop run whose window module could not be loaded).
     std::string window_refusal;
@@ -51,7 +59,7 @@ class HeadlessBackend final : public Backend {
     HeadlessWindow window_;
     HeadlessSoundOutput sound_output_{clock_};
     // The music on the run's clock: position, length and end in virtual time.
-    MidiPlayer music_{{.clock = clock_, .messages = messages_}};
+    MidiPlayer music_;
     AbsentDevices devices_;
     Host host_;
 };
