@@ -5,7 +5,7 @@
 // quoted with its other bytes escaped, so no control byte reaches a
 // terminal), and that every event of an accepted file, written as a line the
 // way a recording writes it, reads back as the same event (a char line as
-// one line per character).
+// one line per character, a joystick line as the joystick's state).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,6 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 const kv::ScriptedEvent back =
                     read_back(kv::event_line(e.tick, kv::CharMessage{c}));
                 check(back.tick == e.tick && only_char(back) == c);
+            }
+            continue;
+        }
+        if (e.joystick) {
+            const kv::ScriptedEvent back =
+                read_back(kv::joystick_event_line(e.tick, e.joystick->number, e.joystick->reading));
+            check(back.tick == e.tick && back.joystick && back.joystick->number == e.joystick->number);
+            check(back.joystick->reading.has_value() == e.joystick->reading.has_value());
+            if (e.joystick->reading) {
+                const kv::JoystickReading &a = *e.joystick->reading, &b = *back.joystick->reading;
+                for (int i = 0; i < 3; ++i)
+                    check(a.axes[i].position == b.axes[i].position &&
+                          a.axes[i].minimum == b.axes[i].minimum &&
+                          a.axes[i].maximum == b.axes[i].maximum);
+                check(a.buttons == b.buttons);
             }
             continue;
         }

@@ -9,6 +9,7 @@
 #include "audio/music_elements.h"
 #include "audio/sound_elements.h"
 #include "devices/console.h"
+#include "devices/joystick_states.h"
 #include "devices/serial_port_table.h"
 #include "graphics/graphic_area.h"
 #include "graphics/graphics_elements.h"
@@ -67,7 +68,8 @@ constexpr SubsystemRecord kSubsystems[] = {
     {.name = "window elements and dialogs", .register_elements = no_elements_yet},
     {.name = "serial ports", .register_elements = register_serial_elements,
      .stop = close_serial_ports},
-    {.name = "joystick", .register_elements = no_elements_yet, .tick_step = TickStep::joystick},
+    {.name = "joystick", .register_elements = register_joystick_elements,
+     .tick_step = TickStep::joystick, .tick = joystick_tick},
 };
 // clang-format on
 

@@ -13,7 +13,7 @@ namespace kv {
 
 namespace {
 
-constexpr const char* kKnown = "known: quit, close, key, char, charcode, mouse";
+constexpr const char* kKnown = "known: quit, close, key, char, charcode, mouse, joystick";
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -118,10 +118,10 @@ Result<std::vector<ScriptedEvent>> parse_event_script(const std::string& text) {
             std::string_view rest = line.substr(words.at);
             if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
             if (rest.empty()) return fail("char needs a text");
-            events.push_back({tick, CharMessage{}, std::string(rest)});
+            events.push_back({tick, CharMessage{}, std::string(rest), std::nullopt});
             continue;
         }
-        ScriptedEvent scripted{tick, {}, {}};
+        ScriptedEvent scripted{tick, {}, {}, std::nullopt};
         if (event == "charcode") {
             int32_t code = 0;
             if (!number_of(words.next(), code) || code < 1 || code > 0x10FFFF)
@@ -158,6 +158,27 @@ Result<std::vector<ScriptedEvent>> parse_event_script(const std::string& text) {
             if (!number_of(words.next(), mouse.x) || !number_of(words.next(), mouse.y))
                 return fail("mouse " + std::string(how) + " needs X and Y pixels");
             scripted.message = mouse;
+        } else if (event == "joystick") {
+            ScriptedJoystick joystick;
+            if (!number_of(words.next(), joystick.number) || joystick.number < 0 ||
+                joystick.number > 3)
+                return fail("joystick needs a joystick number 0 ... 3");
+            const std::string_view first = words.next();
+            if (first != "none") {
+                JoystickReading reading;
+                for (int i = 0; i < 3; ++i) {
+                    int32_t raw = -1;
+                    if (!number_of(i == 0 ? first : words.next(), raw) || raw < 0 || raw > 65535)
+                        return fail("joystick needs X Y Z 0 ... 65535 and BUTTONS 0 ... 15, or none");
+                    reading.axes[i] = {0, 65535, raw};
+                }
+                int32_t buttons = -1;
+                if (!number_of(words.next(), buttons) || buttons < 0 || buttons > 15)
+                    return fail("joystick needs X Y Z 0 ... 65535 and BUTTONS 0 ... 15, or none");
+                reading.buttons = static_cast<uint8_t>(buttons);
+                joystick.reading = reading;
+            }
+            scripted.joystick = joystick;
         } else {
             return fail("unknown event " + quoted(event) + " (" + kKnown + ")");
         }
@@ -171,6 +192,18 @@ Result<std::vector<ScriptedEvent>> parse_event_script(const std::string& text) {
         [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.tick < b.tick; });
     add_held_state(events);
     return events;
+}
+
+std::string joystick_event_line(uint64_t tick, int number,
+                                const std::optional<JoystickReading>& reading) {
+    std::string line = std::to_string(tick) + " joystick " + std::to_string(number);
+    if (!reading) return line + " none";
+    // An axis the joystick lacks is written centred, which reads as 0 too.
+    for (const JoystickAxis& a : reading->axes)
+        line += " " + std::to_string(int64_t{a.maximum} - a.minimum + 1 <= 2
+                                         ? 32767
+                                         : std::clamp(a.position, 0, 65535));
+    return line + " " + std::to_string(reading->buttons & 15);
 }
 
 std::string event_line(uint64_t tick, const Message& message) {

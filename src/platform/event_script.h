@@ -12,16 +12,30 @@
 //                                 control characters such as 13, Enter's)
 //   mouse move X Y                X, Y: client pixels, (0, 0) at the top left
 //   mouse press|release|dclick BUTTON X Y    BUTTON: left or right
+//   joystick N X Y Z BUTTONS      joystick N (0 ... 3) answers from this tick
+//                                 with raw axes X, Y, Z (0 ... 65535) and
+//                                 BUTTONS (0 ... 15: 1 button 1 ... 8 button 4)
+//   joystick N none               joystick N is unplugged
+//                                 (a joystick without a line yet is missing)
 // The modifiers held with a key and the buttons held with a mouse event
 // follow from the events before it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/joysticks.h"
 #include "platform/messages.h"
 #include "platform/result.h"
 
 namespace kv {
+
+// What a joystick line says: joystick `number` answers with `reading` from
+// its tick on, or (without one) is missing.
+struct ScriptedJoystick {
+    int number = 0;
+    std::optional<JoystickReading> reading;
+};
 
 struct ScriptedEvent {
     uint64_t tick = 0;
@@ -30,6 +44,9 @@ struct ScriptedEvent {
     // for one character message per character, in order, and `message` is
     // then unused. Empty for every other event.
     std::string chars;
+    // A joystick line is no message: it sets what the headless joysticks
+    // answer (`message` is then unused).
+    std::optional<ScriptedJoystick> joystick;
 };
 
 // The character of `chars` at byte `at` (U+FFFD for a bad sequence or a 0 byte); `at`
@@ -43,5 +60,11 @@ Result<std::vector<ScriptedEvent>> parse_event_script(const std::string& text);
 // One line of an events file for `message` at `tick` (no newline); empty
 // for messages an events file does not hold (timer ticks).
 std::string event_line(uint64_t tick, const Message& message);
+
+// The line of joystick `number` answering with `reading` (raw axes 0 ...
+// 65535; others are limited to that range, an axis without a range is
+// written centred), or missing without one.
+std::string joystick_event_line(uint64_t tick, int number,
+                                const std::optional<JoystickReading>& reading);
 
 }  // namespace kv

@@ -9,6 +9,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/headless_window.h"
+#include "platform/headless/scripted_joysticks.h"
 
 using namespace kv;
 
@@ -94,7 +95,8 @@ TEST(EventScript, ParsesTicksAndReportsTheFirstBadLine) {
         {"x quit", "1: expected a tick number, found 'x'"},
         {"-1 quit", "1: expected a tick number, found '-1'"},
         {"1 quit\n12", "2: expected an event after the tick"},
-        {"3 jump", "1: unknown event 'jump' (known: quit, close, key, char, charcode, mouse)"},
+        {"3 jump",
+         "1: unknown event 'jump' (known: quit, close, key, char, charcode, mouse, joystick)"},
         {"3 key down", "1: unknown key ''"},
         {"3 key down f13", "1: unknown key 'f13'"},
         {"3 key down 256", "1: unknown key '256'"},
@@ -118,6 +120,88 @@ TEST(EventScript, ParsesTicksAndReportsTheFirstBadLine) {
         const Result<std::vector<ScriptedEvent>> bad = parse_event_script(c.text);
         EXPECT_FALSE(bad) << c.text;
         EXPECT_EQ(bad.error().substr(0, std::string(c.error).size()), c.error) << c.text;
+    }
+}
+
+TEST(EventScript, JoystickLinesSetWhatTheHeadlessJoysticksAnswerFromTheirTick) {
+    HeadlessOptions options;
+    Result<std::vector<ScriptedEvent>> script = parse_event_script(
+        "2 joystick 1 0 65535 32767 9\n"
+        "4 joystick 1 none\n"
+        "4 key down a\n"
+        "5 joystick 3 1 2 3 15\n"
+        "5 joystick 3 4 5 6 0\n");
+    ASSERT_TRUE(script) << script.error();
+    options.events = *script;
+    HeadlessClock clock(options);
+    HeadlessMessages queue(clock, options);
+    ScriptedJoysticks joysticks(queue, options.events);
+    queue.start_timer(55);
+    // What each joystick answers, "-" for missing.
+    auto answers = [&] {
+        std::string all;
+        for (int n = 0; n < 4; ++n) {
+            const std::optional<JoystickReading> r = joysticks.read(n);
+            if (!r) {
+                all += "- ";
+                continue;
+            }
+            for (const JoystickAxis& a : r->axes) {
+                EXPECT_EQ(a.minimum, 0);
+                EXPECT_EQ(a.maximum, 65535);
+                all += std::to_string(a.position) + ",";
+            }
+            all += std::to_string(r->buttons) + " ";
+        }
+        return all;
+    };
+    // After each tick's messages are taken.
+    std::vector<std::string> seen{answers()};
+    std::string messages;
+    Message m;
+    while (queue.ticks() < 6 && queue.next(m, true)) {
+        messages += is<TimerMessage>(m) ? "T" : is<KeyMessage>(m) ? "K" : "?";
+        if (!queue.next(m, false)) {
+            seen.push_back(answers());
+            continue;
+        }
+        messages += is<TimerMessage>(m) ? "T" : is<KeyMessage>(m) ? "K" : "?";
+        seen.push_back(answers());
+    }
+    const std::vector<std::string> expected = {
+        "- - - - ",  // tick 0: no line yet
+        "- - - - ",
+        "- 0,65535,32767,9 - - ",
+        "- 0,65535,32767,9 - - ",
+        "- - - - ",        // unplugged
+        "- - - 4,5,6,0 ",  // the last line of a tick holds
+        "- - - 4,5,6,0 ",
+    };
+    EXPECT_EQ(seen, expected);
+    // Joystick lines are no messages: only the key arrives.
+    EXPECT_EQ(messages, "TTTTKTT");
+    EXPECT_EQ(joysticks.read(4), std::nullopt);
+    EXPECT_EQ(joysticks.read(-1), std::nullopt);
+
+    // Written as a recording writes them, lines read back as they were.
+    EXPECT_EQ(joystick_event_line(7, 2, std::nullopt), "7 joystick 2 none");
+    JoystickReading r;
+    r.axes = {JoystickAxis{0, 65535, 1}, JoystickAxis{0, 65535, 65535}, JoystickAxis{0, 1, 0}};
+    r.buttons = 12;
+    EXPECT_EQ(joystick_event_line(8, 0, r), "8 joystick 0 1 65535 0 12");
+
+    const char* bad[] = {
+        "1 joystick", "1 joystick 4 0 0 0 0", "1 joystick -1 none", "1 joystick 0",
+        "1 joystick 0 1 2", "1 joystick 0 1 2 3", "1 joystick 0 65536 0 0 0",
+        "1 joystick 0 0 0 0 16", "1 joystick 0 0 0 -1 0", "1 joystick 0 none 5",
+        "1 joystick 0 0 0 0 0 0", "1 joystick 0 x 0 0 0",
+    };
+    for (const char* line : bad) {
+        const Result<std::vector<ScriptedEvent>> refused = parse_event_script(line);
+        EXPECT_FALSE(refused) << line;
+        if (!refused) {
+            EXPECT_NE(refused.error().find("joystick"), std::string::npos) << refused.error();
+        }
     }
 }
 

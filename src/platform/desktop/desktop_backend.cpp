@@ -7,6 +7,7 @@
 #include "platform/absent_devices.h"
 #include "platform/desktop/gtk_main_window.h"
 #include "platform/desktop/event_recorder.h"
+#include "platform/desktop/sdl_joysticks.h"
 #include "platform/desktop/sdl_sound_output.h"
 #include "platform/event_script.h"
 #include "platform/host_assembly.h"
@@ -38,7 +39,7 @@ class DesktopBackend final : public Backend {
                                .music = music_,
                                .cd_drive = devices_.cd_drive,
                                .mixers = devices_.mixers,
-                               .joysticks = devices_.joysticks,
+                               .joysticks = joysticks_,
                                .network = devices_.network})) {}
 
     Host& host() override { return host_; }
@@ -46,6 +47,9 @@ class DesktopBackend final : public Backend {
     Result<void> record_to(const std::string& path, EventRecorder::Failure failed) {
         if (Result<void> opened = recorder_.open(path, failed); !opened) return opened;
         messages_.set_observer([this](const Message& m) { recorder_.observe(m); });
+        joysticks_.set_observer([this](int number, const std::optional<JoystickReading>& r) {
+            recorder_.observe_joystick(number, r);
+        });
         return {};
     }
 
@@ -59,6 +63,7 @@ class DesktopBackend final : public Backend {
     // audio device a music does not open.
     static constexpr int32_t kMusicRate = 44100;
     MidiPlayer music_;
+    SdlJoysticks joysticks_;
     AbsentDevices devices_;
     EventRecorder recorder_;
     Host host_;

@@ -26,7 +26,14 @@ void EventRecorder::observe(const Message& m) {
         ++ticks_;
         return;
     }
-    std::string line = event_line(ticks_, m);
+    write_line(event_line(ticks_, m));
+}
+
+void EventRecorder::observe_joystick(int number, const std::optional<JoystickReading>& reading) {
+    if (fd_ >= 0) write_line(joystick_event_line(ticks_, number, reading));
+}
+
+void EventRecorder::write_line(std::string line) {
     if (line.empty()) return;
     line += '\n';
     if (Result<void> written = write_all(fd_, line); !written) {

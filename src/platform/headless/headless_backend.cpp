@@ -31,6 +31,7 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
       window_(options.window_refusal),
       music_(music_parts(options, clock_, messages_,
                          options.sound_output ? *options.sound_output : sound_output_)),
+      joysticks_(messages_, options.time_and_events.events),
       host_(assemble_host(shared_, {.clock = clock_,
                                     .messages = messages_,
                                     .window = window_,
@@ -40,7 +41,7 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
                                     .music = music_,
                                     .cd_drive = devices_.cd_drive,
                                     .mixers = devices_.mixers,
-                                    .joysticks = devices_.joysticks,
+                                    .joysticks = joysticks_,
                                     .network = devices_.network})) {
     messages_.set_observer([this](const Message& m) { window_.observe(m); });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The headless backend: virtual (or real) time, scripted events, a window
-// without pixels (headless_window.h) and the parts every backend shares (the
+// The headless backend: virtual (or real) time, scripted events and
+// joysticks, a window without pixels (headless_window.h) and the parts every backend shares (the
 // process's environment and standard streams, the Linux file system, real
 // programs unless refused). A headless run never sets the system's clock
 // (setting the clock moves the headless clock).
@@ -13,6 +13,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/headless_sound_output.h"
 #include "platform/headless/headless_window.h"
+#include "platform/headless/scripted_joysticks.h"
 #include "platform/host_assembly.h"
 #include "platform/midi_player.h"
 #include "platform/result.h"
@@ -60,6 +61,7 @@ class HeadlessBackend final : public Backend {
     HeadlessSoundOutput sound_output_{clock_};
     // The music on the run's clock: position, length and end in virtual time.
     MidiPlayer music_;
+    ScriptedJoysticks joysticks_;
     AbsentDevices devices_;
     Host host_;
 };

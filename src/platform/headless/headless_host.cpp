@@ -65,6 +65,7 @@ HeadlessMessages::HeadlessMessages(HeadlessClock& clock, const HeadlessOptions& 
 void HeadlessMessages::queue_scripted_events() {
     for (; next_event_ < events_.size() && events_[next_event_].tick <= ticks_; ++next_event_) {
         const ScriptedEvent& e = events_[next_event_];
+        if (e.joystick) continue;  // the scripted joysticks' (scripted_joysticks.h)
         if (e.chars.empty())
             pending_.push_back({e.message});
         else
