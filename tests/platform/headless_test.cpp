@@ -188,7 +188,7 @@ TEST(EventScript, JoystickLinesSetWhatTheHeadlessJoysticksAnswerFromTheirTick) {
     JoystickReading r;
     r.axes = {JoystickAxis{0, 65535, 1}, JoystickAxis{0, 65535, 65535}, JoystickAxis{0, 1, 0}};
     r.buttons = 12;
-    EXPECT_EQ(joystick_event_line(8, 0, r), "8 joystick 0 1 65535 0 12");
+    EXPECT_EQ(joystick_event_line(8, 0, r), "8 joystick 0 1 65535 32767 12");  // no z: centred
 
     const char* bad[] = {
         "1 joystick", "1 joystick 4 0 0 0 0", "1 joystick -1 none", "1 joystick 0",
