@@ -113,3 +113,45 @@ TEST(MusicCapture, WithoutASoundfontTheMusicPlaysUnheardOrNotAtAll) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The example of music under sounds, captured: the beeps and the music in
+// the first six seconds, the music alone after them, the same every run.
+TEST(MusicCapture, TheExampleHoldsTheTuneUnderItsSounds) {
+    SKIP_WITHOUT_SOUNDFONT();
+    const std::string dir = test::temp_dir();
+    const std::string example = KOVRA_SOURCE_DIR "/examples/music.kvs";
+    auto first = test::run_process(kovra + " run --headless --audio-out " + dir + "/a.wav " + example);
+    auto second = test::run_process(kovra + " run --headless --audio-out " + dir + "/b.wav " + example);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string a = test::read_file(dir + "/a.wav");
+    EXPECT_EQ(a, test::read_file(dir + "/b.wav"));
+    const std::vector<int> tenths = loudness(a);
+    ASSERT_GE(tenths.size(), 105u);
+    // From 7 s to 10.9 s only the music plays (the pause ends at 7 s).
+    for (int t = 71; t < 105; ++t)
+        EXPECT_GT(tenths[t], 100) << t;
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Every music element compiles and runs: --warn leaves none of them out.
+TEST(MusicElements, NoneIsLeftOut) {
+    const std::string dir = test::temp_dir();
+    auto run = test::run_process("cd " + dir + " && " + kovra + " run --headless --warn " +
+                                 KOVRA_SOURCE_DIR "/tests/programs/music_player.kvs");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("left out"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("'music_"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("'file_music'"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, test::read_file(KOVRA_SOURCE_DIR "/tests/programs/music_player.out"));
+}
+
+}  // namespace
+}  // namespace kv
