@@ -20,8 +20,10 @@ TEST(SerialEchoExample, SendsBackWhatArrivesUntilCtrlD) {
     test::PtyPair pty;
     ASSERT_TRUE(pty.ok());
     auto run = std::async(std::launch::async, [&] {
-        return run_process(std::string(KOVRA_EXE) + " run --headless " + shell_quote(kEcho) + " " +
-                           shell_quote(pty.slave()));
+        // The port by its COM name, through the setting that maps it.
+        return run_process("KOVRA_COM7=" + shell_quote(pty.slave()) + " " +
+                           std::string(KOVRA_EXE) + " run --headless " + shell_quote(kEcho) +
+                           " com7");
     });
     // The example's last change of the line (9600 baud) drops what waits on
     // it; bytes sent after it are its to echo.
