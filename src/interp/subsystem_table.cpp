@@ -22,6 +22,7 @@
 #include "window/key_constants.h"
 #include "window/main_window.h"
 #include "window/message_loop.h"
+#include "window/window_elements.h"
 
 namespace kv {
 
@@ -65,7 +66,8 @@ constexpr SubsystemRecord kSubsystems[] = {
      .start = show_first_figure},
     {.name = "mixer controls", .register_elements = no_elements_yet},
     {.name = "main timer", .start = start_main_timer, .stop = stop_main_timer},
-    {.name = "window elements and dialogs", .register_elements = no_elements_yet},
+    {.name = "window elements and dialogs",
+     .register_elements = register_window_elements_and_dialogs},
     {.name = "serial ports", .register_elements = register_serial_elements,
      .stop = close_serial_ports},
     {.name = "joystick", .register_elements = register_joystick_elements,

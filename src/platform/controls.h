@@ -6,13 +6,15 @@
 //
 // A dialog never runs a loop of its own: it is shown, the runtime's message
 // loop goes on (timer ticks keep sounds and sprites alive), and its answer
-// comes back through the loop. What the user does with an element and a
-// dialog's answer will arrive as messages of the host's queue; those
-// messages join the queue with the first backend that makes elements.
+// comes back through the loop as a message of the host's queue
+// (DialogAnswerMessage, messages.h). What the user does with an element will
+// arrive the same way.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/messages.h"
 
 namespace kv {
 
@@ -57,19 +59,56 @@ enum class CheckState : uint8_t { unchecked, checked, indeterminate };
 
 enum class DialogKind : uint8_t { message_box, text_input, open_file, save_file };
 
-// What a dialog shows; which fields count depends on its kind.
+// The message box's button sets, as programs number them.
+enum class ButtonSet : uint8_t { ok, ok_cancel, abort_retry_ignore, yes_no_cancel, yes_no, retry_cancel };
+enum class DialogIcon : uint8_t { none, stop, question, exclamation, information };
+
+// The buttons of a set, left to right.
+inline std::vector<DialogButton> buttons_of(ButtonSet set) {
+    using B = DialogButton;
+    switch (set) {
+        case ButtonSet::ok: return {B::ok};
+        case ButtonSet::ok_cancel: return {B::ok, B::cancel};
+        case ButtonSet::abort_retry_ignore: return {B::abort, B::retry, B::ignore};
+        case ButtonSet::yes_no_cancel: return {B::yes, B::no, B::cancel};
+        case ButtonSet::yes_no: return {B::yes, B::no};
+        case ButtonSet::retry_cancel: return {B::retry, B::cancel};
+    }
+    return {B::ok};
+}
+
+// One filter of a file dialog: what the list shows, and the masks it
+// stands for ("*.txt;*.doc").
+struct FileFilter {
+    std::string description;
+    std::string masks;
+};
+
+// What a dialog shows; which fields count depends on its kind. Texts are
+// UTF-8; names are Windows-style, as programs give them.
 struct DialogRequest {
     DialogKind kind = DialogKind::message_box;
-    std::string caption;
-    std::string text;                // the message, or the initial edit text
-    std::vector<std::string> lines;  // the text input's explanation lines
-    int32_t buttons = 0;             // the message box's button set, icon and default
-    int32_t icon = 0;
-    int32_t default_button = 1;
-    std::vector<std::string> filter_names, filter_masks;  // file dialogs
-    std::string initial_directory, default_extension;
+    std::string caption;  // the title; empty: the dialog's own
+    // The message box.
+    std::string text;
+    ButtonSet buttons = ButtonSet::ok;
+    DialogIcon icon = DialogIcon::none;
+    int32_t default_button = 1;  // 1 ... the number of buttons of the set
+    // The text input: three lines of explanation and the edit's text.
+    std::string lines[3];
+    std::string edit;
+    // The file dialogs: the folder they open in, the name proposed in it,
+    // the extension added to a name typed without one (empty: none), the
+    // filters and the one chosen first (1 ..., 0: the first).
+    std::string initial_directory;
+    std::string file_name;
+    std::string default_extension;
+    std::vector<FileFilter> filters;
     int32_t filter_index = 0;
 };
+
+// A dialog shown by the host; 0 is none.
+using DialogId = uint32_t;
 
 class Controls {
   public:
@@ -92,9 +131,13 @@ class Controls {
     virtual void clear_lines(ControlHandle element) = 0;
     virtual void focus(ControlHandle element) = 0;
 
-    // Shows a dialog owned by `owner`; false when this host shows none (the
-    // program then gets the cancel answer at once).
-    virtual bool show_dialog(const DialogRequest& request, ControlHandle owner) = 0;
+    // Shows a modal dialog owned by `owner` and returns at once: the answer
+    // arrives later as a DialogAnswerMessage of the host's queue with the id
+    // returned here. 0 when this host shows none (the program then takes the
+    // dialog's default answer at once).
+    virtual DialogId show_dialog(const DialogRequest& request, ControlHandle owner) = 0;
+    // Takes an open dialog away unanswered (the program is ending).
+    virtual void close_dialog(DialogId dialog) = 0;
 };
 
 // A host without window elements: nothing is made, every query gives its
@@ -115,7 +158,8 @@ class NoControls final : public Controls {
     void add_line(ControlHandle, std::string_view) override {}
     void clear_lines(ControlHandle) override {}
     void focus(ControlHandle) override {}
-    bool show_dialog(const DialogRequest&, ControlHandle) override { return false; }
+    DialogId show_dialog(const DialogRequest&, ControlHandle) override { return 0; }
+    void close_dialog(DialogId) override {}
 };
 
 }  // namespace kv

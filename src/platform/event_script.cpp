@@ -13,7 +13,9 @@ namespace kv {
 
 namespace {
 
-constexpr const char* kKnown = "known: quit, close, key, char, charcode, mouse, joystick";
+constexpr const char* kKnown = "known: quit, close, key, char, charcode, mouse, joystick, answer";
+
+constexpr const char* kButtonNames[] = {"ok", "cancel", "abort", "retry", "ignore", "yes", "no"};
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -80,6 +82,11 @@ void add_held_state(std::vector<ScriptedEvent>& events) {
 
 }  // namespace
 
+std::string_view button_name(DialogButton button) {
+    const auto i = static_cast<size_t>(button) - 1;
+    return i < std::size(kButtonNames) ? kButtonNames[i] : "cancel";
+}
+
 char32_t next_scripted_char(const std::string& chars, size_t& at) {
     // A sequence is at most four bytes long: only those are handed on.
     const auto* s = reinterpret_cast<const uint8_t*>(chars.data() + at);
@@ -122,7 +129,28 @@ Result<std::vector<ScriptedEvent>> parse_event_script(const std::string& text) {
             continue;
         }
         ScriptedEvent scripted{tick, {}, {}, std::nullopt};
-        if (event == "charcode") {
+        if (event == "answer") {
+            // An answer for the next dialog that opens: a button, or a text
+            // or file name (the rest of the line after one blank).
+            const std::string_view what = words.next();
+            DialogAnswerMessage answer;
+            if (what == "text" || what == "file") {
+                std::string_view rest = line.substr(words.at);
+                if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
+                if (what == "file" && rest.empty()) return fail("answer file needs a name");
+                answer.kind = what == "text" ? AnswerKind::text : AnswerKind::file;
+                answer.button = DialogButton::ok;
+                answer.text = std::string(rest);
+                events.push_back({tick, std::move(answer), {}, std::nullopt});
+                continue;
+            }
+            const auto* found = std::find(std::begin(kButtonNames), std::end(kButtonNames), what);
+            if (found == std::end(kButtonNames))
+                return fail("answer needs a button (ok, cancel, abort, retry, ignore, yes, no), "
+                            "text TEXT or file NAME");
+            answer.button = static_cast<DialogButton>(found - std::begin(kButtonNames) + 1);
+            scripted.message = std::move(answer);
+        } else if (event == "charcode") {
             int32_t code = 0;
             if (!number_of(words.next(), code) || code < 1 || code > 0x10FFFF)
                 return fail("charcode needs a character code 1 ... 1114111");
@@ -223,6 +251,15 @@ std::string event_line(uint64_t tick, const Message& message) {
                       error);
         if (n == 0 || error) return line + "charcode " + std::to_string(c->code);
         return line + "char " + std::string(bytes, static_cast<size_t>(n));
+    }
+    if (const auto* answer = std::get_if<DialogAnswerMessage>(&message)) {
+        if (answer->kind == AnswerKind::button)
+            return line + "answer " + std::string(button_name(answer->button));
+        // A line holds no line break: one typed into the edit becomes a blank.
+        std::string text = answer->text;
+        for (char& c : text)
+            if (c == '\n' || c == '\r') c = ' ';
+        return line + (answer->kind == AnswerKind::text ? "answer text " : "answer file ") + text;
     }
     if (const auto* mouse = std::get_if<MouseMessage>(&message)) {
         if (mouse->on_frame) return {};

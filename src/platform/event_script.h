@@ -17,11 +17,20 @@
 //                                 BUTTONS (0 ... 15: 1 button 1 ... 8 button 4)
 //   joystick N none               joystick N is unplugged
 //                                 (a joystick without a line yet is missing)
+//   answer BUTTON                 an answer for the next dialog that opens
+//                                 from this tick on: ok, cancel, abort,
+//                                 retry, ignore, yes or no
+//   answer text TEXT              OK in the text input dialog, with TEXT
+//   answer file NAME              OK in a file dialog, with NAME chosen
+//                                 (a Windows-style name)
+// Answers wait in their order for the dialogs (they are no input of a
+// tick: the headless queue keeps them apart, headless_host.h).
 // The modifiers held with a key and the buttons held with a mouse event
 // follow from the events before it.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/joysticks.h"
@@ -48,6 +57,9 @@ struct ScriptedEvent {
     // answer (`message` is then unused).
     std::optional<ScriptedJoystick> joystick;
 };
+
+// The word of an answer line for a button ("yes").
+std::string_view button_name(DialogButton button);
 
 // The character of `chars` at byte `at` (U+FFFD for a bad sequence or a 0 byte); `at`
 // moves past it. Only while `at` < chars.size().

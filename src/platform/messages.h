@@ -3,6 +3,7 @@
 // backend turns what its window system reports into these typed records; the
 // main timer is part of the queue: its ticks arrive as timer messages.
 #include <cstdint>
+#include <string>
 #include <variant>
 
 #include "platform/keys.h"
@@ -70,8 +71,30 @@ struct MusicDoneMessage {
     uint32_t device = 0;
 };
 
+// The buttons a person presses in a dialog; the values are the message box's
+// results as programs see them.
+enum class DialogButton : uint8_t { ok = 1, cancel, abort, retry, ignore, yes, no };
+
+// What a dialog's answer carries besides its button.
+enum class AnswerKind : uint8_t {
+    button,  // a button alone
+    text,    // OK with the text of the text input dialog
+    file,    // OK with the chosen file, a Windows-style name (UTF-8)
+};
+
+// The answer of a dialog that the host showed (controls.h): the person
+// pressed a button (the close box and Esc are Cancel). A scripted answer
+// (an events file's `answer` line) has dialog 0 until a dialog takes it.
+struct DialogAnswerMessage {
+    uint32_t dialog = 0;
+    AnswerKind kind = AnswerKind::button;
+    DialogButton button = DialogButton::cancel;
+    std::string text;  // UTF-8: the edited text, or the chosen file's name
+};
+
 using Message = std::variant<TimerMessage, QuitMessage, CloseMessage, KeyMessage, CharMessage,
-                             MouseMessage, SizeMessage, FocusMessage, MusicDoneMessage>;
+                             MouseMessage, SizeMessage, FocusMessage, MusicDoneMessage,
+                             DialogAnswerMessage>;
 
 template <class T>
 bool is(const Message& m) {

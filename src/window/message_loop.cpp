@@ -6,6 +6,7 @@
 #include "platform/host.h"
 #include "process/process_state.h"
 #include "window/cursor_regions.h"
+#include "window/dialog_wait.h"
 #include "window/input.h"
 #include "window/main_window.h"
 
@@ -21,6 +22,8 @@ void dispatch(const Message& m) {
         update_cursor();  // the window asks for the cursor as the mouse moves
     } else if (const auto* done = std::get_if<MusicDoneMessage>(&m)) {
         services().music_done(done->device);
+    } else if (const auto* answer = std::get_if<DialogAnswerMessage>(&m)) {
+        take_dialog_answer(*answer);
     }
     // Sizes and painting reach the display through its own listener.
 }

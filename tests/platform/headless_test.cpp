@@ -96,7 +96,7 @@ TEST(EventScript, ParsesTicksAndReportsTheFirstBadLine) {
         {"-1 quit", "1: expected a tick number, found '-1'"},
         {"1 quit\n12", "2: expected an event after the tick"},
         {"3 jump",
-         "1: unknown event 'jump' (known: quit, close, key, char, charcode, mouse, joystick)"},
+         "1: unknown event 'jump' (known: quit, close, key, char, charcode, mouse, joystick, answer)"},
         {"3 key down", "1: unknown key ''"},
         {"3 key down f13", "1: unknown key 'f13'"},
         {"3 key down 256", "1: unknown key '256'"},

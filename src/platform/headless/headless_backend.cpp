@@ -37,7 +37,7 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
                                     .window = window_,
                                     .sound_output = options.sound_output ? *options.sound_output
                                                                          : sound_output_,
-                                    .controls = devices_.controls,
+                                    .controls = controls_,
                                     .music = music_,
                                     .cd_drive = devices_.cd_drive,
                                     .mixers = devices_.mixers,

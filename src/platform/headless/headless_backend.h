@@ -10,6 +10,7 @@
 #include "platform/absent_devices.h"
 #include "platform/backend.h"
 #include "platform/backend_options.h"
+#include "platform/headless/headless_controls.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/headless_sound_output.h"
 #include "platform/headless/headless_window.h"
@@ -62,6 +63,7 @@ class HeadlessBackend final : public Backend {
     // The music on the run's clock: position, length and end in virtual time.
     MidiPlayer music_;
     ScriptedJoysticks joysticks_;
+    HeadlessControls controls_{messages_};
     AbsentDevices devices_;
     Host host_;
 };

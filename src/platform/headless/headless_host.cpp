@@ -66,7 +66,9 @@ void HeadlessMessages::queue_scripted_events() {
     for (; next_event_ < events_.size() && events_[next_event_].tick <= ticks_; ++next_event_) {
         const ScriptedEvent& e = events_[next_event_];
         if (e.joystick) continue;  // the scripted joysticks' (scripted_joysticks.h)
-        if (e.chars.empty())
+        if (const auto* answer = std::get_if<DialogAnswerMessage>(&e.message))
+            answers_.push_back(*answer);
+        else if (e.chars.empty())
             pending_.push_back({e.message});
         else
             pending_.push_back({{}, &e.chars, 0});
@@ -103,6 +105,13 @@ bool HeadlessMessages::next(Message& out, bool wait) {
     }
     if (observer_) observer_(out);
     return true;
+}
+
+std::optional<DialogAnswerMessage> HeadlessMessages::take_answer() {
+    if (answers_.empty()) return std::nullopt;
+    DialogAnswerMessage answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
 }
 
 bool HeadlessMessages::input_used_up() const {

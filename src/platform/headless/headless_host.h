@@ -65,6 +65,9 @@ class HeadlessMessages final : public MessageQueue {
     bool input_used_up() const override;
 
     uint64_t ticks() const { return ticks_; }
+    // The first scripted answer whose tick has come (answer lines of the
+    // events file, kept in their order apart from the input), taken away.
+    std::optional<DialogAnswerMessage> take_answer();
     // Sees every message as it is taken, before the runtime does (the
     // headless window follows lock keys and the pointer this way).
     void set_observer(std::function<void(const Message&)> observer) {
@@ -88,6 +91,7 @@ class HeadlessMessages final : public MessageQueue {
     std::vector<ScriptedEvent> events_;
     size_t next_event_ = 0;
     std::deque<Pending> pending_;
+    std::deque<DialogAnswerMessage> answers_;
     uint64_t period_us_ = 0;  // 0: timer stopped
     uint64_t next_tick_us_ = 0;
     uint64_t ticks_ = 0;
