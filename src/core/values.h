@@ -44,7 +44,8 @@ inline int32_t wrap_index(int64_t v, int32_t size) {
 
 // Moves a list's index by its auto step (descriptor -1: no list). A step
 // that stays inside the list needs no division.
-inline void apply_auto_step(int32_t descriptor) {
+// Always inlined: it runs on every list access, and most often does nothing.
+[[gnu::always_inline]] inline void apply_auto_step(int32_t descriptor) {
     if (descriptor < 0) return;
     ListDescriptor& d = list_table()[descriptor];
     if (d.step == 0) return;

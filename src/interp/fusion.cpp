@@ -153,6 +153,29 @@ void op_assign_plain() {
     destination<D>(*write) = plain_value<A>(*o);
 }
 
+// Into a list element: the element is chosen first, then the value read
+// (which may move a list's index), then stored, then the list's index moves
+// by its auto step, as the unfused write does.
+template <Address D, Plain A>
+void op_assign_plain_to_list() {
+    const Where w = locate<NumberType, D>(g_run.pc[-1]);
+    const ExecItem* o = g_run.pc;
+    g_run.pc = o + 1;
+    const double value = plain_value<A>(*o);
+    number_table()[w.entry] = value;
+    apply_auto_step(w.list);
+}
+
+template <long double (*step)(double, long double), Address D, Plain A, Plain B>
+void op_assign_arithmetic_to_list() {
+    const Where w = locate<NumberType, D>(g_run.pc[-1]);
+    const ExecItem* o = g_run.pc + 1;
+    g_run.pc = o + 2;
+    const PlainPair<A, B> v(o);
+    number_table()[w.entry] = static_cast<double>(on_doubles<step>(v.a, v.b));
+    apply_auto_step(w.list);
+}
+
 // --- list index writes -------------------------------------------------------------------
 // `at = k` and `at = k + 1`: the list's index set from a plain operand, or a
 // fused operation of two, read directly; an index inside the list needs no
@@ -511,8 +534,54 @@ Callback assign_pair_fn(Step step) {
     }
 }
 
+template <long double (*step)(double, long double), Address D>
+CommandFn assign_to_list_fn(Plain a, Plain b) {
+    return with_plains(a, b, [](auto A, auto B) {
+               return Callback(
+                   &op_assign_arithmetic_to_list<step, D, decltype(A)::value, decltype(B)::value>);
+           })
+        .command;
+}
+
+template <Address D>
+CommandFn assign_to_list_fn(Step step, Plain a, Plain b) {
+    switch (step) {
+        case Step::add:
+            return assign_to_list_fn<add, D>(a, b);
+        case Step::subtract:
+            return assign_to_list_fn<subtract, D>(a, b);
+        case Step::multiply:
+            return assign_to_list_fn<multiply, D>(a, b);
+        default:
+            return assign_to_list_fn<divide, D>(a, b);
+    }
+}
+
+// A number write into a list element of a plain operand or a fused
+// operation of two.
+Callback fused_list_write(Address address, int32_t write) {
+    const bool global = address == Address::global_list;
+    const ExecItem& value = exec_item(write + 1);
+    if (exec_count() == write + 2) {
+        const auto a = plain_number(value);
+        if (!a) return {};
+        return with_plains(*a, Plain::constant, [global](auto A, auto) {
+            return global
+                       ? Callback(&op_assign_plain_to_list<Address::global_list, decltype(A)::value>)
+                       : Callback(&op_assign_plain_to_list<Address::local_list, decltype(A)::value>);
+        });
+    }
+    if (exec_count() != write + 4) return {};
+    for (const FusedArithmetic& f : arithmetic)
+        if (f.fn == value.fn.number)
+            return Callback(global ? assign_to_list_fn<Address::global_list>(f.step, f.a, f.b)
+                                   : assign_to_list_fn<Address::local_list>(f.step, f.a, f.b));
+    return {};
+}
+
 Callback fused_number_write(Address address, int32_t write, int32_t value_id) {
-    if (address != Address::global && address != Address::local) return {};
+    if (address == Address::global_list || address == Address::local_list)
+        return fused_list_write(address, write);
     const bool global = address == Address::global;
     const ExecItem& value = exec_item(write + 1);
     if (exec_count() == write + 2) {
