@@ -48,6 +48,15 @@ void op_sequence() {
     }
 }
 
+void op_sequence_pure() {
+    if (g_run.interrupts) {
+        skip_operand();
+        return;
+    }
+    for (int32_t n = self().data1; n >= 0; --n)
+        run_command();
+}
+
 void op_single() {
     if (g_run.interrupts) {
         skip_operand();

@@ -154,6 +154,8 @@ void reset_exec();
 // --- structural callbacks (command convention) ------------------------------
 
 void op_sequence();                // data1 = members - 1; below 0 returns at once
+void op_sequence_pure();           // the same, for members that never set the flags:
+                                   // they are tested once, before the first
 void op_single();                  // one member
 void op_nothing();                 // an empty body
 long double op_number_constant();  // the double in data1 (low) and data2 (high)

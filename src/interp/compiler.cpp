@@ -9,6 +9,7 @@
 #include "interp/calls.h"
 #include "interp/elements.h"
 #include "interp/fusion.h"
+#include "interp/interrupt_free.h"
 #include "interp/text_fusion.h"
 #include "interp/value_types.h"
 #include "interp/variables.h"
@@ -424,6 +425,8 @@ void compile_command_list(int32_t index, bool bare_single) {
     } else if (n == 1) {
         exec_item(header).fn = Callback(op_single);
         exec_item(header).data1 = 0;
+    } else if (interrupt_free(header + 1, exec_count())) {
+        exec_item(header).fn = Callback(op_sequence_pure);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "library/integer_operand.h"
 #include "interp/calls.h"
 #include "interp/flow.h"
+#include "interp/interrupt_free.h"
 
 namespace kv {
 
@@ -480,6 +481,7 @@ std::optional<Plain> plain_number(const ExecItem& item) {
 bool plant_real_form(int32_t index) {
     ExecItem& item = exec_item(index);
     const RealFn real = real_form_of(item.fn.number);
+    if (real && !call_real_form(item.fn.number)) mark_interrupt_free(Callback(real));
     if (real) item.fn = Callback(real);
     return real != nullptr;
 }
@@ -497,7 +499,7 @@ Callback real_pair(int32_t function_id, int32_t header, int32_t second) {
     return step ? Callback(real_pair_of(*step).fn) : Callback(*comparison);
 }
 
-Callback fused_pair(int32_t function_id, int32_t header, int32_t second) {
+Callback fused_pair_unmarked(int32_t function_id, int32_t header, int32_t second) {
     if (exec_count() != header + 3) return real_pair(function_id, header, second);
     const auto a = plain_number(exec_item(header + 1));
     const auto b = plain_number(exec_item(header + 2));
@@ -579,7 +581,7 @@ Callback fused_list_write(Address address, int32_t write) {
     return {};
 }
 
-Callback fused_number_write(Address address, int32_t write, int32_t value_id) {
+Callback fused_number_write_unmarked(Address address, int32_t write, int32_t value_id) {
     if (address == Address::global_list || address == Address::local_list)
         return fused_list_write(address, write);
     const bool global = address == Address::global;
@@ -629,7 +631,7 @@ Callback index_arithmetic_fn(Step step, Plain a, Plain b) {
     }
 }
 
-Callback fused_index_write(bool local, int32_t write) {
+Callback fused_index_write_unmarked(bool local, int32_t write) {
     const ExecItem& value = exec_item(write + 1);
     if (exec_count() == write + 2) {
         const auto a = plain_number(value);
@@ -697,7 +699,7 @@ Callback fused_if_logic(int32_t condition) {
 
 }  // namespace
 
-Callback fused_if(int32_t condition) {
+Callback fused_if_unmarked(int32_t condition) {
     const FusedComparison* c = fused_comparison_at(condition);
     return c ? Callback(c->if_fn) : fused_if_logic(condition);
 }
@@ -705,6 +707,28 @@ Callback fused_if(int32_t condition) {
 Callback fused_while(int32_t condition) {
     const FusedComparison* c = fused_comparison_at(condition);
     return c ? Callback(c->while_fn) : Callback();
+}
+
+// What the fusions plant never sets the interrupt flags (interrupt_free.h),
+// except the fused while, which runs the message loop between rounds.
+namespace {
+Callback marked(Callback fn) {
+    if (fn.any) mark_interrupt_free(fn);
+    return fn;
+}
+}  // namespace
+
+Callback fused_pair(int32_t function_id, int32_t header, int32_t second) {
+    return marked(fused_pair_unmarked(function_id, header, second));
+}
+Callback fused_number_write(Address address, int32_t write, int32_t value_id) {
+    return marked(fused_number_write_unmarked(address, write, value_id));
+}
+Callback fused_index_write(bool local, int32_t write) {
+    return marked(fused_index_write_unmarked(local, write));
+}
+Callback fused_if(int32_t condition) {
+    return marked(fused_if_unmarked(condition));
 }
 
 }  // namespace kv

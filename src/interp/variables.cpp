@@ -1,6 +1,7 @@
 #include "interp/variables.h"
 
 #include "core/element_form.h"
+#include "interp/interrupt_free.h"
 #include "graphics/graphic_area.h"
 
 namespace kv {
@@ -223,9 +224,11 @@ Callback logic_constant_write(Address address, int32_t write) {
         const ElementForm* form = row ? row->form(ResultType::kLogic) : nullptr;
         return form && form->callback.logic == value;
     };
-    if (is(yes)) return logic_constant_write_of<1>(address);
-    if (is(no)) return logic_constant_write_of<0>(address);
-    return {};
+    const Callback fn = is(yes)  ? logic_constant_write_of<1>(address)
+                        : is(no) ? logic_constant_write_of<0>(address)
+                                 : Callback();
+    if (fn.any) mark_interrupt_free(fn);
+    return fn;
 }
 
 Callback frame_push_copies(ResultType type) {
