@@ -19,7 +19,7 @@ packages=(
 )
 
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
-[ "${1:-}" = "--bench" ] && packages+=(lua5.4 luajit python3 hyperfine valgrind imagemagick mpg123 libjpeg-turbo-progs)
+[ "${1:-}" = "--bench" ] && packages+=(lua5.4 luajit python3 hyperfine valgrind imagemagick mpg123 libjpeg-turbo-progs fluidsynth)
 
 missing=()
 for p in "${packages[@]}"; do
