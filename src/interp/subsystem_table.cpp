@@ -6,6 +6,7 @@
 // first.
 #include "interp/subsystem_table.h"
 
+#include "audio/music_and_cd.h"
 #include "audio/music_elements.h"
 #include "audio/sound_elements.h"
 #include "devices/console.h"
@@ -40,9 +41,8 @@ constexpr SubsystemRecord kSubsystems[] = {
      .tick_step = TickStep::file_idle, .tick = count_down_file_idle, .stop = close_files},
     {.name = "sounds", .register_elements = register_sound_elements,
      .tick_step = TickStep::sound_refill, .tick = refill_sound, .stop = stop_sound},
-    // The CD's elements and poll are still to come.
-    {.name = "music and CD", .register_elements = register_music_elements,
-     .tick_step = TickStep::music_and_cd, .tick = music_tick, .stop = stop_music},
+    {.name = "music and CD", .register_elements = register_music_and_cd_elements,
+     .tick_step = TickStep::music_and_cd, .tick = music_and_cd_tick, .stop = stop_music_and_cd},
     {.name = "network sessions", .register_elements = no_elements_yet,
      .tick_step = TickStep::network},
     // Full screen is not left at shutdown yet: the window closes as it is.

@@ -1,11 +1,21 @@
 #pragma once
 // What the command line asks of a backend. The headless backend adds its
 // time and events (headless/headless_backend.h).
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/sound_output.h"
 
 namespace kv {
+
+// Devices simulated in place of the host's (simulated_devices.h), the same
+// on every backend.
+struct SimulatedDeviceOptions {
+    // A CD drive holding a disc of these tracks (lengths in milliseconds).
+    std::optional<std::vector<uint32_t>> cd_tracks;
+};
 
 // What every backend does alike with the shared parts (host_assembly.h).
 struct SharedOptions {
@@ -15,6 +25,7 @@ struct SharedOptions {
     // (which becomes the current directory), no program starts and the clock
     // cannot be set. The caller has checked that it is a directory.
     std::string sandbox;
+    SimulatedDeviceOptions simulated;
 };
 
 struct DesktopOptions {

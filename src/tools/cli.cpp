@@ -27,6 +27,7 @@
 #include "platform/runner_files.h"
 #include "process/exit.h"
 #include "runtime/startup.h"
+#include "tools/device_options.h"
 #include "tools/pack.h"
 #include "tools/source_commands.h"
 
@@ -94,6 +95,11 @@ const char kRunHelp[] =
     "  --audio-limit SECONDS\n"
     "                   stop the capture after SECONDS of sound, 1 ... 48000 (default\n"
     "                   600); a line says when it stops there\n"
+    "  --cd DISC        a simulated CD drive holding DISC, a text file with one line per\n"
+    "                   track giving its length in seconds (decimals allowed; lines\n"
+    "                   starting with # are comments); the disc starts at 2 seconds,\n"
+    "                   plays in the run's time and its tracks sound as silence\n"
+    "                   (default: $KOVRA_CD; without either, no CD drive)\n"
     "  --sandbox DIR    the program sees only DIR: every drive and every name lies\n"
     "                   inside it (symbolic links too), DIR is its current folder,\n"
     "                   exec and exec_wait start nothing and the clock cannot be set\n"
@@ -304,6 +310,7 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
     ScreenshotOptions shots;
     std::optional<uint32_t> seed;
     bool warn = false;
+    DeviceFiles device_files;
     size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -389,6 +396,10 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
             options.parts.shared.sandbox = full_path(args[i]);
             // The boxed program may write there: no module is taken from it.
             keep_modules_out_of(options.parts.shared.sandbox);
+        } else if (a == "--cd") {
+            if (++i == args.size() || args[i].empty())
+                return usage_error("--cd needs a disc file", "kovra run --help");
+            device_files.cd = args[i];
         } else if (a == "--events") {
             if (++i == args.size()) return usage_error("--events needs a file", "kovra run --help");
             Result<std::string> text = read_runner_file(args[i]);
@@ -426,6 +437,11 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
         } else {
             return usage_error("unknown option '" + a + "'", "kovra run --help");
         }
+    }
+    if (Result<void> devices = load_simulated_devices(device_files, options.parts.shared.simulated);
+        !devices) {
+        std::fprintf(stderr, "kovra: %s\n", devices.error().c_str());
+        return kExitUsage;
     }
     if (!options.record_path.empty() && !desktop_run(options))
         return usage_error(

@@ -12,6 +12,7 @@
 #include "platform/event_script.h"
 #include "platform/host_assembly.h"
 #include "platform/midi_player.h"
+#include "platform/simulated_devices.h"
 
 namespace kv {
 
@@ -29,6 +30,7 @@ class DesktopBackend final : public Backend {
                                  .producer(SoundProducer::music),
                   .make_synth = make_general_midi_synth,
                   .rate = kMusicRate}),
+          simulated_(options.shared.simulated, clock_),
           host_(assemble_host(shared_,
                               {.clock = clock_,
                                .messages = messages_,
@@ -37,7 +39,7 @@ class DesktopBackend final : public Backend {
                                    options.sound_output ? *options.sound_output : system_audio_,
                                .controls = devices_.controls,
                                .music = music_,
-                               .cd_drive = devices_.cd_drive,
+                               .cd_drive = simulated_.cd_drive_or(devices_.cd_drive),
                                .mixers = devices_.mixers,
                                .joysticks = joysticks_,
                                .network = devices_.network})) {}
@@ -65,6 +67,7 @@ class DesktopBackend final : public Backend {
     MidiPlayer music_;
     SdlJoysticks joysticks_;
     AbsentDevices devices_;
+    SimulatedDevices simulated_;
     EventRecorder recorder_;
     Host host_;
 };

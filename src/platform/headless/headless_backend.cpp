@@ -32,6 +32,7 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
       music_(music_parts(options, clock_, messages_,
                          options.sound_output ? *options.sound_output : sound_output_)),
       joysticks_(messages_, options.time_and_events.events),
+      simulated_(options.shared.simulated, clock_),
       host_(assemble_host(shared_, {.clock = clock_,
                                     .messages = messages_,
                                     .window = window_,
@@ -39,7 +40,7 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
                                                                          : sound_output_,
                                     .controls = controls_,
                                     .music = music_,
-                                    .cd_drive = devices_.cd_drive,
+                                    .cd_drive = simulated_.cd_drive_or(devices_.cd_drive),
                                     .mixers = devices_.mixers,
                                     .joysticks = joysticks_,
                                     .network = devices_.network})) {

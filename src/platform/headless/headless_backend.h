@@ -18,6 +18,7 @@
 #include "platform/host_assembly.h"
 #include "platform/midi_player.h"
 #include "platform/result.h"
+#include "platform/simulated_devices.h"
 
 namespace kv {
 
@@ -65,6 +66,7 @@ class HeadlessBackend final : public Backend {
     ScriptedJoysticks joysticks_;
     HeadlessControls controls_{messages_};
     AbsentDevices devices_;
+    SimulatedDevices simulated_;
     Host host_;
 };
 

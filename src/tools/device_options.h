@@ -1,0 +1,21 @@
+#pragma once
+// The run options that put simulated devices in place of the host's:
+// `--cd DISC` (or KOVRA_CD) and, later on the command line's list, others of
+// the same kind. An option names a file; its environment variable stands in
+// when the option is not given.
+#include <string>
+
+#include "platform/backend_options.h"
+#include "platform/result.h"
+
+namespace kv {
+
+struct DeviceFiles {
+    std::string cd;  // --cd: a disc description (simulated_cd_drive.h)
+};
+
+// Reads the files named by the options (or by their environment variables)
+// into `simulated`; "FILE: reason" for the first that cannot be used.
+Result<void> load_simulated_devices(DeviceFiles files, SimulatedDeviceOptions& simulated);
+
+}  // namespace kv
