@@ -6,6 +6,7 @@
 // first.
 #include "interp/subsystem_table.h"
 
+#include "audio/mixer_elements.h"
 #include "audio/music_and_cd.h"
 #include "audio/music_elements.h"
 #include "audio/sound_elements.h"
@@ -64,7 +65,7 @@ constexpr SubsystemRecord kSubsystems[] = {
     // Figure 0 is shown once the graphic area exists.
     {.name = "figures", .register_elements = register_figure_commands,
      .start = show_first_figure},
-    {.name = "mixer controls", .register_elements = no_elements_yet},
+    {.name = "mixer controls", .register_elements = register_mixer_elements, .stop = stop_mixer},
     {.name = "main timer", .start = start_main_timer, .stop = stop_main_timer},
     {.name = "window elements and dialogs",
      .register_elements = register_window_elements_and_dialogs},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/simulated_mixer.h"
 #include "platform/sound_output.h"
 
 namespace kv {
@@ -15,6 +16,8 @@ namespace kv {
 struct SimulatedDeviceOptions {
     // A CD drive holding a disc of these tracks (lengths in milliseconds).
     std::optional<std::vector<uint32_t>> cd_tracks;
+    // Mixers with these devices, lines, controls and values.
+    std::optional<SimulatedMixerSetup> mixer;
 };
 
 // What every backend does alike with the shared parts (host_assembly.h).

@@ -42,8 +42,9 @@ class MixerDevices {
     // The open device's destination lines, each with its sources.
     virtual std::vector<MixerLine> destinations() = 0;
     virtual std::vector<MixerControl> controls(uint32_t line_id) = 0;
-    // A control's values, channels x items of them (one per item when
-    // `uniform`); false when the device refuses.
+    // A control's values: channel after channel, each channel's block of
+    // items (just one block when `uniform`: the value every channel has);
+    // false when the device refuses. Names are UTF-8.
     virtual bool read(uint32_t control_id, bool uniform, std::span<int64_t> values) = 0;
     virtual bool write(uint32_t control_id, bool uniform, std::span<const int64_t> values) = 0;
 };

@@ -100,6 +100,10 @@ const char kRunHelp[] =
     "                   starting with # are comments); the disc starts at 2 seconds,\n"
     "                   plays in the run's time and its tracks sound as silence\n"
     "                   (default: $KOVRA_CD; without either, no CD drive)\n"
+    "  --mixer FILE     simulated mixers described by FILE, a JSON file of devices,\n"
+    "                   their lines, controls and raw values (docs/mixer.md); writes\n"
+    "                   change the values for the run (default: $KOVRA_MIXER; without\n"
+    "                   either, the system's mixers in a window and none headless)\n"
     "  --sandbox DIR    the program sees only DIR: every drive and every name lies\n"
     "                   inside it (symbolic links too), DIR is its current folder,\n"
     "                   exec and exec_wait start nothing and the clock cannot be set\n"
@@ -400,6 +404,10 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
             if (++i == args.size() || args[i].empty())
                 return usage_error("--cd needs a disc file", "kovra run --help");
             device_files.cd = args[i];
+        } else if (a == "--mixer") {
+            if (++i == args.size() || args[i].empty())
+                return usage_error("--mixer needs a mixer file", "kovra run --help");
+            device_files.mixer = args[i];
         } else if (a == "--events") {
             if (++i == args.size()) return usage_error("--events needs a file", "kovra run --help");
             Result<std::string> text = read_runner_file(args[i]);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/simulated_cd_drive.h"
+#include "platform/simulated_mixer.h"
 
 namespace kv {
 
@@ -21,6 +22,12 @@ Result<void> load_simulated_devices(DeviceFiles files, SimulatedDeviceOptions& s
         Result<std::vector<uint32_t>> disc = read_cd_disc(files.cd);
         if (!disc) return disc.failure();
         simulated.cd_tracks = std::move(*disc);
+    }
+    from_environment(files.mixer, "KOVRA_MIXER");
+    if (!files.mixer.empty()) {
+        Result<SimulatedMixerSetup> mixer = read_mixer_setup(files.mixer);
+        if (!mixer) return mixer.failure();
+        simulated.mixer = std::move(*mixer);
     }
     return {};
 }

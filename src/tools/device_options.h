@@ -1,7 +1,6 @@
 #pragma once
 // The run options that put simulated devices in place of the host's:
-// `--cd DISC` (or KOVRA_CD) and, later on the command line's list, others of
-// the same kind. An option names a file; its environment variable stands in
+// `--cd DISC` (or KOVRA_CD) and `--mixer FILE` (or KOVRA_MIXER). An option names a file; its environment variable stands in
 // when the option is not given.
 #include <string>
 
@@ -11,7 +10,8 @@
 namespace kv {
 
 struct DeviceFiles {
-    std::string cd;  // --cd: a disc description (simulated_cd_drive.h)
+    std::string cd;     // --cd: a disc description (simulated_cd_drive.h)
+    std::string mixer;  // --mixer: mixers in JSON (simulated_mixer.h)
 };
 
 // Reads the files named by the options (or by their environment variables)

@@ -40,7 +40,7 @@ class DesktopBackend final : public Backend {
                                .controls = devices_.controls,
                                .music = music_,
                                .cd_drive = simulated_.cd_drive_or(devices_.cd_drive),
-                               .mixers = devices_.mixers,
+                               .mixers = simulated_.mixers_or(devices_.mixers),
                                .joysticks = joysticks_,
                                .network = devices_.network})) {}
 

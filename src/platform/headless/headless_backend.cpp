@@ -41,7 +41,7 @@ HeadlessBackend::HeadlessBackend(const HeadlessBackendOptions& options)
                                     .controls = controls_,
                                     .music = music_,
                                     .cd_drive = simulated_.cd_drive_or(devices_.cd_drive),
-                                    .mixers = devices_.mixers,
+                                    .mixers = simulated_.mixers_or(devices_.mixers),
                                     .joysticks = joysticks_,
                                     .network = devices_.network})) {
     messages_.set_observer([this](const Message& m) { window_.observe(m); });
