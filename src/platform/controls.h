@@ -97,6 +97,7 @@ struct DialogRequest {
     // The text input: three lines of explanation and the edit's text.
     std::string lines[3];
     std::string edit;
+    std::string cancel_text;  // the Cancel button's text in the current language
     // The file dialogs: the folder they open in, the name proposed in it,
     // the extension added to a name typed without one (empty: none), the
     // filters and the one chosen first (1 ..., 0: the first).

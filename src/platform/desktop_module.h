@@ -14,7 +14,7 @@
 namespace kv {
 
 // Changed whenever DesktopModule or the types it passes change.
-constexpr uint32_t kDesktopModuleVersion = 4;
+constexpr uint32_t kDesktopModuleVersion = 5;
 
 struct DesktopModule {
     Result<std::unique_ptr<Backend>> (*make_backend)(const DesktopOptions& options);

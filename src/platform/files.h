@@ -116,6 +116,10 @@ class FileSystem {
     // The host's own path for `name`, for the parts of the runtime that hand
     // names on (programs started, players); empty when the drive is missing.
     virtual std::string host_path(const std::string& name) = 0;
+    // The drive path a program uses for the host's absolute path (a file
+    // chosen in a dialog); empty when no drive holds it (in a sandbox: when
+    // it lies outside the box).
+    virtual std::string windows_name(const std::string& host_path) = 0;
 };
 
 }  // namespace kv

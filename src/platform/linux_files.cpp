@@ -322,6 +322,16 @@ std::string LinuxFileSystem::full_path(const std::string& name) {
     return path.empty() ? std::string() : windows_form(path, drives_);
 }
 
+std::string LinuxFileSystem::windows_name(const std::string& host_path) {
+    if (host_path.empty() || host_path[0] != '/') return {};
+    if (confined() && !root_.empty() &&
+        (host_path.compare(0, root_.size(), root_) != 0 ||
+         (host_path.size() > root_.size() && host_path[root_.size()] != '/')))
+        return {};
+    if (!drives_.drive_of(host_path)) return {};
+    return windows_form(host_path, drives_);
+}
+
 int LinuxFileSystem::open_path(const std::string& path, int flags, mode_t mode) {
     if (!confined()) return ::open(path.c_str(), flags | O_CLOEXEC, mode);
     std::string relative = path.substr(root_.size());

@@ -65,6 +65,7 @@ class LinuxFileSystem final : public FileSystem {
 
     std::string full_path(const std::string& name) override;
     std::string host_path(const std::string& name) override;
+    std::string windows_name(const std::string& host_path) override;
 
   private:
     // Console handles read and write as streams: offsets do not apply, and

@@ -71,6 +71,7 @@ void op_dialog_text(TextHandle& result) {
     for (std::string& line : request.lines)
         line = for_host(text_operand());
     request.edit = for_host(text_operand());
+    request.cancel_text = own_text(current_language_row().cancel);
     const DialogAnswerMessage answer = run_dialog(request);
     if (answer.button == DialogButton::ok && answer.kind == AnswerKind::text)
         result.set_bytes(text_of_host_name(answer.text));

@@ -36,6 +36,21 @@ TEST(EventRecorder, WritesEachLineAtTheTickBeforeIt) {
     EXPECT_EQ(tree.read("rec.ev"), "0 char a\n2 char b\n");
 }
 
+// A dialog's answer is written at the tick the dialog showed, where the
+// replay finds it waiting; other lines keep their own ticks.
+TEST(EventRecorder, ADialogsAnswerIsWrittenAtTheTickTheDialogShowed) {
+    test::TempTree tree;
+    EventRecorder recorder;
+    ASSERT_TRUE(recorder.open(tree.path("rec.ev"), count_failure));
+    recorder.observe(TimerMessage{});
+    recorder.dialog_shown();
+    for (int i = 0; i < 20; ++i)
+        recorder.observe(TimerMessage{});
+    recorder.observe(DialogAnswerMessage{1, AnswerKind::text, DialogButton::ok, "Ada"});
+    recorder.observe(CharMessage{U'b'});
+    EXPECT_EQ(tree.read("rec.ev"), "1 answer text Ada\n21 char b\n");
+}
+
 TEST(EventRecorder, AFifoOrADeviceIsRefused) {
     test::TempTree tree;
     const std::string fifo = tree.path("fifo");

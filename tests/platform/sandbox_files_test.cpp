@@ -56,6 +56,20 @@ class SandboxFiles : public ::testing::TestWithParam<bool> {
     LinuxFileSystem files;
 };
 
+// A file chosen in a dialog, named by its host path, is the drive path the
+// program uses inside the box, and no name at all outside it.
+TEST_P(SandboxFiles, AHostPathInsideTheBoxHasADriveNameAndOneOutsideHasNone) {
+    const std::string box = std::filesystem::canonical(tree.path("box")).string();
+    EXPECT_EQ(files.windows_name(box + "/sub/nested.txt"), "C:\\sub\\nested.txt");
+    EXPECT_EQ(files.windows_name(box), "C:\\");
+    EXPECT_EQ(files.windows_name(box + "/new.txt"), "C:\\new.txt");
+    for (const std::string& path :
+         {std::filesystem::canonical(tree.path("outside")).string() + "/secret.txt",
+          box + "x/a.txt", std::string("/etc/passwd"), std::string("relative.txt"),
+          std::string()})
+        EXPECT_EQ(files.windows_name(path), "") << path;
+}
+
 TEST_P(SandboxFiles, NoNameReadsAFileOutside) {
     EXPECT_EQ(read("inside.txt"), "inside");
     EXPECT_EQ(read("SUB\\NESTED.TXT"), "nested");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/absent_devices.h"
+#include "platform/desktop/gtk_dialogs.h"
 #include "platform/desktop/gtk_main_window.h"
 #include "platform/desktop/event_recorder.h"
 #include "platform/desktop/sdl_joysticks.h"
@@ -37,7 +38,7 @@ class DesktopBackend final : public Backend {
                                .window = window_,
                                .sound_output =
                                    options.sound_output ? *options.sound_output : system_audio_,
-                               .controls = devices_.controls,
+                               .controls = controls_,
                                .music = music_,
                                .cd_drive = simulated_.cd_drive_or(devices_.cd_drive),
                                .mixers = simulated_.mixers_or(devices_.mixers),
@@ -49,6 +50,7 @@ class DesktopBackend final : public Backend {
     Result<void> record_to(const std::string& path, EventRecorder::Failure failed) {
         if (Result<void> opened = recorder_.open(path, failed); !opened) return opened;
         messages_.set_observer([this](const Message& m) { recorder_.observe(m); });
+        controls_.set_shown_observer([this] { recorder_.dialog_shown(); });
         joysticks_.set_observer([this](int number, const std::optional<JoystickReading>& r) {
             recorder_.observe_joystick(number, r);
         });
@@ -61,6 +63,7 @@ class DesktopBackend final : public Backend {
     GtkMessages messages_;
     GtkMainWindow window_;
     SdlSoundOutput system_audio_;
+    GtkControls controls_{messages_, window_, shared_.files};
     // The music rendered into the system's audio; without a soundfont or an
     // audio device a music does not open.
     static constexpr int32_t kMusicRate = 44100;

@@ -26,7 +26,7 @@ void EventRecorder::observe(const Message& m) {
         ++ticks_;
         return;
     }
-    write_line(event_line(ticks_, m));
+    write_line(event_line(is<DialogAnswerMessage>(m) ? dialog_tick_ : ticks_, m));
 }
 
 void EventRecorder::observe_joystick(int number, const std::optional<JoystickReading>& reading) {

@@ -28,6 +28,9 @@ class EventRecorder {
     // A regular file or a new one.
     Result<void> open(const std::string& path, Failure failed);
     void observe(const Message& m);
+    // A dialog shows: its answer is written at this tick, where a replay
+    // finds it waiting for the dialog.
+    void dialog_shown() { dialog_tick_ = ticks_; }
     // A joystick's new reading (missing: none), as a joystick line.
     void observe_joystick(int number, const std::optional<JoystickReading>& reading);
 
@@ -38,6 +41,7 @@ class EventRecorder {
     std::string path_;
     Failure failed_ = nullptr;
     uint64_t ticks_ = 0;
+    uint64_t dialog_tick_ = 0;
     uint64_t kept_ = 0;  // bytes of whole lines in the file
 };
 

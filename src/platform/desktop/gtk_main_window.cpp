@@ -50,6 +50,10 @@ GtkMainWindow::GtkMainWindow(GtkMessages& messages) : parts_(std::make_unique<Pa
     parts_->messages = &messages;
 }
 
+GtkWidget* GtkMainWindow::toplevel() const {
+    return parts_->window;
+}
+
 GtkMainWindow::~GtkMainWindow() {
     destroy_frame(*parts_);
     if (GtkWidget* window = std::exchange(parts_->window, nullptr)) gtk_widget_destroy(window);

@@ -12,6 +12,8 @@
 #include "platform/display.h"
 #include "platform/window.h"
 
+struct _GtkWidget;
+
 namespace kv {
 
 class GtkMainWindow final : public Window {
@@ -49,6 +51,9 @@ class GtkMainWindow final : public Window {
     void set_cursor(const TileObject* cursor) override;
 
     struct Parts;  // the GTK objects, known only to the implementation
+    // The top-level window (null before it is made or once it is gone): the
+    // owner of the dialogs.
+    _GtkWidget* toplevel() const;
 
   private:
     PixelSize screen_size();
