@@ -12,7 +12,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libicu-dev
-  libjpeg62-turbo-dev libmpg123-dev libsndfile1-dev nlohmann-json3-dev libfluidsynth-dev fluid-soundfont-gm
+  libjpeg62-turbo-dev libmpg123-dev libsndfile1-dev nlohmann-json3-dev libasound2-dev libfluidsynth-dev fluid-soundfont-gm
   libgtk-3-dev libsdl2-dev libxtst-dev fonts-liberation
   xvfb xauth xdotool x11-xserver-utils
   dpkg-dev fakeroot desktop-file-utils shared-mime-info libglib2.0-bin man-db

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mixer_devices.h"
 #include "platform/simulated_mixer.h"
 #include "platform/sound_output.h"
 
@@ -41,6 +42,9 @@ struct DesktopOptions {
     void (*record_failed)(const std::string& what) = nullptr;
     // The sound output; null: the system's (SDL2).
     SoundOutput* sound_output = nullptr;
+    // The system's mixers (system_mixers.h); null: none. A simulated mixer
+    // (SharedOptions::simulated) comes first.
+    MixerDevices* mixers = nullptr;
 };
 
 }  // namespace kv

@@ -25,6 +25,7 @@
 #include "platform/library_module.h"
 #include "platform/problem_report.h"
 #include "platform/runner_files.h"
+#include "platform/system_mixers.h"
 #include "process/exit.h"
 #include "runtime/startup.h"
 #include "tools/device_options.h"
@@ -103,7 +104,7 @@ const char kRunHelp[] =
     "  --mixer FILE     simulated mixers described by FILE, a JSON file of devices,\n"
     "                   their lines, controls and raw values (docs/mixer.md); writes\n"
     "                   change the values for the run (default: $KOVRA_MIXER; without\n"
-    "                   either, the system's mixers in a window and none headless)\n"
+    "                   either, ALSA's mixers in a window and none headless)\n"
     "  --sandbox DIR    the program sees only DIR: every drive and every name lies\n"
     "                   inside it (symbolic links too), DIR is its current folder,\n"
     "                   exec and exec_wait start nothing and the clock cannot be set\n"
@@ -229,6 +230,10 @@ Result<std::unique_ptr<Backend>> choose_backend(const RunOptions& options) {
         DesktopOptions desktop;
         desktop.shared = options.parts.shared;
         desktop.record_path = options.record_path;
+        // The system's mixers: ALSA's cards, its module loaded at the first
+        // mixer element.
+        static SystemMixers system_mixers;
+        desktop.mixers = &system_mixers;
         desktop.record_failed = [](const std::string& what) {
             exit_with_message(kExitUsage, "kovra: --record " + what +
                                               ": the recording failed; the file holds the "

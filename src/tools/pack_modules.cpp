@@ -17,7 +17,7 @@ constexpr uint16_t kMpegLayer3 = 85;
 // them runs.
 struct ModuleElements {
     std::string_view module;
-    std::array<std::string_view, 2> elements;  // empty names are unused
+    std::array<std::string_view, 9> elements;  // empty names are unused
 };
 constexpr ModuleElements kCalledBy[] = {
     {"text", {"textout", ""}},                 // graphic text
@@ -26,6 +26,10 @@ constexpr ModuleElements kCalledBy[] = {
     {"wav-codecs", {"file_sound", ""}},
     {"png", {"", ""}},                         // screenshots only
     {"fluidsynth", {"music_play", "music_loop"}},  // music rendered
+    // The system's mixers: every mixer element reads the device table first.
+    {"alsa",
+     {"mixer_device", "mixer_dest", "mixer_source", "mixer_line", "mixer_control",
+      "mixer_control_type", "mixer_value", "mixer_item", "mixer_channel"}},
 };
 
 // The sounds of the image that only a codec module plays: MPEG layer 3

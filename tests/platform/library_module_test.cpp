@@ -88,7 +88,7 @@ TEST(ModulePayload, ADamagedOrMissingPayloadIsRefused) {
 TEST(ModuleList, HoldsEveryModuleOfTheBuildAndNoOther) {
     std::vector<std::string> names(kv::module_names().begin(), kv::module_names().end());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"desktop", "fluidsynth", "jpeg", "mp3", "png",
+    EXPECT_EQ(names, (std::vector<std::string>{"alsa", "desktop", "fluidsynth", "jpeg", "mp3", "png",
                                                "text", "wav-codecs"}));
     auto none = kv::module_entry("none-such", "entry");
     ASSERT_FALSE(none);

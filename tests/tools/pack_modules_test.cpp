@@ -42,6 +42,8 @@ TEST(PackModules, APackedProgramCarriesTheModulesItsElementsUse) {
         {"sounds read from files", "    file_read \"x.mp3\"\n    n = file_sound\n",
          "mp3 wav-codecs desktop",
          "mp3 (file_sound), wav-codecs (file_sound), desktop (the window)"},
+        {"the system's mixers", "    mixer_control \"Volume\"\n    mixer_value 0.5\n",
+         "desktop alsa", "desktop (the window), alsa (mixer_control, mixer_value)"},
     };
     const std::string dir = kv::test::temp_dir();
     for (const auto& c : cases) {

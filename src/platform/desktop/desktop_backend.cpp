@@ -41,7 +41,8 @@ class DesktopBackend final : public Backend {
                                .controls = controls_,
                                .music = music_,
                                .cd_drive = simulated_.cd_drive_or(devices_.cd_drive),
-                               .mixers = simulated_.mixers_or(devices_.mixers),
+                               .mixers = simulated_.mixers_or(
+                                   options.mixers ? *options.mixers : devices_.mixers),
                                .joysticks = joysticks_,
                                .network = devices_.network})) {}
 
