@@ -15,6 +15,15 @@ DialogAnswerMessage default_answer(const DialogRequest& request) {
     return answer;
 }
 
+std::string quoted_in_line(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        out += b < 0x20 || b == 0x7F ? '?' : c;
+    }
+    return out + "\"";
+}
+
 const char* shown_button_name(DialogButton button) {
     static constexpr const char* kNames[] = {"OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
     const auto i = static_cast<size_t>(button) - 1;

@@ -8,6 +8,7 @@
 #include "library/file_names.h"
 #include "library/integer_operand.h"
 #include "library/text.h"
+#include "platform/dialog_answers.h"
 #include "platform/host.h"
 #include "platform/problem_report.h"
 #include "process/code_page.h"
@@ -93,7 +94,7 @@ std::string chosen_file(const std::string& answered, const std::string& default_
         name += "." + default_extension;
     std::string full = host().files.full_path(name);
     if (full.empty())
-        report_problem("kovra: the file dialog's answer " + answered +
+        report_problem("kovra: the file dialog's answer " + quoted_in_line(answered) +
                        " names no file here; the dialog gives the empty text");
     return full;
 }

@@ -140,6 +140,14 @@ TEST(DialogAnswers, AScriptedAnswerWaitsForItsTickAndArrivesAsAMessage) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "kovra: tick 0: no answer is queued for the message box \"\"; it takes its default "
               "button, No\n");
+    // A caption's control bytes never reach the terminal.
+    DialogRequest escaping = of_kind(DialogKind::text_input);
+    escaping.caption = "a\x1b[2Jb";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(answer_of(escaping).button, DialogButton::cancel);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "kovra: tick 0: no answer is queued for the text dialog \"a?[2Jb\"; it takes "
+              "Cancel\n");
     Message m;
     while (queue.ticks() < 2)
         queue.next(m, true);

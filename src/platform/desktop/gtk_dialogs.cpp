@@ -171,7 +171,7 @@ void answer_dialog(GtkControls::Shown& shown, int response) {
         answer.kind = AnswerKind::file;
         answer.text = shown.owner->files_.windows_name(chosen);
         if (answer.text.empty()) {
-            report_problem("kovra: " + chosen +
+            report_problem("kovra: " + quoted_in_line(chosen) +
                            " lies on no drive of this run (outside the sandbox?); the dialog "
                            "gives the empty text");
             answer.kind = AnswerKind::button;

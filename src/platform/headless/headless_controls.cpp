@@ -24,7 +24,7 @@ const char* kind_name(DialogKind kind) {
 // The answer as its line gave it, for the line that refuses it.
 std::string shown_answer(const DialogAnswerMessage& a) {
     if (a.kind == AnswerKind::text) return "text " + a.text;
-    if (a.kind == AnswerKind::file) return "file " + a.text;
+    if (a.kind == AnswerKind::file) return "file " + a.text;  // quoted by the caller
     return std::string(button_name(a.button));
 }
 
@@ -78,10 +78,11 @@ DialogId HeadlessControls::show_dialog(const DialogRequest& request, ControlHand
     if (queued) answer = fitting_answer(request, *queued);
     if (!answer) {
         answer = default_answer(request);
-        std::string why = queued ? "the answer '" + shown_answer(*queued) + "' does not fit"
+        std::string why = queued ? "the answer " + quoted_in_line(shown_answer(*queued)) +
+                                       " does not fit"
                                  : std::string("no answer is queued for");
         report_problem("kovra: tick " + std::to_string(messages_.ticks()) + ": " + why + " the " +
-                       kind_name(request.kind) + " \"" + request.caption + "\"; it takes " +
+                       kind_name(request.kind) + " " + quoted_in_line(request.caption) + "; it takes " +
                        (request.kind == DialogKind::message_box ? "its default button, "
                                                                 : "") +
                        shown_button_name(answer->button));
