@@ -143,7 +143,8 @@ class ImageChecker {
         for (uint64_t i = 0; i < c.count; ++i) {
             if (!fits(n, pos, min_head)) return fail_record(n, i);
             uint64_t size = body(pos, i);
-            if (size == UINT64_MAX || !fits(n, pos, size)) return fail_record(n, i);
+            if (size == UINT64_MAX || !fits(n, pos, size))
+                return error_.empty() ? fail_record(n, i) : false;
             starts.push_back(static_cast<uint32_t>(pos));
             pos += size;
             ends.push_back(static_cast<uint32_t>(pos));
@@ -157,9 +158,15 @@ class ImageChecker {
     }
 
     bool check_maps() {
-        return check_records(kChunkMap, 8, [&](uint64_t pos, uint64_t) -> uint64_t {
+        return check_records(kChunkMap, 8, [&](uint64_t pos, uint64_t i) -> uint64_t {
             uint64_t cells = uint64_t{load_u32(at(pos))} * load_u32(at(pos + 4));
-            if (cells > kMostMapCells || cells > (end_of(kChunkMap) - pos) / 8) return UINT64_MAX;
+            if (cells > kMostMapCells) {
+                fail("record " + std::to_string(i) + " of chunk MAP has " +
+                     std::to_string(cells) + " cells, more than the " +
+                     std::to_string(kMostMapCells) + " a map may have");
+                return UINT64_MAX;
+            }
+            if (cells > (end_of(kChunkMap) - pos) / 8) return UINT64_MAX;
             return 8 + cells * 8;
         });
     }

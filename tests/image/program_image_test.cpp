@@ -104,6 +104,8 @@ TEST(ProgramImage, RejectsRecordsOutsideTheirChunk) {
         {"text length beyond the chunk", kChunkText, 1, u32s({9, 1252, 100}) + "abc", "TEXT"},
         {"map cells overflowing 32 bits", kChunkMap, 1, u32s({0x40000000, 0x40000000, 0, 0}),
          "MAP"},
+        {"more map cells than a source may give", kChunkMap, 1, u32s({4097, 4096, 0, 0}),
+         "record 0 of chunk MAP has 16781312 cells, more than the 16777216 a map may have"},
         {"sprite picture count overflowing", kChunkSprite, 1,
          u32s({0xffffffff, 0xffffffff, 0, 0, 0, 0, 0, 0}), "SPRITE"},
         {"sound data beyond the chunk", kChunkSound, 1, u32s({0xfffffff0, 8000, 1}), "SOUND"},
