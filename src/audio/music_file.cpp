@@ -40,6 +40,8 @@ Result<Music> read_music_file(FileState& files) {
     if (std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "RMIDdata", 8) == 0) {
         total = int64_t{load_u32(head + 4)} + 8;
         if (total >= kLargestMusicFile) return fail("a RIFF MIDI file of 100000000 bytes or more");
+        // Its length must cover the head just read and some data behind it.
+        if (total <= 16) return fail("a RIFF MIDI file too short for its own head");
     } else if (std::memcmp(head, "MThd", 4) == 0) {
         const int32_t tracks = head[10] << 8 | head[11];
         if (tracks < 1 || tracks > kMostTracks) return fail("a MIDI file with no tracks or more than 1000");

@@ -3,7 +3,8 @@
 // read offset of the read file, and the music's bytes written unchanged at
 // the write offset of the write file.
 //
-// Only the file's frame is checked: a RIFF MIDI file's length, or a standard
+// Only the file's frame is checked: a RIFF MIDI file's length (more than its
+// 16-byte head, less than 100000000 bytes in all), or a standard
 // MIDI file's header and the chain of its track chunks; the events inside
 // are the player's to read. A file that fails a check, or whose chunks run
 // past its end, gives the empty music, raises the file error flag and leaves

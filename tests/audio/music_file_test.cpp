@@ -90,6 +90,8 @@ TEST_F(MusicFiles, DamagedAndHostileFilesGiveTheEmptyMusic) {
         {midi_header(0, 1, 96).substr(0, 14) + "MTrk", "a track head cut short"},
         {"RIFF" + test::le32(99999992) + "RMIDdata" + std::string(8, '\0'), "a RIFF of 100 MB"},
         {"RIFF" + test::le32(5000) + "RMIDdata" + std::string(8, '\0'), "a RIFF past the end"},
+        {"RIFF" + test::le32(0) + "RMIDdata" + std::string(8, '\0'), "a RIFF shorter than its head"},
+        {"RIFF" + test::le32(8) + "RMIDdata" + std::string(8, '\0'), "a RIFF of its head alone"},
         {"RIFF" + test::le32(20) + "WAVEfmt " + std::string(12, '\0'), "RIFF but no MIDI"},
     };
     for (const auto& c : cases) {
