@@ -5,7 +5,8 @@
 // quoted with its other bytes escaped, so no control byte reaches a
 // terminal), and that every event of an accepted file, written as a line the
 // way a recording writes it, reads back as the same event (a char line as
-// one line per character, a joystick line as the joystick's state).
+// one line per character, a joystick line as the joystick's state, an answer
+// as the same answer).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -87,6 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                   m.y == mouse->y);
         } else if (const auto* c = std::get_if<kv::CharMessage>(&e.message)) {
             check(only_char(back) == c->code);
+        } else if (const auto* answer = std::get_if<kv::DialogAnswerMessage>(&e.message)) {
+            // A line break in an answer's text is written as a blank.
+            std::string text = answer->text;
+            for (char& ch : text)
+                if (ch == '\r' || ch == '\n') ch = ' ';
+            const auto& a = std::get<kv::DialogAnswerMessage>(back.message);
+            check(a.kind == answer->kind && a.button == answer->button && a.text == text);
         }
     }
     return 0;
