@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/key_names.h"
+#include "platform/quoted_bytes.h"
 
 namespace kv {
 
@@ -43,20 +44,9 @@ bool number_of(std::string_view word, Number& out) {
     return !word.empty() && problem == std::errc{} && stop == end;
 }
 
-// A word of a bad line as an error message quotes it: printable ASCII as it
-// is, every other byte as \xNN, so that no control byte reaches the terminal.
+// A word of a bad line as an error message quotes it (platform/quoted_bytes.h).
 std::string quoted(std::string_view word) {
-    std::string out = "'";
-    for (const char ch : word) {
-        const auto b = static_cast<uint8_t>(ch);
-        if (b >= 0x20 && b < 0x7F && b != '\\') {
-            out += ch;
-        } else {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += b == '\\' ? std::string("\\\\") : std::string{'\\', 'x', kHex[b >> 4], kHex[b & 15]};
-        }
-    }
-    return out + "'";
+    return quoted_bytes(word);
 }
 
 // Fills in what follows from the events before each one: the modifiers held

@@ -58,12 +58,20 @@ bool is_binary(const termios& t) {
 class LinuxSerialPort final : public SerialPort {
   public:
     explicit LinuxSerialPort(int fd) : fd_(fd) {
-        termios t{};
-        if (tcgetattr(fd_, &t) == 0) marks_ = t.c_iflag & PARMRK;
+        had_settings_ = tcgetattr(fd_, &before_) == 0;
+        if (had_settings_) marks_ = before_.c_iflag & PARMRK;
         int lines = 0;
         has_lines_ = ioctl(fd_, TIOCMGET, &lines) == 0;
     }
-    ~LinuxSerialPort() override { ::close(fd_); }
+    // The device is left as it was found: its line settings back, and open
+    // to others again (the exclusive flag belongs to the terminal, not to
+    // this descriptor, so it would outlive the run while anything else
+    // holds the terminal open).
+    ~LinuxSerialPort() override {
+        if (had_settings_) tcsetattr(fd_, TCSANOW, &before_);
+        ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+    }
     LinuxSerialPort(const LinuxSerialPort&) = delete;
     LinuxSerialPort& operator=(const LinuxSerialPort&) = delete;
 
@@ -220,6 +228,8 @@ class LinuxSerialPort final : public SerialPort {
     int fd_;
     bool marks_ = false;
     bool has_lines_ = false;
+    termios before_{};  // the settings found at open, put back at close
+    bool had_settings_ = false;
     // The output lines as last set, for a device without modem lines.
     bool rts_ = false;
     bool dtr_ = false;

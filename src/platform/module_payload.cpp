@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/bytes.h"
+#include "platform/quoted_bytes.h"
 
 namespace kv {
 
@@ -89,8 +90,10 @@ Result<PayloadDirectory> read_payload_directory(std::span<const uint8_t> tail, u
         p += length + kEntryFixedBytes - 1;
         if (i == 0) next = out.start = e.offset;
         if (e.offset != next || e.offset > directory_at || e.size > directory_at - e.offset)
-            return failure("its module " + e.name + " does not lie where the directory says");
-        if (out.find(e.name)) return failure("its module " + e.name + " is listed twice");
+            return failure("its module " + quoted_bytes(e.name) +
+                           " does not lie where the directory says");
+        if (out.find(e.name))
+            return failure("its module " + quoted_bytes(e.name) + " is listed twice");
         next = e.offset + e.size;
         out.modules.push_back(std::move(e));
     }

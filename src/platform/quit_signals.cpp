@@ -93,6 +93,15 @@ void install_quit_signals() {
         take_over(s, note_quit, false);
 }
 
+void request_quit() {
+    quit_requested.store(true);
+    if (wake_pipe[1] >= 0) {
+        char byte = 1;
+        ssize_t ignored = write(wake_pipe[1], &byte, 1);
+        (void)ignored;
+    }
+}
+
 bool take_quit_signal() {
     if (!quit_requested.exchange(false)) return false;
     if (wake_pipe[0] >= 0) {

@@ -27,6 +27,10 @@ inline constexpr int kQuitGraceSeconds = 5;
 void install_failed_write_signals();
 // Both kinds; from the start of the run on.
 void install_quit_signals();
+// Ends the program as a quit signal does (the message queues turn it into the
+// quit message, so shutdown runs and pending writes reach their files); for a
+// failure that the runtime itself finds in the middle of a run.
+void request_quit();
 // True once for each arrival of a quit signal; called by the message queues.
 bool take_quit_signal();
 // Whether a quit signal has arrived that no queue has taken yet (it stays there).

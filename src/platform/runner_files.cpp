@@ -25,7 +25,7 @@ Result<int> open_regular(const std::string& path, int flags) {
         if (errno == ENXIO) return failure("not a regular file (a FIFO or a device)");
         return from_errno();
     }
-    struct stat st;
+    struct stat st{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const bool folder = S_ISDIR(st.st_mode);
         ::close(fd);
@@ -39,6 +39,11 @@ Result<int> open_regular(const std::string& path, int flags) {
 }  // namespace
 
 Result<std::string> read_runner_file(const std::string& path) {
+    // A device is refused before the open, which could already act on it.
+    struct stat st{};
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return failure(S_ISDIR(st.st_mode) ? "a folder, not a file"
+                                           : "not a regular file (a FIFO or a device)");
     Result<int> fd = open_regular(path, O_RDONLY);
     if (!fd) return fd.failure();
     std::string text;
@@ -60,10 +65,24 @@ Result<std::string> read_runner_file(const std::string& path) {
 
 Result<void> check_runner_output(const std::string& path) {
     if (path.empty()) return failure("an empty file name");
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return failure(S_ISDIR(st.st_mode) ? "a folder, not a file"
-                                           : "not a regular file (a FIFO or a device)");
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return failure(S_ISDIR(st.st_mode) ? "a folder, not a file"
+                                               : "not a regular file (a FIFO or a device)");
+        if (access(path.c_str(), W_OK) != 0) return from_errno();
+        return {};
+    }
+    // A new file: its folder must exist and take it, so that a file written
+    // only at the end of the run (the last screenshot) is known good before.
+    const size_t slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (::stat(folder.c_str(), &st) != 0) return failure("its folder " + folder + ": " +
+                                                         std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return failure(folder + " is not a folder");
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return failure("its folder " + folder + ": " + std::strerror(errno));
     return {};
 }
 

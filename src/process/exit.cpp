@@ -16,13 +16,19 @@ namespace {
 constexpr int kMaxExitSteps = 32;
 ExitStep exit_steps[kMaxExitSteps];
 int exit_step_count = 0;
+int forced_status = -1;
 }  // namespace
+
+void force_exit_status(int code) {
+    if (forced_status < 0) forced_status = code;
+}
 
 void on_exit(ExitStep step) {
     if (exit_step_count < kMaxExitSteps) exit_steps[exit_step_count++] = step;
 }
 
 void exit_process(int code) {
+    if (forced_status >= 0 && code <= 250) code = forced_status;
     while (exit_step_count > 0)
         exit_steps[--exit_step_count]();
     std::fflush(stdout);

@@ -20,6 +20,12 @@ void on_exit(ExitStep step);
 
 [[noreturn]] void exit_process(int code);
 
+// Makes the process end with `code` instead of the program's return code,
+// for a run that a failure of the runner's own (a capture file that cannot
+// be written) ends early while its shutdown still runs. The first call holds;
+// the fatal codes above 250 still win.
+void force_exit_status(int code);
+
 // An end for a reason the user must see: `line` on stderr (through
 // report_problem), then exit_process(code).
 [[noreturn]] void exit_with_message(int code, std::string_view line);

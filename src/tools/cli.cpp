@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/screenshot.h"
@@ -24,6 +26,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/library_module.h"
 #include "platform/problem_report.h"
+#include "platform/quit_signals.h"
 #include "platform/runner_files.h"
 #include "platform/system_mixers.h"
 #include "process/exit.h"
@@ -60,8 +63,8 @@ const char kRunHelp[] =
     "Without IMAGE the built-in sample program runs. ARGS follow IMAGE on the\n"
     "program's command line. The exit status is the program's return code, or\n"
     "251 (image missing or damaged), 252 (no main window), 253 (out of memory),\n"
-    "or 2 (a usage error: a wrong option, or a file named on the command line\n"
-    "that cannot be used).\n"
+    "2 (a usage error: a wrong option, or a file named on the command line\n"
+    "that cannot be used), or 1 (a source given as IMAGE has errors).\n"
     "\n"
     "options:\n"
     "  --headless       run without a window; so does a run with --events, --max-ticks,\n"
@@ -204,6 +207,16 @@ void tell_sound_not_heard() {
         "(--audio-out FILE captures them)");
 }
 
+// A runner's file that fails in the middle of the run ends it with one line
+// and status 2. The end comes as a quit does, through the message loop, so
+// that shutdown still runs and the program's own pending writes reach their
+// files.
+void end_run_for(const std::string& line) {
+    report_problem(line);
+    force_exit_status(kExitUsage);
+    request_quit();
+}
+
 // What an audio capture that ends early says: at its limit the run goes on
 // without it; a write that fails ends the run (what was written stays
 // readable).
@@ -214,8 +227,8 @@ WavCapture::Notice capture_notice(const std::string& path, uint32_t limit) {
                            std::to_string(limit) +
                            " seconds; --audio-limit SECONDS sets another");
         else
-            exit_with_message(kExitUsage, "kovra: " + path + ": the audio capture failed: " +
-                                              reason + "; the file holds what came before");
+            end_run_for("kovra: " + path + ": the audio capture failed: " + reason +
+                        "; the file holds what came before");
     };
 }
 
@@ -235,9 +248,8 @@ Result<std::unique_ptr<Backend>> choose_backend(const RunOptions& options) {
         static SystemMixers system_mixers;
         desktop.mixers = &system_mixers;
         desktop.record_failed = [](const std::string& what) {
-            exit_with_message(kExitUsage, "kovra: --record " + what +
-                                              ": the recording failed; the file holds the "
-                                              "input before");
+            end_run_for("kovra: --record " + what +
+                        ": the recording failed; the file holds the input before");
         };
         if (Result<void> module = load_desktop_module(); module) {
             return load_desktop_backend(desktop);
@@ -313,6 +325,32 @@ bool parse_start_time(const std::string& text, int64_t& unix_ms) {
     return true;
 }
 
+// A file the runner writes must not be a program: `--audio-out game.kvi`,
+// with the option's own name forgotten, would otherwise truncate the image
+// that was meant to run. A source, an image (by its name or its magic word)
+// or an executable file is refused.
+bool names_a_program(const std::string& path) {
+    auto ends_with = [&](const char* suffix) {
+        const size_t n = std::strlen(suffix);
+        if (path.size() < n) return false;
+        for (size_t k = 0; k < n; ++k)
+            if (std::tolower(static_cast<unsigned char>(path[path.size() - n + k])) != suffix[k])
+                return false;
+        return true;
+    };
+    if (ends_with(".kvi") || ends_with(".kvs")) return true;
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
+    char head[4] = {};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return got == 4 && head[3] == 1 &&
+           (std::memcmp(head, "KVR", 3) == 0 || std::memcmp(head, "REL", 3) == 0);
+}
+
 int command_run(const std::vector<std::string>& args, std::span<const uint8_t> sample) {
     RunOptions options;
     HeadlessOptions& headless = options.parts.time_and_events;
@@ -371,8 +409,9 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
             if (++i == args.size())
                 return usage_error("--max-ticks needs a number", "kovra run --help");
             char* end = nullptr;
+            errno = 0;
             unsigned long long n = std::strtoull(args[i].c_str(), &end, 10);
-            if (args[i].empty() || *end || args[i][0] == '-' || n == 0)
+            if (args[i].empty() || *end || args[i][0] == '-' || n == 0 || errno == ERANGE)
                 return usage_error("--max-ticks needs a positive number, not '" + args[i] + "'",
                                    "kovra run --help");
             headless.max_ticks = n;
@@ -470,6 +509,14 @@ int command_run(const std::vector<std::string>& args, std::span<const uint8_t> s
         shots.directory = absolute(shots.directory);
         if (!options.record_path.empty()) options.record_path = absolute(options.record_path);
     }
+    for (const auto& [option, path] : {std::pair{"--audio-out", options.audio_out},
+                                       std::pair{"--screenshot", shots.at_end},
+                                       std::pair{"--record", options.record_path}})
+        if (!path.empty() && names_a_program(path))
+            return usage_error(std::string(option) + " would overwrite the program '" + path +
+                                   "': give the file to write after " + option +
+                                   " and the program after the options",
+                               "kovra run --help");
     if (options.audio_limit && options.audio_out.empty())
         return usage_error("--audio-limit needs --audio-out FILE", "kovra run --help");
     // The final screenshot is written when the run ends: a name that cannot
@@ -535,7 +582,8 @@ int command_pack(const std::vector<std::string>& args) {
                 "FILE carries the runtime's modules that the program can use, and kovra pack\n"
                 "says which: the window's always, the text renderer for textout, the JPEG\n"
                 "reader for file_picture and file_sprite, the sound codecs for file_sound and\n"
-                "for compressed sounds in the image.\n",
+                "for compressed sounds in the image, the synthesiser for music_play and\n"
+                "music_loop.\n",
                 stdout);
             return 0;
         } else if (args[i] == "-o") {

@@ -94,6 +94,41 @@ TEST(RunnerFiles, AFailedCaptureWriteEndsTheRunAndLeavesAReadableFile) {
     EXPECT_EQ(data_length(wav), (wav.size() - 44) / 4 * 4);
 }
 
+// The run that a failed capture ends still shuts down in order: what the
+// program wrote to its own file before reaches the file.
+TEST(RunnerFiles, ARunEndedByAFailedCaptureKeepsTheProgramsWrites) {
+    const std::string dir = kv::test::temp_dir();
+    const std::string program =
+        write_source(dir, "writer",
+                     "    file_write \"" + dir + "/saved.bin\"\n    file_byteu 65\n"
+                     "    file_byteu 66\n    file_byteu 67\n"
+                     "    s = sound_tone freq=440 len=1\n    sound_play\n      sound = s\n"
+                     "      loop = 0\n    wait 30\n");
+    auto r = run_process("ulimit -f 100; " + kovra + " run --audio-out " + dir + "/out.wav " +
+                         program);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(read_file(dir + "/saved.bin"), "ABC");
+}
+
+// A file to write that names a program, as when the option's own file is
+// forgotten, is refused before anything is written; so is one whose folder
+// is missing, which would otherwise fail only at the end of the run.
+TEST(RunnerFiles, AnOutputThatWouldOverwriteAProgramOrCannotBeMadeIsRefused) {
+    const std::string dir = kv::test::temp_dir();
+    const std::string program = write_source(dir, "idle", "    wait 1\n");
+    const std::string before = read_file(program);
+    for (const std::string& args :
+         {"--audio-out " + program, "--screenshot " + program,
+          "--audio-out " + dir + "/GAME.KVI", "--screenshot " + dir + "/missing/x.png",
+          "--audio-out " + dir + "/missing/x.wav"}) {
+        auto r = run_process(kovra + " run --headless " + args + " " + program);
+        EXPECT_EQ(r.status, 2) << args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    }
+    EXPECT_EQ(read_file(program), before);
+}
+
 // A run that outlasts its limit keeps running without its capture.
 TEST(RunnerFiles, TheCaptureStopsAtItsLimitWithALine) {
     const std::string dir = kv::test::temp_dir();
