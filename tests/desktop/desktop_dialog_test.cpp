@@ -111,7 +111,8 @@ TEST(DesktopDialog, AMessageBoxIsAnsweredWhileTheTimerTicksOn) {
 
 // The text dialog takes what is typed into its edit; the save dialog opens
 // in the folder of the proposed name, and Enter keeps that name: the program
-// gets the drive path of the file.
+// gets the drive path of the file. The open dialog selects the proposed file
+// (its mask's letter case does not matter), and Enter takes it.
 const char kFormProgram[] = R"(languages en
 
 function main "Form test"
@@ -128,9 +129,13 @@ define main
     file = dialog_save dialog_box_capt="Keep" dialog_file_files="Texts" dialog_file_ext="*.txt" dialog_file_name=(command_par 1)
     console_on
     console_out (text_add name "|" file "\n")
+    console_on
+    file = dialog_open dialog_box_capt="Take" dialog_file_files="Texts" dialog_file_ext="*.TXT" dialog_file_name=(command_par 2)
+    console_on
+    console_out (text_add "open|" file "\n")
 )";
 
-TEST(DesktopDialog, TheTextAndSaveDialogsGiveWhatWasTypedAndTheChosenFile) {
+TEST(DesktopDialog, TheTextSaveAndOpenDialogsGiveWhatWasTypedAndTheChosenFiles) {
     VirtualScreen screen;
     if (!screen.display()) GTEST_SKIP() << "no X server could be started (Xvfb is missing?)";
     Display* d = screen.display();
@@ -144,11 +149,14 @@ TEST(DesktopDialog, TheTextAndSaveDialogsGiveWhatWasTypedAndTheChosenFile) {
     for (char& c : windows_dir)
         if (c == '/') c = '\\';
     const std::string out = dir + "/form.out";
+    { std::ofstream(dir + "/present.txt") << "here\n"; }
     // The file chooser keeps its settings; here in memory, not in the
     // user's settings (which need a session bus the test has not).
     setenv("GSETTINGS_BACKEND", "memory", 1);
     ProgramOnScreen run(screen.name(),
-                        {kovra, "run", dir + "/form.kvi", "C:" + windows_dir + "\\kept.txt"}, out);
+                        {kovra, "run", dir + "/form.kvi", "C:" + windows_dir + "\\kept.txt",
+                         "C:" + windows_dir + "\\present.txt"},
+                        out);
     auto type = [&](Window w, const std::vector<KeySym>& keys) {
         XSetInputFocus(d, w, RevertToParent, CurrentTime);
         XSync(d, False);
@@ -169,6 +177,14 @@ TEST(DesktopDialog, TheTextAndSaveDialogsGiveWhatWasTypedAndTheChosenFile) {
     type(keep, {XK_Return});
     EXPECT_TRUE(eventually([&] {
         return read_all(out) == "ada|C:" + windows_dir + "\\kept.txt\n";
+    })) << read_all(out);
+    const Window take = visible_window(d, "Take");
+    ASSERT_TRUE(take) << "no visible dialog titled \"Take\"";
+    std::this_thread::sleep_for(500ms);
+    type(take, {XK_Return});
+    EXPECT_TRUE(eventually([&] {
+        return read_all(out) == "ada|C:" + windows_dir + "\\kept.txt\nopen|C:" + windows_dir +
+                                    "\\present.txt\n";
     })) << read_all(out);
 }
 

@@ -131,10 +131,14 @@ GtkWidget* file_chooser(const DialogRequest& r, GtkWindow* parent, FileSystem& f
     if (chosen) gtk_file_chooser_set_filter(chooser, chosen);
     const std::string folder = files.host_path(r.initial_directory);
     if (!folder.empty()) gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-    if (save && !r.file_name.empty()) {
+    if (!r.file_name.empty()) {
         const std::string name =
             r.default_extension.empty() ? r.file_name : r.file_name + "." + r.default_extension;
-        gtk_file_chooser_set_current_name(chooser, name.c_str());
+        // The open dialog proposes a name by selecting its file, where it exists.
+        if (save)
+            gtk_file_chooser_set_current_name(chooser, name.c_str());
+        else if (!folder.empty())
+            gtk_file_chooser_select_filename(chooser, (folder + "/" + name).c_str());
     }
     return d;
 }
