@@ -17,6 +17,26 @@ namespace {
 
 using Parts = GtkMainWindow::Parts;
 
+// GDK ends the process (status 1) at an X error that no trap of its own
+// expects. A window that another client destroys (a window manager's kill,
+// `xdotool windowclose`) gives such errors for the requests already on their
+// way to it, before its destroy notice arrives and the program ends as at
+// its close box; those two kinds, about a window or drawable that is gone,
+// are let pass. Every other error goes on to GDK's handler.
+XErrorHandler gdk_error_handler = nullptr;
+
+int pass_errors_of_gone_windows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+    return gdk_error_handler ? gdk_error_handler(display, error) : 0;
+}
+
+void take_errors_of_gone_windows() {
+    static bool installed = false;
+    if (installed || !GDK_IS_X11_DISPLAY(gdk_display_get_default())) return;
+    installed = true;
+    gdk_error_handler = XSetErrorHandler(pass_errors_of_gone_windows);
+}
+
 GdkMonitor* monitor_of(Parts& p) {
     GdkDisplay* display = gdk_display_get_default();
     GdkWindow* w = p.window ? gtk_widget_get_window(p.window) : nullptr;
@@ -64,6 +84,7 @@ Result<void> GtkMainWindow::create(PixelSize client, std::string_view caption, b
         "the main window cannot be opened (is the display reachable? kovra run --headless runs "
         "without one)");
     if (!gtk_init_check(nullptr, nullptr)) return no_window;
+    take_errors_of_gone_windows();
     Parts& p = *parts_;
     p.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (!p.window) return no_window;
