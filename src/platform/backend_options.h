@@ -40,8 +40,6 @@ struct DesktopOptions {
     // Called once when a recorded line cannot be written ("FILE: reason");
     // the recording has stopped.
     void (*record_failed)(const std::string& what) = nullptr;
-    // The sound output; null: the system's (SDL2).
-    SoundOutput* sound_output = nullptr;
     // The system's mixers (system_mixers.h); null: none. A simulated mixer
     // (SharedOptions::simulated) comes first.
     MixerDevices* mixers = nullptr;

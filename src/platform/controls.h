@@ -141,26 +141,4 @@ class Controls {
     virtual void close_dialog(DialogId dialog) = 0;
 };
 
-// A host without window elements: nothing is made, every query gives its
-// empty answer and no dialog shows.
-class NoControls final : public Controls {
-  public:
-    ControlHandle create(ControlKind, ControlHandle, ControlBounds) override { return 0; }
-    void destroy(ControlHandle) override {}
-    void place(ControlHandle, ControlBounds) override {}
-    void set_visible(ControlHandle, bool) override {}
-    void set_enabled(ControlHandle, bool) override {}
-    void set_text(ControlHandle, std::string_view) override {}
-    std::string text(ControlHandle) override { return {}; }
-    void set_check(ControlHandle, CheckState) override {}
-    CheckState check(ControlHandle) override { return CheckState::unchecked; }
-    void set_position(ControlHandle, int32_t) override {}
-    int32_t position(ControlHandle) override { return 0; }
-    void add_line(ControlHandle, std::string_view) override {}
-    void clear_lines(ControlHandle) override {}
-    void focus(ControlHandle) override {}
-    DialogId show_dialog(const DialogRequest&, ControlHandle) override { return 0; }
-    void close_dialog(DialogId) override {}
-};
-
 }  // namespace kv

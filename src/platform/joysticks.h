@@ -27,10 +27,4 @@ class Joysticks {
     virtual std::optional<JoystickReading> read(int number) = 0;
 };
 
-// A host without joysticks: every one reads as missing (centred, no buttons).
-class NoJoysticks final : public Joysticks {
-  public:
-    std::optional<JoystickReading> read(int) override { return std::nullopt; }
-};
-
 }  // namespace kv

@@ -35,16 +35,4 @@ class MusicOut {
     virtual uint32_t length_ms() = 0;
 };
 
-// A host without music: nothing opens, so the music elements do nothing.
-class NoMusicOut final : public MusicOut {
-  public:
-    uint32_t open(const std::string&) override { return 0; }
-    void close() override {}
-    bool play() override { return false; }
-    void pause() override {}
-    void seek(uint32_t) override {}
-    std::optional<uint32_t> position_ms() override { return std::nullopt; }
-    uint32_t length_ms() override { return 0; }
-};
-
 }  // namespace kv

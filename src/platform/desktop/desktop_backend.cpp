@@ -27,8 +27,7 @@ class DesktopBackend final : public Backend {
           window_(messages_),
           music_({.clock = clock_,
                   .messages = messages_,
-                  .output = &(options.sound_output ? *options.sound_output : system_audio_)
-                                 .producer(SoundProducer::music),
+                  .output = &system_audio_.producer(SoundProducer::music),
                   .make_synth = make_general_midi_synth,
                   .rate = kMusicRate}),
           simulated_(options.shared.simulated, clock_),
@@ -36,8 +35,7 @@ class DesktopBackend final : public Backend {
                               {.clock = clock_,
                                .messages = messages_,
                                .window = window_,
-                               .sound_output =
-                                   options.sound_output ? *options.sound_output : system_audio_,
+                               .sound_output = system_audio_,
                                .controls = controls_,
                                .music = music_,
                                .cd_drive = simulated_.cd_drive_or(devices_.cd_drive),
