@@ -1,5 +1,6 @@
-// An orderly quit in the middle of writing: the signal becomes the quit
-// message, shutdown closes the files, and every written byte is in the file.
+// Files closed in good order: a quit in the middle of writing (the signal
+// becomes the quit message, shutdown closes the files, every written byte is
+// in the file), and idle files closed by the timer tick.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -14,7 +15,7 @@
 namespace kv {
 namespace {
 
-TEST(QuitSignals, AQuitWhileWritingKeepsEveryByte) {
+TEST(FileClosing, AQuitWhileWritingKeepsEveryByte) {
     test::TempTree tree;
     install_quit_signals();
     HeadlessOptions options;
@@ -44,7 +45,7 @@ TEST(QuitSignals, AQuitWhileWritingKeepsEveryByte) {
         ::signal(signal, SIG_DFL);
 }
 
-TEST(FileIdleClose, TheTimerTickClosesIdleFiles) {
+TEST(FileClosing, TheTimerTickClosesIdleFiles) {
     register_elements();  // the subsystem table fills the file step of the tick
     test::TempTree tree;
     FileState& files = file_state();
