@@ -54,8 +54,10 @@ foreach(command ${commands})
   help_of(text ${command})
   roff_of(body "${text}")
   string(APPEND page ".SS kovra ${command}\n${body}")
-  # Options of the command: the words starting with - at the start of a help line.
-  string(REGEX MATCHALL "\n  +(-[-a-z]+)(, (--[-a-z]+))?" found "\n${text}")
+  # Options of the command: the words starting with - at the start of a help line,
+  # with a second name after a comma, or a second option after the first one's
+  # argument ("--screenshots DIR --every N").
+  string(REGEX MATCHALL "\n  +(-[-a-z]+)(, (--[-a-z]+)| [A-Z]+ (--[-a-z]+))?" found "\n${text}")
   set(options "")
   foreach(line ${found})
     string(REGEX MATCHALL "-[-a-z]+" words "${line}")

@@ -49,6 +49,12 @@ COMP_CWORD=2
 _kovra
 [ "${COMPREPLY[*]}" = "--screenshot --screenshots" ] ||
   fail "completion of 'kovra run --sc': ${COMPREPLY[*]}"
+# An option that the help names after another's argument ("--screenshots DIR --every N").
+COMP_WORDS=(kovra run --ev)
+COMP_CWORD=2
+_kovra
+[ "${COMPREPLY[*]}" = "--events --every" ] ||
+  fail "completion of 'kovra run --ev': ${COMPREPLY[*]}"
 
 # The file type by magic bytes and by extension, and the desktop entry as
 # the program that opens it: `gio open` does what a file manager's double
