@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -32,6 +33,8 @@ bool hold(const std::string& path) {
     for (int i = 0; i < kHeldTemporaryFiles; ++i) {
         if (held[i]) continue;
         std::memcpy(held_paths[i], path.c_str(), path.size() + 1);
+        // The handler must see the whole path once it sees the flag.
+        std::atomic_signal_fence(std::memory_order_release);
         held[i] = 1;
         return true;
     }
@@ -59,15 +62,19 @@ Result<std::string> write_temporary_file(std::string_view prefix, std::span<cons
         return failure("too many temporary files at once");
     }
     size_t done = 0;
+    int failed = 0;  // the errno of the call that failed
     while (done < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            failed = n < 0 ? errno : ENOSPC;  // a write of nothing: the device is full
+            break;
+        }
         done += static_cast<size_t>(n);
     }
-    const bool closed = close(fd) == 0;
-    if (done < bytes.size() || !closed) {
-        const std::string why = std::strerror(errno ? errno : EIO);
+    if (close(fd) != 0 && !failed) failed = errno;
+    if (failed) {
+        const std::string why = std::strerror(failed);
         delete_temporary_file(path);
         return failure("cannot write " + path + ": " + why);
     }
