@@ -56,8 +56,8 @@ class CdDrive {
 };
 
 // A host without a CD drive: it never opens, so the CD elements give their
-// defaults.
-class NoCdDrive final : public CdDrive {
+// defaults. (Tests derive from it to count what the player asks.)
+class NoCdDrive : public CdDrive {
   public:
     bool open() override { return false; }
     void close() override {}

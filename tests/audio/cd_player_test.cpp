@@ -284,26 +284,12 @@ TEST(CdPlayer, AnIdleDriveIsClosed48TicksAfterItsLastRefresh) {
 }
 
 // A host without a drive: defaults, and no new open for 54 ticks.
-class NoDrive final : public CdDrive {
+class NoDrive final : public NoCdDrive {
   public:
     bool open() override {
         ++opens;
-        return false;
+        return NoCdDrive::open();
     }
-    void close() override {}
-    std::optional<CdMode> mode() override { return std::nullopt; }
-    std::optional<CdDisc> disc() override { return std::nullopt; }
-    std::optional<uint32_t> track_length_ms(uint32_t) override { return std::nullopt; }
-    std::optional<uint32_t> disc_position_ms() override { return std::nullopt; }
-    std::optional<CdPlace> track_position() override { return std::nullopt; }
-    bool play(CdPlace) override { return false; }
-    bool seek(CdPlace) override { return false; }
-    bool play_disc(uint32_t) override { return false; }
-    bool seek_disc(uint32_t) override { return false; }
-    bool resume() override { return false; }
-    void pause() override {}
-    void stop() override {}
-    void set_door(bool) override {}
     int opens = 0;
 };
 

@@ -59,9 +59,7 @@ TEST(DesktopDialog, AMessageBoxIsAnsweredWhileTheTimerTicksOn) {
     Display* d = screen.display();
 
     const std::string dir = kv::test::temp_dir();
-    { std::ofstream(dir + "/dialog.kvs") << kProgram; }
-    auto built =
-        kv::test::run_process(kovra + " build " + dir + "/dialog.kvs -o " + dir + "/dialog.kvi");
+    auto built = kv::test::build_source(kovra, dir, "dialog", kProgram);
     ASSERT_EQ(built.status, 0) << built.err;
 
     const std::string out = dir + "/dialog.out", record = dir + "/dialog.events";
@@ -141,9 +139,7 @@ TEST(DesktopDialog, TheTextSaveAndOpenDialogsGiveWhatWasTypedAndTheChosenFiles) 
     Display* d = screen.display();
 
     const std::string dir = kv::test::temp_dir();
-    { std::ofstream(dir + "/form.kvs") << kFormProgram; }
-    auto built =
-        kv::test::run_process(kovra + " build " + dir + "/form.kvs -o " + dir + "/form.kvi");
+    auto built = kv::test::build_source(kovra, dir, "form", kFormProgram);
     ASSERT_EQ(built.status, 0) << built.err;
     std::string windows_dir = dir;  // C: is the root
     for (char& c : windows_dir)

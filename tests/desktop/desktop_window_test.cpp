@@ -94,9 +94,7 @@ TEST(DesktopWindow, OpensTakesAKeyAndAClickAndEndsWithTheReturnCodeWhenClosed) {
     Display* d = screen.display();
 
     const std::string dir = kv::test::temp_dir();
-    { std::ofstream(dir + "/desktop.kvs") << kProgram; }
-    auto built =
-        kv::test::run_process(kovra + " build " + dir + "/desktop.kvs -o " + dir + "/desktop.kvi");
+    auto built = kv::test::build_source(kovra, dir, "desktop", kProgram);
     ASSERT_EQ(built.status, 0) << built.err;
 
     const std::string out = dir + "/desktop.out", record = dir + "/desktop.events";
@@ -180,13 +178,9 @@ TEST(DesktopWindow, PackedProgramCopiedAloneOpensItsWindowFromItsOwnModules) {
     Display* d = screen.display();
 
     const std::string dir = kv::test::temp_dir(), alone = kv::test::temp_dir();
-    {
-        std::string program = kProgram;
-        program.replace(program.find("Desktop test"), 12, "Packed test");
-        std::ofstream(dir + "/packed.kvs") << program;
-    }
-    auto built =
-        kv::test::run_process(kovra + " build " + dir + "/packed.kvs -o " + dir + "/packed.kvi");
+    std::string program = kProgram;
+    program.replace(program.find("Desktop test"), 12, "Packed test");
+    auto built = kv::test::build_source(kovra, dir, "packed", program);
     ASSERT_EQ(built.status, 0) << built.err;
     auto packed = kv::test::run_process(kovra + " pack " + dir + "/packed.kvi -o " + dir + "/game");
     ASSERT_EQ(packed.status, 0) << packed.err;
@@ -290,9 +284,7 @@ TEST(DesktopWindow, AStatusBarAddsItsHeightAndANewMainMapStaysCentred) {
     if (!screen.display()) GTEST_SKIP() << "no X server could be started (Xvfb is missing?)";
     Display* d = screen.display();
     const std::string dir = kv::test::temp_dir();
-    { std::ofstream(dir + "/status.kvs") << kStatusProgram; }
-    auto built =
-        kv::test::run_process(kovra + " build " + dir + "/status.kvs -o " + dir + "/status.kvi");
+    auto built = kv::test::build_source(kovra, dir, "status", kStatusProgram);
     ASSERT_EQ(built.status, 0) << built.err;
     ProgramOnScreen run(screen.name(), {kovra, "run", dir + "/status.kvi"});
     const Window window = visible_window(d, "Status test");

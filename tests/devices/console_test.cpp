@@ -17,6 +17,7 @@
 #include "library/element_fixture.h"
 #include "platform/headless/headless_window.h"
 #include "platform/host.h"
+#include "support/host_with.h"
 #include "window/main_window.h"
 
 namespace kv {
@@ -68,22 +69,7 @@ class ConsoleMode : public test::ElementTest {
 
     TitleConsole console;
     Host& base = host();
-    Host bundle{.clock = base.clock,
-                .messages = base.messages,
-                .window = base.window,
-                .sound_output = base.sound_output,
-                .controls = base.controls,
-                .music = base.music,
-                .cd_drive = base.cd_drive,
-                .mixers = base.mixers,
-                .joysticks = base.joysticks,
-                .serial_ports = base.serial_ports,
-                .network = base.network,
-                .environment = base.environment,
-                .console = console,
-                .files = base.files,
-                .programs = base.programs,
-                .text = base.text};
+    Host bundle = test::host_with(base, {.console = &console});
 };
 
 TEST_F(ConsoleMode, HidesTheShownWindowWhileItLastsAndShowsItAgainAfter) {

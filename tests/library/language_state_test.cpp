@@ -10,6 +10,7 @@
 
 #include "library/text_table.h"
 #include "platform/host.h"
+#include "support/host_with.h"
 #include "process/language.h"
 
 namespace {
@@ -56,22 +57,7 @@ class LanguageState : public ::testing::Test {
     RecordingEnvironment environment;
     // The default parts, with an environment that records what it is asked.
     Host& base = host();
-    Host bundle{.clock = base.clock,
-                .messages = base.messages,
-                .window = base.window,
-                .sound_output = base.sound_output,
-                .controls = base.controls,
-                .music = base.music,
-                .cd_drive = base.cd_drive,
-                .mixers = base.mixers,
-                .joysticks = base.joysticks,
-                .serial_ports = base.serial_ports,
-                .network = base.network,
-                .environment = environment,
-                .console = base.console,
-                .files = base.files,
-                .programs = base.programs,
-                .text = base.text};
+    Host bundle = test::host_with(base, {.environment = &environment});
 };
 
 TEST_F(LanguageState, KnownNumberBecomesCurrentAndUnknownReturnsToStartup) {

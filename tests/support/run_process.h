@@ -66,4 +66,13 @@ inline ProcessResult run_process(const std::string& command_line,
     return r;
 }
 
+// Writes `source` as DIR/NAME.kvs and builds DIR/NAME.kvi from it with the
+// kovra executable `kovra`; the build's result, for the test to check.
+inline ProcessResult build_source(const std::string& kovra, const std::string& dir,
+                                  const std::string& name, const std::string& source) {
+    const std::string base = dir + "/" + name;
+    std::ofstream(base + ".kvs") << source;
+    return run_process(kovra + " build " + base + ".kvs -o " + base + ".kvi");
+}
+
 }  // namespace kv::test
